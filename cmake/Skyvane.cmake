@@ -1,0 +1,72 @@
+# Build helpers shared by every folder: one function per kind of target, so a module's CMakeLists stays a few lines.
+
+# Our libraries are shared: components register their types from static initialisers, and a static archive would
+# drop the object files nobody references by name.
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
+
+find_package(PkgConfig REQUIRED)
+find_package(fmt REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(Threads REQUIRED)
+
+add_library(sky_warnings INTERFACE)
+target_compile_options(sky_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+
+add_library(sky_sanitize INTERFACE)
+if(SKYVANE_SANITIZE)
+  target_compile_options(sky_sanitize INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                -fno-sanitize-recover=undefined)
+  target_link_options(sky_sanitize INTERFACE -fsanitize=address,undefined)
+endif()
+
+set(SKY_ROOT "${CMAKE_SOURCE_DIR}")
+# Where the built content (scenes, prefabs, data assets, sounds) lands; the executables find it here by default.
+set(SKY_CONTENT_OUT "${CMAKE_BINARY_DIR}/content")
+
+# sky_module(<name> [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...]) -> shared library sky_<name>.
+# Without SOURCES it takes every .cpp of the calling folder.
+function(sky_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT M_SOURCES)
+    file(GLOB M_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  endif()
+  add_library(sky_${name} SHARED ${M_SOURCES})
+  target_include_directories(sky_${name} PUBLIC "${SKY_ROOT}")
+  target_link_libraries(sky_${name} PUBLIC ${M_DEPS} PRIVATE sky_warnings sky_sanitize ${M_PRIVATE_DEPS})
+  target_compile_definitions(sky_${name} PUBLIC SKY_CONTENT_DIR="${SKY_CONTENT_OUT}")
+endfunction()
+
+# sky_test(<name> SOURCES ... DEPS ...) -> GoogleTest executable test_<name>, registered with CTest.
+function(sky_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  if(NOT T_SOURCES)
+    file(GLOB T_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(test_${name} ${T_SOURCES})
+  target_link_libraries(test_${name} PRIVATE ${T_DEPS} sky_testsupport GTest::gtest GTest::gmock sky_warnings
+                                             sky_sanitize)
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${name};${T_LABELS}")
+endfunction()
+
+# sky_bench(<name> SOURCES ... DEPS ...) -> Google Benchmark executable bench_<name>.
+function(sky_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(bench_${name} ${B_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE ${B_DEPS} benchmark::benchmark sky_warnings)
+endfunction()
+
+# Adds every sub-folder that has a CMakeLists.txt, so modules can land independently.
+function(sky_add_subdirectories)
+  file(GLOB children RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}" AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

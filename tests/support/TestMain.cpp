@@ -1,0 +1,13 @@
+// GoogleTest entry point for every suite: the console log is quiet unless SKYVANE_TEST_LOG is set,
+// so failures show the test's own output rather than engine chatter.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/core/Log.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (std::getenv("SKYVANE_TEST_LOG") == nullptr) sky::Log::SetConsole(false);
+  return RUN_ALL_TESTS();
+}
