@@ -1,0 +1,94 @@
+// A game can be killed at any instant. These runs kill a writer at random moments and check what survives.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <random>
+
+#include "platform/core/Log.h"
+#include "platform/prefs/SqlitePrefsBackend.h"
+#include "tests/prefs/TempDir.h"
+
+namespace sky {
+namespace {
+
+constexpr int kSaveEvery = 7;
+
+// The child: counts up from what the store holds, marks every seventh step with its own key and a Save(), and
+// tells the parent through the pipe which step's Save() has returned. Stops by itself after a few seconds.
+[[noreturn]] void WriterLoop(const std::filesystem::path& file, int ackFd) {
+  auto store = SqlitePrefsBackend::Open(file);
+  int32_t i = store->GetInt("counter", 0);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    ++i;
+    store->SetInt("counter", i);
+    store->SetString("text", fmt::format("value-{}", i));
+    if (i % kSaveEvery == 0) {
+      store->SetInt(fmt::format("saved-{}", i), i);
+      if (store->Save() && write(ackFd, &i, sizeof i) != sizeof i) break;
+    }
+  }
+  _exit(0);
+}
+
+TEST(PrefsKill, KillAtRandomMomentsNeverLosesTheFileOrASavedValue) {
+  test::TempDir dir;
+  auto file = dir.path() / "prefs.db";
+  unsigned seed = std::random_device{}();
+  SCOPED_TRACE(fmt::format("seed {}", seed));
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> delayUs(0, 40000);
+
+  int32_t lastAck = 0;
+  int32_t lastCounter = 0;
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(fmt::format("round {}", round));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      WriterLoop(file, fds[1]);
+    }
+    close(fds[1]);
+    usleep(static_cast<useconds_t>(delayUs(rng)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    int32_t ack = 0;
+    while (read(fds[0], &ack, sizeof ack) == sizeof ack) lastAck = ack;
+    close(fds[0]);
+
+    LogCapture log;
+    auto store = SqlitePrefsBackend::Open(file);
+    ASSERT_TRUE(store->persistent());
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 0) << testing::PrintToString(log.Texts());
+    int32_t counter = store->GetInt("counter", 0);
+    EXPECT_GE(counter, lastAck);
+    EXPECT_GE(counter, lastCounter);
+    if (counter > 0) {
+      // "text" is written just after "counter": the kill may fall between the two, nothing else.
+      std::string text = store->GetString("text", "");
+      EXPECT_TRUE(text == fmt::format("value-{}", counter) || text == fmt::format("value-{}", counter - 1)) << text;
+    }
+    for (int32_t k = kSaveEvery; k <= lastAck; k += kSaveEvery) {
+      ASSERT_EQ(store->GetInt(fmt::format("saved-{}", k), -1), k);
+    }
+    lastCounter = counter;
+  }
+  RecordProperty("lastSavedStep", lastAck);
+  // Enough work happened for the rounds to mean something.
+  EXPECT_GT(lastAck, 0);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_EQ(entry.path().filename().string().find("corrupt"), std::string::npos) << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace sky
