@@ -1,0 +1,26 @@
+// Scene-wide lighting and fog. A long corridor reads well when its far end fades into the fog colour.
+#pragma once
+
+#include "platform/core/Math.h"
+
+namespace sky {
+
+enum class FogMode : int32_t { Linear = 1, Exponential = 2, ExponentialSquared = 3 };
+
+struct RenderSettings {
+  Color ambientLight{0.35f, 0.37f, 0.42f, 1.0f};
+  bool fog = false;
+  FogMode fogMode = FogMode::Linear;
+  Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
+  float fogDensity = 0.01f;
+  float fogStartDistance = 0.0f;
+  float fogEndDistance = 300.0f;
+
+  // The settings of the active scene; the render system reads them each frame.
+  static RenderSettings& Current() {
+    static RenderSettings s;
+    return s;
+  }
+};
+
+}  // namespace sky
