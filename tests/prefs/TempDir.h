@@ -10,8 +10,8 @@ namespace sky::test {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "skyvane-prefs-XXXXXX").string();
+  explicit TempDir(const char* prefix = "skyvane-test") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     path_ = mkdtemp(pattern.data());
   }
   ~TempDir() {

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioClipLoader.h"
+#include "platform/core/Log.h"
+#include "tests/audio/TestSound.h"
+#include "tests/prefs/TempDir.h"
+
+namespace sky {
+namespace {
+
+std::span<const uint8_t> Bytes(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+TEST(AudioClip, EveryWavSampleLayoutDecodesToTheSameSamples) {
+  struct Layout {
+    int bits;
+    int format;
+    int tolerance;  // wider samples are cut to their top 16 bits; 8-bit keeps only one byte
+  };
+  const Layout layouts[] = {{8, 1, 300}, {16, 1, 1}, {24, 1, 2}, {32, 1, 2}, {32, 3, 1}};
+  // Stereo with different channels, so a swapped or dropped channel shows.
+  std::vector<double> samples;
+  for (int i = 0; i < 200; ++i) {
+    samples.push_back(0.5 * std::sin(i * 0.1));
+    samples.push_back(-0.25);
+  }
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(testing::Message() << layout.bits << " bits, format " << layout.format);
+    auto clip = AudioClip::LoadMemory(Bytes(test::MakeWav(samples, 22050, 2, layout.bits, layout.format)), "tone");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->name(), "tone");
+    EXPECT_EQ(clip->frequency(), 22050);
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_EQ(clip->samples(), 200);
+    EXPECT_NEAR(clip->length(), 200.0 / 22050, 1e-12);
+    for (size_t i = 0; i < samples.size(); ++i) {
+      ASSERT_NEAR(clip->pcm()[i], samples[i] * 32767, layout.tolerance) << "sample " << i;
+    }
+  }
+}
+
+TEST(AudioClip, OggFromSoxHasItsLengthRateAndChannels) {
+  test::TempDir dir("skyvane-audio");
+  auto file = dir.path() / "jingle.ogg";
+  ASSERT_TRUE(test::SoxOgg(file, 22050, 2, 0.75)) << "sox could not make an OGG";
+  auto clip = AudioClip::LoadFile(file);
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->name(), "jingle");
+  EXPECT_EQ(clip->frequency(), 22050);
+  EXPECT_EQ(clip->channels(), 2);
+  EXPECT_NEAR(clip->length(), 0.75, 0.01);
+  int16_t peak = 0;
+  for (int16_t v : clip->pcm()) peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(v)));
+  EXPECT_GT(peak, 10000) << "decoded to silence";
+}
+
+TEST(AudioClip, UnplayableDataIsRefusedWithAReason) {
+  std::string good = test::MakeWav(test::Sine(100, 10, 0.5), 8000, 1, 16);
+  auto patched = [&](size_t at, std::string bytes) {
+    std::string s = good;
+    s.replace(at, bytes.size(), bytes);
+    return s;
+  };
+  std::string noSamples = good.substr(0, 44);
+  struct Bad {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+  };
+  const Bad cases[] = {
+      {"empty", "", "neither a WAV nor an OGG"},
+      {"text", "hello, this is no sound at all", "neither a WAV nor an OGG"},
+      {"header only", good.substr(0, 12), "no format chunk"},
+      {"no samples", noSamples, "no samples"},
+      {"zero channels", patched(22, std::string("\0\0", 2)), "0 channels"},
+      {"six channels", patched(22, std::string("\x06\0", 2)), "6 channels"},
+      {"zero rate", patched(24, std::string("\0\0\0\0", 4)), "sample rate 0"},
+      {"block size lies", patched(32, std::string("\x09\0", 2)), "block size 9"},
+      {"compressed wav", patched(20, std::string("\x02\0", 2)), "unsupported sample format 2"},
+      {"ogg signature, no stream", "OggS" + std::string(200, '\x01'), "not a readable Ogg Vorbis"},
+  };
+  for (const Bad& bad : cases) {
+    SCOPED_TRACE(bad.what);
+    LogCapture log;
+    EXPECT_FALSE(AudioClip::LoadMemory(Bytes(bad.bytes), "bad"));
+    EXPECT_TRUE(log.Contains(bad.reason)) << testing::PrintToString(log.Texts());
+  }
+  // A data chunk that claims more than the file holds plays what is there.
+  auto cut = AudioClip::LoadMemory(Bytes(good.substr(0, good.size() - 50)), "cut");
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->samples(), 75);
+}
+
+TEST(AudioClipLoader, FindsOggThenWavByResourceNameAndStaysInsideTheContentFolder) {
+  test::TempDir dir("skyvane-audio");
+  auto root = dir.path() / "content";
+  std::string wav = test::MakeWav(test::Sine(400, 40, 0.5), 8000, 1, 16);
+  test::WriteFile(root / "Sounds" / "coin.wav", wav);
+  ASSERT_TRUE(test::SoxOgg(root / "Sounds" / "music.ogg", 8000, 1, 0.2));
+  test::WriteFile(root / "Sounds" / "music.wav", wav);
+  test::WriteFile(dir.path() / "secret.wav", wav);
+
+  auto coin = AudioClipLoader::Load("Sounds/coin", root);
+  ASSERT_TRUE(coin);
+  EXPECT_EQ(coin->name(), "coin");
+  EXPECT_EQ(coin->samples(), 400);
+  EXPECT_EQ(AudioClipLoader::Resolve("Sounds/music", root), root / "Sounds" / "music.ogg");
+  EXPECT_EQ(AudioClipLoader::Resolve("Sounds/coin.wav", root), root / "Sounds" / "coin.wav");
+
+  LogCapture log;
+  EXPECT_FALSE(AudioClipLoader::Load("Sounds/none", root));
+  EXPECT_TRUE(log.Contains("Sound resource \"Sounds/none\" not found"));
+  for (const char* escape : {"../secret", "Sounds/../../secret", "/tmp/secret", ""}) {
+    EXPECT_FALSE(AudioClipLoader::Load(escape, root)) << escape;
+    EXPECT_TRUE(AudioClipLoader::Resolve(escape, root).empty()) << escape;
+  }
+  EXPECT_TRUE(log.Contains("is not a path inside the content folder"));
+}
+
+}  // namespace
+}  // namespace sky
