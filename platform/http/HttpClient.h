@@ -1,0 +1,72 @@
+// The game's HTTP client: libcurl's multi interface, driven by Pump() once a frame on the main thread.
+// Transfers advance only inside Pump, and every progress and completion callback runs from it, so game code
+// never sees another thread. http, https and file URLs share the one path (file: serves installed content).
+// Certificates are always checked; a private CA bundle can be added for our own dev hosts.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/http/HttpRequest.h"
+
+namespace sky {
+
+struct HttpClientOptions {
+  long connectTimeoutMs = 15000;
+  // A transfer that receives nothing for this long fails as a time-out; requests have no total limit unless
+  // they set one, so big downloads on slow links still finish.
+  long stallTimeoutSeconds = 60;
+  int maxRedirects = 8;
+  // A PEM bundle to trust instead of the system's certificate store (our own dev hosts); empty for the system's.
+  std::string caBundlePath;
+  std::string userAgent = "Skyvane/0.1";
+};
+
+class HttpClient {
+ public:
+  using Completion = std::function<void(HttpRequest& request)>;
+
+  explicit HttpClient(HttpClientOptions options = {});
+  // Requests still in flight are stopped without calling their callbacks (their owners may be gone).
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // The client the engine pumps each frame.
+  static HttpClient& Shared();
+
+  // Starts `request`. `onDone` runs from a later Pump once the request is done, whatever the outcome — also
+  // when it could not start (bad URL), so a caller always hears back exactly once. Sending a request that is
+  // already in flight is refused with a log line; the first send keeps its callback.
+  void Send(std::shared_ptr<HttpRequest> request, Completion onDone);
+  // Advances transfers, then reports progress and completions. Costs nothing when no request is in flight.
+  void Pump();
+
+  size_t inFlight() const { return active_.size(); }
+  bool idle() const { return active_.empty() && rejected_.empty(); }
+
+ private:
+  struct Entry {
+    std::shared_ptr<HttpRequest> request;
+    Completion onDone;
+  };
+
+  bool Start(HttpRequest& request, std::string& error);
+  void Finish(Entry& entry, int curlCode);
+  void Release(HttpRequest& request);
+  void MoveToFinished(size_t index, int curlCode);
+
+  HttpClientOptions options_;
+  void* multi_ = nullptr;
+  std::vector<Entry> active_;
+  std::vector<Entry> rejected_;  // never started; reported on the next Pump
+  // Reused each Pump so a steady frame does not allocate.
+  std::vector<Entry> finished_;
+  std::vector<Entry> reporting_;
+  bool pumping_ = false;
+};
+
+}  // namespace sky
