@@ -1,0 +1,116 @@
+// The animation controller asset: named parameters with defaults, and layers of states joined by transitions.
+// Read from JSON (see FromJson for the layout); clips are loaded from glTF files through a ClipLibrary.
+// Everything is resolved to indices at load time, so playback never looks up a name.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/anim/AnimationClip.h"
+
+namespace sky {
+
+class ClipLibrary;
+
+enum class AnimatorControllerParameterType : int32_t { Float = 1, Int = 3, Bool = 4, Trigger = 9 };
+enum class AnimatorConditionMode : int32_t { If = 1, IfNot = 2, Greater = 3, Less = 4, Equals = 6, NotEqual = 7 };
+
+// Stable 32-bit id of a state, tag or parameter name (FNV-1a), the value Animator::StringToHash gives.
+int32_t AnimatorNameHash(std::string_view name);
+
+struct AnimatorControllerParameter {
+  std::string name;
+  int32_t nameHash = 0;
+  AnimatorControllerParameterType type = AnimatorControllerParameterType::Float;
+  float defaultFloat = 0.0f;
+  int32_t defaultInt = 0;
+  bool defaultBool = false;
+};
+
+struct AnimatorCondition {
+  AnimatorConditionMode mode = AnimatorConditionMode::If;
+  int parameter = -1;  // index into the controller's parameters
+  float threshold = 0.0f;
+};
+
+struct AnimatorTransition {
+  int destination = -1;  // state index in the same layer
+  std::vector<AnimatorCondition> conditions;
+  bool hasExitTime = false;
+  float exitTime = 1.0f;      // normalised time of the source state
+  float duration = 0.0f;      // cross-fade; seconds, or a fraction of the source state with hasFixedDuration off
+  bool hasFixedDuration = true;
+  float offset = 0.0f;        // normalised start time in the destination
+  bool canTransitionToSelf = true;  // any-state transitions only
+};
+
+// A clip as a state plays it: the sampled data, shared with every controller that uses the same file, plus the
+// loop flag and events this controller gives it.
+struct AnimatorClipSlot {
+  std::string key;
+  std::shared_ptr<const AnimationClip> clip;
+  bool loop = false;
+  std::vector<AnimationEvent> events;  // sorted by normalisedTime
+};
+
+struct AnimatorState {
+  std::string name;
+  int32_t nameHash = 0;
+  int32_t fullPathHash = 0;  // "<layer name>.<state name>"
+  std::string tag;
+  int32_t tagHash = 0;
+  int clip = -1;  // index into clips(), or -1 for a state that plays nothing
+  float speed = 1.0f;
+  std::vector<AnimatorTransition> transitions;
+};
+
+struct AnimatorControllerLayer {
+  std::string name;
+  float defaultWeight = 1.0f;
+  int defaultState = 0;
+  std::vector<AnimatorState> states;
+  std::vector<AnimatorTransition> anyStateTransitions;
+};
+
+class AnimatorController {
+ public:
+  std::string name;
+  std::vector<AnimatorControllerParameter> parameters;
+  std::vector<AnimatorControllerLayer> layers;
+  std::vector<AnimatorClipSlot> clips;
+
+  // Builds a controller from its JSON form:
+  //   { "parameters": [ {"name": "isMoving", "type": "Bool", "default": false}, ... ],
+  //     "clips": { "Fly": {"source": "models/avatar.glb", "animation": "Fly", "loop": true,
+  //                        "events": [ {"time": 0.5, "function": "MetalHit", "string": "", "float": 0, "int": 0} ]} },
+  //     "layers": [ {"name": "Base Layer", "weight": 1, "defaultState": "Idle",
+  //                  "states": [ {"name": "Idle", "clip": "Fly", "speed": 1, "tag": "",
+  //                               "transitions": [ {"to": "Run", "conditions": [ {"parameter": "isMoving",
+  //                                  "mode": "If"} ], "duration": 0.25, "hasExitTime": false, "exitTime": 0.75,
+  //                                  "fixedDuration": true, "offset": 0} ] } ],
+  //                  "anyState": [ {"to": "Hit1", "conditions": [...], "canTransitionToSelf": true} ] } ] }
+  // Clip sources are paths inside the library's root. A mistake in the data logs a line naming the controller
+  // and the entry; a mistake that leaves nothing playable (no layers, a bad default state) gives nullptr.
+  static std::shared_ptr<AnimatorController> FromJson(const nlohmann::json& data, std::string_view name,
+                                                      ClipLibrary* library);
+  static std::shared_ptr<AnimatorController> FromJsonText(std::string_view text, std::string_view name,
+                                                          ClipLibrary* library);
+
+  int FindParameter(int32_t nameHash) const;
+  // Matches a state's short name or its "<layer>.<state>" full path.
+  int FindState(int layer, int32_t nameHash) const;
+  // Checks indices and fills hashes; call after building a controller in code. Returns false (and logs) when a
+  // transition, condition, clip or default state points nowhere.
+  bool Finish();
+  // Time one pass of the state takes at speed 1: the clip's length, or 1 s for a state without a clip or with a
+  // clip of a single key (so exit times still mean something).
+  float StateLength(const AnimatorState& state) const;
+  bool StateLoops(const AnimatorState& state) const;
+};
+
+}  // namespace sky

@@ -1,0 +1,39 @@
+// Animation clips by model file and animation name, each file read once and shared by every controller.
+// Files are named by paths inside the library's root folder (the built content by default).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/anim/AnimationClip.h"
+
+namespace sky {
+
+class ClipLibrary {
+ public:
+  explicit ClipLibrary(std::string root);
+  // The library controllers use when none is given: rooted at the built content folder.
+  static ClipLibrary& Default();
+
+  const std::string& root() const { return root_; }
+  void SetRoot(std::string root);
+
+  // The animation `animation` of the model at `source`, or null (logged) when the file or the animation is
+  // missing. A file that failed to load is not read again until Clear().
+  std::shared_ptr<const AnimationClip> Get(std::string_view source, std::string_view animation);
+  // Registers clips under a source name without a file: clips from a downloaded bundle, or made in code.
+  void Add(const std::string& source, std::vector<AnimationClip> clips);
+  void Clear() { files_.clear(); }
+
+ private:
+  using ClipList = std::vector<std::shared_ptr<const AnimationClip>>;
+  const ClipList* Load(const std::string& source);
+
+  std::string root_;
+  std::map<std::string, ClipList, std::less<>> files_;
+};
+
+}  // namespace sky
