@@ -44,6 +44,7 @@ TEST(PrefsKill, KillAtRandomMomentsNeverLosesTheFileOrASavedValue) {
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> delayUs(0, 40000);
 
+  std::vector<int32_t> acked;  // every step whose Save() returned, over all rounds
   int32_t lastAck = 0;
   int32_t lastCounter = 0;
   for (int round = 0; round < 30; ++round) {
@@ -62,7 +63,7 @@ TEST(PrefsKill, KillAtRandomMomentsNeverLosesTheFileOrASavedValue) {
     int status = 0;
     waitpid(pid, &status, 0);
     int32_t ack = 0;
-    while (read(fds[0], &ack, sizeof ack) == sizeof ack) lastAck = ack;
+    while (read(fds[0], &ack, sizeof ack) == sizeof ack) acked.push_back(lastAck = ack);
     close(fds[0]);
 
     LogCapture log;
@@ -77,9 +78,8 @@ TEST(PrefsKill, KillAtRandomMomentsNeverLosesTheFileOrASavedValue) {
       std::string text = store->GetString("text", "");
       EXPECT_TRUE(text == fmt::format("value-{}", counter) || text == fmt::format("value-{}", counter - 1)) << text;
     }
-    for (int32_t k = kSaveEvery; k <= lastAck; k += kSaveEvery) {
-      ASSERT_EQ(store->GetInt(fmt::format("saved-{}", k), -1), k);
-    }
+    // Only acknowledged steps count: a kill between writing "counter" and the step's own key skips that step.
+    for (int32_t k : acked) ASSERT_EQ(store->GetInt(fmt::format("saved-{}", k), -1), k);
     lastCounter = counter;
   }
   RecordProperty("lastSavedStep", lastAck);
