@@ -7,6 +7,7 @@
 #include "AllocationCounter.h"
 #include "platform/core/Log.h"
 #include "platform/tween/DOTween.h"
+#include "platform/tween/UiTweens.h"
 
 namespace sky {
 namespace {
@@ -415,6 +416,20 @@ TEST_F(TweenCore, PathMovesAtConstantSpeedThroughItsWaypoints) {
   EXPECT_TRUE(done);
   EXPECT_EQ(p, (Vector3{14, 0, 3}));
   EXPECT_TRUE(log.Contains("Path tween has no waypoints; it stays where it starts"));
+}
+
+TEST_F(TweenCore, AxisTweensOfOneElementRunSideBySide) {
+  struct Rect {
+    Vector2 anchored{-239, 10};
+  } frame;
+  auto get = [&frame] { return frame.anchored; };
+  auto set = [&frame](Vector2 p) { frame.anchored = p; };
+  ui_tween::AnchorPosAxis(&frame, 0, get, set, 239.0f, 0.3f).SetEase(Ease::InOutFlash);
+  ui_tween::AnchorPosAxis(&frame, 1, get, set, 68.0f, 0.6f).SetEase(Ease::Linear);
+  Step(0.3f);
+  EXPECT_EQ(frame.anchored, (Vector2{239, 10 + 58 * 0.5f}));
+  Step(0.3f);
+  EXPECT_EQ(frame.anchored, (Vector2{239, 68}));
 }
 
 TEST(TweenPathGeometry, CurvePassesThroughEveryPoint) {
