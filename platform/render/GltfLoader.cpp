@@ -30,8 +30,12 @@ bool Inside(const std::string& path, void* user) {
 }
 
 bool GuardedExists(const std::string& path, void* user) {
+  if (!Inside(path, user)) {
+    Log::Warning(fmt::format("Model refers to a file outside the model folder: {}", path));
+    return false;
+  }
   std::error_code ec;
-  return Inside(path, user) && fs::is_regular_file(path, ec);
+  return fs::is_regular_file(path, ec);
 }
 
 std::string GuardedExpand(const std::string& path, void*) { return path; }
@@ -231,7 +235,6 @@ bool ConvertMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, const std:
   std::vector<Vector3> pos, nrm;
   std::vector<Vector2> uv;
   std::vector<std::vector<uint32_t>> subs;
-  bool anyNormals = false;
   std::vector<float> f;
   for (const tinygltf::Primitive& p : src.primitives) {
     if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != -1) {
@@ -247,12 +250,11 @@ bool ConvertMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, const std:
     size_t count = f.size() / 3;
     for (size_t i = 0; i < count; ++i) pos.push_back(MirrorPoint({f[i * 3], f[i * 3 + 1], f[i * 3 + 2]}));
     auto itN = p.attributes.find("NORMAL");
-    if (itN != p.attributes.end() && ReadFloats(m, itN->second, 3, f) && f.size() == count * 3) {
-      anyNormals = true;
+    bool hasNormals = itN != p.attributes.end() && ReadFloats(m, itN->second, 3, f) && f.size() == count * 3;
+    if (hasNormals)
       for (size_t i = 0; i < count; ++i) nrm.push_back(MirrorPoint({f[i * 3], f[i * 3 + 1], f[i * 3 + 2]}));
-    } else {
+    else
       nrm.resize(pos.size());
-    }
     auto itT = p.attributes.find("TEXCOORD_0");
     if (itT != p.attributes.end() && ReadFloats(m, itT->second, 2, f) && f.size() == count * 2) {
       // glTF puts v = 0 at the top of the image; ours is at the bottom.
@@ -282,6 +284,17 @@ bool ConvertMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, const std:
       // The mirror turned the winding around; swap two corners to turn it back.
       std::swap(idx[t + 1], idx[t + 2]);
     }
+    if (!hasNormals) {
+      // Smooth normals from this primitive's own faces (after the winding fix, so they point outward).
+      for (size_t t = 0; t < idx.size(); t += 3) {
+        uint32_t a = idx[t], b = idx[t + 1], c = idx[t + 2];
+        Vector3 face = Vector3::Cross(pos[b] - pos[a], pos[c] - pos[a]);
+        nrm[a] += face;
+        nrm[b] += face;
+        nrm[c] += face;
+      }
+      for (size_t i = base; i < nrm.size(); ++i) nrm[i] = nrm[i].normalized();
+    }
     subs.push_back(std::move(idx));
     materials.push_back(p.material);
   }
@@ -291,7 +304,6 @@ bool ConvertMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, const std:
   mesh.SetUVs(std::move(uv));
   mesh.SetSubMeshCount(static_cast<int>(subs.size()));
   for (size_t s = 0; s < subs.size(); ++s) mesh.SetTriangles(subs[s], static_cast<int>(s));
-  if (!anyNormals) mesh.RecalculateNormals();
   return true;
 }
 

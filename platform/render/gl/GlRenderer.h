@@ -1,0 +1,70 @@
+// The OpenGL 3.3 core backend (GLES 3-compatible shaders). Opaque items are grouped by material and mesh and
+// drawn instanced; blended items are sorted back to front; lines and billboards are expanded on the CPU into one
+// reused stream. All scratch buffers keep their capacity, so a steady frame allocates nothing.
+// Needs a current GL context for every call, from Init to destruction.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/render/RenderBackend.h"
+
+namespace sky {
+
+class GlRenderer : public IRenderBackend {
+ public:
+  GlRenderer();
+  ~GlRenderer() override;
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // Compiles the programs; false (with the compiler's log) when the driver refuses them.
+  bool Init();
+  bool ready() const { return ready_; }
+
+  void BeginFrame(int width, int height) override;
+  void RenderView(const CameraView& view, const DirectionalLight* light, const RenderSettings& settings,
+                  std::span<const DrawItem> items, std::span<const LineItem> lines,
+                  std::span<const BillboardBatch> billboards) override;
+  void DrawBatch2D(const Batch2D& batch, RenderTexture* target = nullptr) override;
+  void EndFrame() override;
+  const FrameStats& stats() const override { return stats_; }
+  bool ReadPixels(Texture2D& out) override;
+
+ private:
+  struct Sorted {
+    uint64_t key;
+    float depth;
+    uint32_t item;
+  };
+  struct DynVertex {
+    float px, py, pz, nx, ny, nz, u, v, r, g, b, a;
+  };
+
+  void BindTarget(RenderTexture* target, int& width, int& height);
+  void UseMaterial(const Material& m, const RenderSettings& settings);
+  void DrawDynamic(const Material* material, const RenderSettings& settings, bool additiveDefault);
+  unsigned TextureFor(const Texture* t);
+  void BindMesh(const Mesh& mesh);
+
+  bool ready_ = false;
+  int width_ = 0, height_ = 0;
+  unsigned meshProgram_ = 0, uiProgram_ = 0;
+  unsigned instanceVbo_ = 0, dynVao_ = 0, dynVbo_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
+  unsigned dotTexture_ = 0;
+  struct Uniforms {
+    int viewProj, mainTexST, mainTex, color, emission, lightDir, lightColor, ambient, lit, cameraPos, fogColor,
+        fogParams, alphaCutoff;
+  } u_{};
+  int uiScreen_ = -1, uiTex_ = -1;
+  FrameStats stats_;
+  std::vector<Sorted> opaque_, blended_;
+  std::vector<float> instanceData_;
+  std::vector<DynVertex> dyn_;
+  std::vector<uint32_t> dynIndices_;
+  size_t instanceCapacity_ = 0, dynCapacity_ = 0, uiVertexCapacity_ = 0, uiIndexCapacity_ = 0;
+  unsigned dynIbo_ = 0;
+  size_t dynIndexCapacity_ = 0;
+};
+
+}  // namespace sky
