@@ -1,0 +1,795 @@
+#include "platform/core/Engine.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Resources.h"
+#include "platform/core/SceneLoader.h"
+
+namespace sky {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine& Engine::Current() {
+  if (!g_current) {
+    Log::Error("No engine is running; create a sky::Engine first");
+    std::abort();
+  }
+  return *g_current;
+}
+
+bool Engine::HasCurrent() { return g_current != nullptr; }
+
+Engine::Engine(EngineOptions options) : options_(std::move(options)) {
+  if (g_current) {
+    Log::Error("A second engine was created while one is running");
+    std::abort();
+  }
+  g_current = this;
+  Random::InitState(options_.seed);
+  time_.fixedDeltaTime = options_.fixedDeltaTime;
+  if (!options_.contentRoots.empty()) Content::SetRoots(options_.contentRoots);
+  // Like the engines the game was designed for, there is always an active scene to put new objects in.
+  SceneData* first = CreateScene("Untitled", "", -1);
+  first->isLoaded = true;
+  loadedOrder_.push_back(first);
+  activeScene_ = first->handle;
+}
+
+Engine::~Engine() {
+  shuttingDown_ = true;
+  for (size_t i = 0; i < systemsSorted_.size(); ++i) systemsSorted_[i]->OnEngineShutdown();
+  // Scene objects get their OnDisable and OnDestroy, as on quitting.
+  std::vector<SceneData*> scenes = loadedOrder_;
+  if (keptScene_) scenes.push_back(keptScene_);
+  for (SceneData* s : scenes) {
+    std::vector<GameObject*> roots = s->roots;
+    for (GameObject* r : roots)
+      if (IsAlive(r)) DestroyObjectNow(r);
+  }
+  routines_.Clear();
+  // Templates never woke; they go without calls.
+  while (!objects_.empty()) objects_.pop_back();
+  systemsSorted_.clear();
+  systemsByType_.clear();
+  while (!systems_.empty()) systems_.pop_back();
+  Resources::ClearCache();
+  g_current = nullptr;
+}
+
+// ---- systems ---------------------------------------------------------------------------------------
+
+void Engine::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> sys) {
+  systemsByType_[type] = sys.get();
+  systemsSorted_.push_back(sys.get());
+  std::stable_sort(systemsSorted_.begin(), systemsSorted_.end(),
+                   [](EngineSystem* a, EngineSystem* b) { return a->Order() < b->Order(); });
+  systems_.push_back(std::move(sys));
+}
+
+void Engine::RunSystems(FramePhase phase) {
+  for (size_t i = 0; i < systemsSorted_.size(); ++i) {
+    EngineSystem* s = systemsSorted_[i];
+    try {
+      switch (phase) {
+        case FramePhase::FrameStart: s->OnFrameStart(); break;
+        case FramePhase::Pump: s->OnPump(); break;
+        case FramePhase::FixedStep: s->OnFixedStep(); break;
+        case FramePhase::AfterUpdate: s->OnAfterUpdate(); break;
+        case FramePhase::Render: s->OnRender(); break;
+        case FramePhase::EndOfFrame: s->OnEndOfFrame(); break;
+      }
+    } catch (const std::exception& e) {
+      Log::Error(fmt::format("Exception in engine system {}: {}", ShortTypeName(typeid(*s)), e.what()));
+    }
+  }
+}
+
+// ---- the frame -------------------------------------------------------------------------------------
+
+void Engine::Step(double deltaSeconds) {
+  if (deltaSeconds < 0) deltaSeconds = 0;
+  TimeState& t = time_;
+  ++t.frameCount;
+  t.unscaledDeltaTime = static_cast<float>(deltaSeconds);
+  t.unscaledTime += deltaSeconds;
+  t.realtimeSinceStartup += deltaSeconds;
+  double capped = std::min(deltaSeconds, static_cast<double>(t.maximumDeltaTime));
+  t.deltaTime = static_cast<float>(capped * t.timeScale);
+  t.time += capped * t.timeScale;
+
+  RunSystems(FramePhase::FrameStart);
+  RunSystems(FramePhase::Pump);
+  ProcessSceneRequests();
+  RunStarts();
+  RunFixedSteps();
+  RunStarts();
+  WalkList(1, &Component::Update, "Update");
+  routines_.RunFramePass();
+  RunSystems(FramePhase::AfterUpdate);
+  WalkList(2, &Component::LateUpdate, "LateUpdate");
+  RunSystems(FramePhase::Render);
+  routines_.RunEndOfFramePass();
+  RunSystems(FramePhase::EndOfFrame);
+  ProcessDestroys();
+}
+
+void Engine::Run(int frames, double deltaSeconds) {
+  for (int i = 0; i < frames; ++i) Step(deltaSeconds);
+}
+
+void Engine::RunFixedSteps() {
+  TimeState& t = time_;
+  const double step = t.fixedDeltaTime;
+  while (t.fixedTime + step <= t.time + 1e-9) {
+    t.fixedTime += step;
+    t.inFixedStep = true;
+    RunStarts();
+    WalkList(0, &Component::FixedUpdate, "FixedUpdate");
+    RunSystems(FramePhase::FixedStep);
+    routines_.RunFixedPass();
+    t.inFixedStep = false;
+    ++t.fixedStepCount;
+  }
+}
+
+void Engine::WalkList(int list, void (Component::*fn)(), const char* name) {
+  UpdateList& l = lists_[list];
+  ++l.walking;
+  const size_t n = l.items.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = l.items[i];
+    if (!c) continue;
+    Invoke(c, name, [&] { (c->*fn)(); });
+  }
+  --l.walking;
+  Compact(l, list);
+}
+
+void Engine::Compact(UpdateList& l, int list) {
+  if (!l.holes || l.walking > 0) return;
+  size_t w = 0;
+  for (size_t i = 0; i < l.items.size(); ++i) {
+    Component* c = l.items[i];
+    if (!c) continue;
+    c->listIndex_[list] = static_cast<int32_t>(w);
+    l.items[w++] = c;
+  }
+  l.items.resize(w);
+  l.holes = false;
+}
+
+void Engine::RunStarts() {
+  for (size_t i = 0; i < startQueue_.size(); ++i) {
+    Component* c = startQueue_[i];
+    if (!c) continue;
+    startQueue_[i] = nullptr;
+    c->startIndex_ = -1;
+    c->started_ = true;
+    Ref<Component> ref(c);
+    Invoke(c, "Start", [&] { c->Start(); });
+    if (ref && c->enableCalled_) AddToLists(c);
+  }
+  startQueue_.clear();
+}
+
+void Engine::LogCallbackError(uint32_t slot, uint32_t gen, const char* callback, const char* what) {
+  auto* c = dynamic_cast<Component*>(ObjectRegistry::Get(slot, gen));
+  if (c) {
+    Log::Error(fmt::format("Exception in {}.{} on '{}': {}", c->TypeName(), callback, c->GetName(), what));
+  } else {
+    Log::Error(fmt::format("Exception in {} of a component destroyed meanwhile: {}", callback, what));
+  }
+}
+
+// ---- lifecycle -------------------------------------------------------------------------------------
+
+void Engine::Register(Component* c) {
+  if (!c->started_) {
+    if (!(c->type_->callbacks & kCallStart)) {
+      c->started_ = true;
+      AddToLists(c);
+      return;
+    }
+    if (c->startIndex_ < 0) {
+      c->startIndex_ = static_cast<int32_t>(startQueue_.size());
+      startQueue_.push_back(c);
+    }
+    return;
+  }
+  AddToLists(c);
+}
+
+void Engine::AddToLists(Component* c) {
+  static constexpr uint32_t bits[3] = {kCallFixedUpdate, kCallUpdate, kCallLateUpdate};
+  for (int k = 0; k < 3; ++k) {
+    if (!(c->type_->callbacks & bits[k]) || c->listIndex_[k] >= 0) continue;
+    c->listIndex_[k] = static_cast<int32_t>(lists_[k].items.size());
+    lists_[k].items.push_back(c);
+  }
+}
+
+void Engine::Unregister(Component* c) {
+  if (c->startIndex_ >= 0) {
+    startQueue_[c->startIndex_] = nullptr;
+    c->startIndex_ = -1;
+  }
+  for (int k = 0; k < 3; ++k) {
+    if (c->listIndex_[k] < 0) continue;
+    lists_[k].items[c->listIndex_[k]] = nullptr;
+    lists_[k].holes = true;
+    c->listIndex_[k] = -1;
+  }
+}
+
+void Engine::ActivateComponent(Component* c) {
+  if (c->destroyed_ || c->destroyPending_) return;
+  GameObject* go = c->gameObject_;
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    Ref<Component> ref(c);
+    Invoke(c, "Awake", [&] { c->Awake(); });
+    if (!ref) return;
+  }
+  if (c->enabled_ && go->activeInHierarchy_ && !c->enableCalled_) {
+    c->enableCalled_ = true;
+    Register(c);
+    Invoke(c, "OnEnable", [&] { c->OnEnable(); });
+  }
+}
+
+void Engine::DeactivateComponent(Component* c) {
+  if (!c->enableCalled_) return;
+  c->enableCalled_ = false;
+  Unregister(c);
+  Ref<Component> ref(c);
+  Invoke(c, "OnDisable", [&] { c->OnDisable(); });
+  if (ref)
+    if (auto* b = dynamic_cast<Behaviour*>(c)) routines_.StopAll(b);
+}
+
+void Engine::AttachComponent(GameObject* go, Component* c) {
+  c->gameObject_ = go;
+  go->components_.emplace_back(c);
+  if (go->activeInHierarchy_) ActivateComponent(c);
+}
+
+void Engine::SetObjectActive(GameObject* go, bool value) {
+  if (go->activeSelf_ == value) return;
+  go->activeSelf_ = value;
+  Transform* p = go->transform_->parent_;
+  PropagateActive(go, p ? p->gameObject()->activeInHierarchy_ : true);
+}
+
+void Engine::SetComponentEnabled(Component* c, bool value) {
+  if (c->enabled_ == value) return;
+  c->enabled_ = value;
+  if (!c->gameObject_->activeInHierarchy_) return;
+  if (value) ActivateComponent(c);
+  else DeactivateComponent(c);
+}
+
+void Engine::PropagateActive(GameObject* go, bool parentActive) {
+  SceneData* s = go->scene_;
+  bool now = go->activeSelf_ && parentActive && !go->constructing_ && !go->destroying_ && s && s->isLoaded &&
+             !s->isTemplateStore;
+  if (now == go->activeInHierarchy_) return;
+  go->activeInHierarchy_ = now;
+  Ref<GameObject> self(go);
+  // Callbacks may change the object or its children while this runs; every step re-reads the state.
+  for (size_t i = 0; i < go->components_.size(); ++i) {
+    Component* c = go->components_[i].get();
+    if (now) {
+      if (!go->activeInHierarchy_) break;
+      ActivateComponent(c);
+    } else {
+      if (go->activeInHierarchy_) break;
+      DeactivateComponent(c);
+    }
+    if (!self) return;
+  }
+  Transform* t = go->transform_;
+  for (size_t i = 0; i < t->children_.size(); ++i) {
+    PropagateActive(t->children_[i]->gameObject(), go->activeInHierarchy_);
+    if (!self) return;
+  }
+}
+
+// ---- objects ---------------------------------------------------------------------------------------
+
+GameObject* Engine::NewObject(std::string name, SceneData* scene, const ComponentType* transformType) {
+  auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name), scene));
+  GameObject* go = owned.get();
+  go->ownerIndex_ = objects_.size();
+  objects_.push_back(std::move(owned));
+  const ComponentType& tt = transformType ? *transformType : ComponentTypeOf<Transform>();
+  auto* t = static_cast<Transform*>(tt.create());
+  t->type_ = &tt;
+  t->gameObject_ = go;
+  go->transform_ = t;
+  go->components_.emplace_back(t);
+  if (scene) scene->roots.push_back(go);
+  return go;
+}
+
+SceneData* Engine::TargetSceneForNewObjects() {
+  if (loadingScene_) return loadingScene_;
+  SceneData* s = ActiveScene();
+  if (s) return s;
+  if (!loadedOrder_.empty()) return loadedOrder_.front();
+  SceneData* fresh = CreateScene("Untitled", "", -1);
+  fresh->isLoaded = true;
+  loadedOrder_.push_back(fresh);
+  activeScene_ = fresh->handle;
+  return fresh;
+}
+
+void Engine::DetachRoot(GameObject* go) {
+  if (!go->scene_) return;
+  auto& r = go->scene_->roots;
+  auto it = std::find(r.begin(), r.end(), go);
+  if (it != r.end()) r.erase(it);
+}
+
+void Engine::AddRoot(GameObject* go, SceneData* scene, int index) {
+  if (!scene) return;
+  auto& r = scene->roots;
+  if (std::find(r.begin(), r.end(), go) != r.end()) return;
+  if (index < 0 || index > static_cast<int>(r.size())) r.push_back(go);
+  else r.insert(r.begin() + index, go);
+}
+
+void Engine::MoveToScene(GameObject* root, SceneData* scene) {
+  if (root->scene_ == scene) return;
+  bool isRoot = root->transform_->parent_ == nullptr;
+  if (isRoot) DetachRoot(root);
+  std::vector<GameObject*> subtree;
+  CollectSubtree(root, subtree);
+  for (GameObject* g : subtree) g->scene_ = scene;
+  if (isRoot) AddRoot(root, scene);
+}
+
+void Engine::KeepAcrossLoads(GameObject* go) {
+  MoveToScene(go, KeptScene());
+  PropagateActive(go, true);
+}
+
+void Engine::CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
+  out.push_back(go);
+  for (Transform* c : go->transform_->children_) CollectSubtree(c->gameObject(), out);
+}
+
+void Engine::DestroyLater(Object* obj, float delay) {
+  if (!IsAlive(obj)) return;
+  if (auto* c = dynamic_cast<Component*>(obj)) {
+    if (dynamic_cast<Transform*>(c) && c->gameObject()->transform() == c) {
+      Log::Error(fmt::format("Cannot destroy the Transform of '{}'; destroy the object instead", c->GetName()));
+      return;
+    }
+    if (delay <= 0) {
+      if (c->destroyPending_) return;
+      c->destroyPending_ = true;
+    }
+  } else if (auto* go = dynamic_cast<GameObject*>(obj)) {
+    if (delay <= 0) {
+      if (go->destroyPending_) return;
+      go->destroyPending_ = true;
+    }
+  }
+  destroyQueue_.push_back({obj->handleSlot(), obj->handleGen(), time_.time + std::max(0.0f, delay)});
+}
+
+void Engine::DestroyNow(Object* obj) {
+  if (!IsAlive(obj)) return;
+  if (auto* go = dynamic_cast<GameObject*>(obj)) DestroyObjectNow(go);
+  else if (auto* c = dynamic_cast<Component*>(obj)) DestroyComponentNow(c);
+}
+
+void Engine::ProcessDestroys() {
+  if (destroyQueue_.empty()) return;
+  // Destroys requested by OnDestroy calls run in the same pass; delayed ones wait for their time.
+  for (int round = 0; round < 64 && !destroyQueue_.empty(); ++round) {
+    destroyScratch_.clear();
+    destroyScratch_.swap(destroyQueue_);
+    bool any = false;
+    for (const PendingDestroy& d : destroyScratch_) {
+      if (d.at > time_.time + 1e-9) {
+        destroyQueue_.push_back(d);
+        continue;
+      }
+      any = true;
+      if (Object* o = ObjectRegistry::Get(d.slot, d.gen)) DestroyNow(o);
+    }
+    if (!any) break;
+  }
+}
+
+void Engine::DestroyObjectNow(GameObject* go) {
+  if (go->destroying_) return;
+  std::vector<GameObject*> subtree;
+  CollectSubtree(go, subtree);
+  size_t handled = 0;
+  // OnDestroy calls may add children; keep going until the tree holds nothing unhandled.
+  while (handled < subtree.size()) {
+    size_t begin = handled;
+    for (size_t i = begin; i < subtree.size(); ++i) subtree[i]->destroying_ = true;
+    for (size_t i = begin; i < subtree.size(); ++i) {
+      GameObject* g = subtree[i];
+      if (!g->activeInHierarchy_) continue;
+      g->activeInHierarchy_ = false;
+      for (size_t k = 0; k < g->components_.size(); ++k) DeactivateComponent(g->components_[k].get());
+    }
+    for (size_t i = begin; i < subtree.size(); ++i) {
+      GameObject* g = subtree[i];
+      for (size_t k = 0; k < g->components_.size(); ++k) {
+        Component* c = g->components_[k].get();
+        if (c->destroyed_) continue;
+        c->destroyed_ = true;
+        if (auto* b = dynamic_cast<Behaviour*>(c)) routines_.StopAll(b);
+        if (c->awoken_) Invoke(c, "OnDestroy", [&] { c->OnDestroy(); });
+      }
+    }
+    handled = subtree.size();
+    std::vector<GameObject*> again;
+    CollectSubtree(go, again);
+    for (GameObject* g : again)
+      if (!g->destroying_) subtree.push_back(g);
+  }
+  Transform* t = go->transform_;
+  if (t->parent_) t->AttachTo(nullptr, -1);
+  else DetachRoot(go);
+  for (GameObject* g : subtree) {
+    for (auto& c : g->components_) Unregister(c.get());
+    FreeObject(g);
+  }
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+  if (c->destroyed_) return;
+  GameObject* go = c->gameObject_;
+  if (go->transform_ == c) return;
+  DeactivateComponent(c);
+  c->destroyed_ = true;
+  if (auto* b = dynamic_cast<Behaviour*>(c)) routines_.StopAll(b);
+  if (c->awoken_) Invoke(c, "OnDestroy", [&] { c->OnDestroy(); });
+  Unregister(c);
+  auto& list = go->components_;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].get() == c) {
+      list.erase(list.begin() + static_cast<long>(i));
+      break;
+    }
+  }
+}
+
+void Engine::FreeObject(GameObject* go) {
+  size_t idx = go->ownerIndex_;
+  if (idx >= objects_.size() || objects_[idx].get() != go) return;
+  if (idx != objects_.size() - 1) {
+    std::swap(objects_[idx], objects_.back());
+    objects_[idx]->ownerIndex_ = idx;
+  }
+  objects_.pop_back();
+}
+
+GameObject* Engine::CloneTree(const GameObject* original, Transform* parent, SceneData* scene) {
+  CloneContext ctx;
+  std::vector<std::pair<const GameObject*, GameObject*>> pairs;
+  std::function<GameObject*(const GameObject*, Transform*)> cloneRec = [&](const GameObject* src,
+                                                                            Transform* under) -> GameObject* {
+    GameObject* go = NewObject(src->name_, scene, src->transform_->type_);
+    go->constructing_ = true;
+    go->tag_ = src->tag_;
+    go->layer_ = src->layer_;
+    go->activeSelf_ = src->activeSelf_;
+    ctx.Map(src, go);
+    ctx.Map(src->transform_, go->transform_);
+    if (under) {
+      DetachRoot(go);
+      go->transform_->AttachTo(under, -1);
+    }
+    for (size_t i = 1; i < src->components_.size(); ++i) {
+      const Component* sc = src->components_[i].get();
+      if (sc->destroyed_ || !sc->type_->create) continue;
+      Component* c = sc->type_->create();
+      c->type_ = sc->type_;
+      c->enabled_ = sc->enabled_;
+      c->gameObject_ = go;
+      go->components_.emplace_back(c);
+      ctx.Map(sc, c);
+    }
+    pairs.emplace_back(src, go);
+    for (Transform* child : src->transform_->children_) cloneRec(child->gameObject(), go->transform_);
+    return go;
+  };
+  GameObject* root = cloneRec(original, parent);
+  for (auto& [src, dst] : pairs) {
+    size_t di = 0;
+    for (size_t i = 0; i < src->components_.size(); ++i) {
+      Component* sc = src->components_[i].get();
+      if (sc->destroyed_ || !sc->type_->create) continue;
+      Component* dc = dst->components_[di++].get();
+      CopyFields(dc, sc, sc->type_->visitFields, ctx);
+    }
+  }
+  return root;
+}
+
+void Engine::WakeTree(GameObject* root) {
+  std::vector<GameObject*> subtree;
+  CollectSubtree(root, subtree);
+  for (GameObject* g : subtree) g->constructing_ = false;
+  Transform* p = root->transform_->parent_;
+  PropagateActive(root, p ? p->gameObject()->activeInHierarchy_ : true);
+}
+
+void Engine::ForEachObject(bool includeInactive, const std::function<void(GameObject*)>& fn) {
+  std::function<void(GameObject*)> walk = [&](GameObject* go) {
+    if (!includeInactive && !go->activeInHierarchy_) return;
+    if (go->destroying_) return;
+    fn(go);
+    Transform* t = go->transform_;
+    for (size_t i = 0; i < t->children_.size(); ++i) walk(t->children_[i]->gameObject());
+  };
+  auto walkScene = [&](SceneData* s) {
+    for (size_t i = 0; i < s->roots.size(); ++i) walk(s->roots[i]);
+  };
+  for (size_t i = 0; i < loadedOrder_.size(); ++i) walkScene(loadedOrder_[i]);
+  if (keptScene_) walkScene(keptScene_);
+}
+
+FrameStats Engine::Stats() const {
+  FrameStats s;
+  s.frames = time_.frameCount;
+  size_t templates = 0;
+  for (const auto& o : objects_)
+    if (o->scene_ && o->scene_->isTemplateStore) ++templates;
+  s.objectsAlive = objects_.size() - templates;
+  s.routinesAlive = routines_.liveCount();
+  return s;
+}
+
+// ---- focus and quit ----------------------------------------------------------------------------------
+
+void Engine::SetApplicationFocus(bool focus) {
+  hasFocus_ = focus;
+  std::vector<Ref<Component>> targets;
+  ForEachObject(false, [&](GameObject* go) {
+    for (auto& c : go->components_)
+      if (c->enableCalled_) targets.emplace_back(c.get());
+  });
+  for (auto& r : targets)
+    if (Component* c = r.Get()) Invoke(c, "OnApplicationFocus", [&] { c->OnApplicationFocus(focus); });
+}
+
+void Engine::SetApplicationPause(bool paused) {
+  std::vector<Ref<Component>> targets;
+  ForEachObject(false, [&](GameObject* go) {
+    for (auto& c : go->components_)
+      if (c->enableCalled_) targets.emplace_back(c.get());
+  });
+  for (auto& r : targets)
+    if (Component* c = r.Get()) Invoke(c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+}
+
+void Engine::Quit() {
+  if (quitRequested_) return;
+  quitRequested_ = true;
+  std::vector<Ref<Component>> targets;
+  ForEachObject(false, [&](GameObject* go) {
+    for (auto& c : go->components_)
+      if (c->enableCalled_) targets.emplace_back(c.get());
+  });
+  for (auto& r : targets)
+    if (Component* c = r.Get()) Invoke(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+}
+
+// ---- scenes ----------------------------------------------------------------------------------------
+
+SceneData* Engine::CreateScene(std::string name, std::string path, int buildIndex) {
+  auto s = std::make_unique<SceneData>();
+  s->handle = nextSceneHandle_++;
+  s->name = std::move(name);
+  s->path = std::move(path);
+  s->buildIndex = buildIndex;
+  SceneData* raw = s.get();
+  scenes_.push_back(std::move(s));
+  return raw;
+}
+
+SceneData* Engine::FindScene(int handle) {
+  if (handle == 0) return nullptr;
+  for (auto& s : scenes_)
+    if (s->handle == handle) return s.get();
+  return nullptr;
+}
+
+SceneData* Engine::TemplateStore() {
+  if (!templateStore_) {
+    templateStore_ = CreateScene("Templates", "", -1);
+    templateStore_->isTemplateStore = true;
+    templateStore_->isLoaded = true;
+  }
+  return templateStore_;
+}
+
+SceneData* Engine::KeptScene() {
+  if (!keptScene_) {
+    keptScene_ = CreateScene("DontDestroyOnLoad", "", -1);
+    keptScene_->isKeptAcrossLoads = true;
+    keptScene_->isLoaded = true;
+  }
+  return keptScene_;
+}
+
+AsyncOperationPtr Engine::QueueSceneRequest(SceneRequest request) {
+  if (!request.op) request.op = std::make_shared<AsyncOperation>();
+  request.requestedFrame = time_.frameCount;
+  request.order = requestOrder_++;
+  AsyncOperationPtr op = request.op;
+  sceneRequests_.push_back(std::move(request));
+  return op;
+}
+
+void Engine::ProcessSceneRequests() {
+  if (sceneRequests_.empty()) return;
+  std::vector<SceneRequest> due;
+  std::vector<SceneRequest> later;
+  for (auto& r : sceneRequests_) {
+    if (r.requestedFrame < time_.frameCount) due.push_back(std::move(r));
+    else later.push_back(std::move(r));
+  }
+  sceneRequests_ = std::move(later);
+  std::stable_sort(due.begin(), due.end(), [](const SceneRequest& a, const SceneRequest& b) {
+    if (a.op->priority() != b.op->priority()) return a.op->priority() > b.op->priority();
+    return a.order < b.order;
+  });
+  for (auto& r : due) {
+    if (r.kind == SceneRequest::Load) ProcessLoad(r);
+    else ProcessUnload(r);
+  }
+}
+
+void Engine::FinishOp(const AsyncOperationPtr& op, Scene scene, bool failed) {
+  op->done_ = true;
+  op->failed_ = failed;
+  op->progress_ = 1.0f;
+  op->scene_ = scene;
+  std::vector<AsyncOperation::Callback> callbacks;
+  callbacks.swap(op->callbacks_);
+  for (auto& cb : callbacks) {
+    try {
+      cb(*op);
+    } catch (const std::exception& e) {
+      Log::Error(fmt::format("Exception in a scene operation's completion handler: {}", e.what()));
+    }
+  }
+}
+
+void Engine::ProcessLoad(SceneRequest& r) {
+  std::string name = r.name;
+  if (r.buildIndex >= 0) {
+    if (r.buildIndex >= static_cast<int>(buildList.size())) {
+      Log::Error(fmt::format("Scene with build index {} couldn't be loaded: the build list has {} scenes",
+                             r.buildIndex, buildList.size()));
+      FinishOp(r.op, Scene(), true);
+      return;
+    }
+    name = buildList[r.buildIndex];
+  }
+  SceneBuilder builder;
+  Json doc;
+  std::string path = r.path;
+  auto b = builders.find(name);
+  if (path.empty() && b != builders.end()) {
+    builder = b->second;
+  } else {
+    if (path.empty()) {
+      path = Content::IsSafeRelativePath(name) ? Content::Find("scenes/" + name + ".json") : std::string();
+    }
+    if (path.empty()) {
+      Log::Error(fmt::format("Scene '{}' couldn't be loaded: it is neither in the content folder nor built in", name));
+      FinishOp(r.op, Scene(), true);
+      return;
+    }
+    std::string text;
+    if (!Content::ReadText(path, text)) {
+      Log::Error(fmt::format("Scene '{}' couldn't be loaded: cannot read {}", name, path));
+      FinishOp(r.op, Scene(), true);
+      return;
+    }
+    doc = Json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+      Log::Error(fmt::format("Scene '{}' couldn't be loaded: {} is not a JSON object", name, path));
+      FinishOp(r.op, Scene(), true);
+      return;
+    }
+  }
+
+  if (r.mode == LoadSceneMode::Single) {
+    std::vector<SceneData*> old = loadedOrder_;
+    for (SceneData* s : old) UnloadSceneNow(s);
+  }
+
+  int buildIndex = -1;
+  for (size_t i = 0; i < buildList.size(); ++i)
+    if (buildList[i] == name) buildIndex = static_cast<int>(i);
+  SceneData* s = CreateScene(name, path, buildIndex);
+  SceneData* previousLoading = loadingScene_;
+  loadingScene_ = s;
+  if (builder) {
+    try {
+      builder(Scene(s->handle));
+    } catch (const std::exception& e) {
+      Log::Error(fmt::format("Scene '{}': its builder threw: {}", name, e.what()));
+    }
+  } else {
+    ReadContext ctx(path);
+    BuildSceneFromJson(doc, s, ctx);
+  }
+  loadingScene_ = previousLoading;
+  s->isLoaded = true;
+  loadedOrder_.push_back(s);
+  if (r.mode == LoadSceneMode::Single || !ActiveScene()) activeScene_ = s->handle;
+  std::vector<GameObject*> roots = s->roots;
+  for (GameObject* g : roots)
+    if (IsAlive(g) && g->scene_ == s) PropagateActive(g, true);
+  FinishOp(r.op, Scene(s->handle), false);
+  auto handlers = sceneLoadedHandlers;
+  for (auto& [token, h] : handlers) {
+    try {
+      h(Scene(s->handle), r.mode);
+    } catch (const std::exception& e) {
+      Log::Error(fmt::format("Exception in a scene-loaded handler: {}", e.what()));
+    }
+  }
+}
+
+void Engine::ProcessUnload(SceneRequest& r) {
+  SceneData* s = FindScene(r.sceneHandle);
+  if (!s || !s->isLoaded || s->isTemplateStore || s->isKeptAcrossLoads) {
+    Log::Error("Unloading a scene that is not loaded");
+    FinishOp(r.op, Scene(), true);
+    return;
+  }
+  if (loadedOrder_.size() == 1) {
+    Log::Error(fmt::format("Scene '{}' is the last loaded scene and cannot be unloaded", s->name));
+    FinishOp(r.op, Scene(), true);
+    return;
+  }
+  int handle = s->handle;
+  UnloadSceneNow(s);
+  FinishOp(r.op, Scene(handle), false);
+}
+
+void Engine::UnloadSceneNow(SceneData* s) {
+  std::vector<GameObject*> roots = s->roots;
+  for (GameObject* g : roots)
+    if (IsAlive(g)) DestroyObjectNow(g);
+  s->isLoaded = false;
+  loadedOrder_.erase(std::remove(loadedOrder_.begin(), loadedOrder_.end(), s), loadedOrder_.end());
+  if (activeScene_ == s->handle) activeScene_ = loadedOrder_.empty() ? 0 : loadedOrder_.front()->handle;
+  auto handlers = sceneUnloadedHandlers;
+  for (auto& [token, h] : handlers) {
+    try {
+      h(Scene(s->handle));
+    } catch (const std::exception& e) {
+      Log::Error(fmt::format("Exception in a scene-unloaded handler: {}", e.what()));
+    }
+  }
+  for (auto it = scenes_.begin(); it != scenes_.end(); ++it) {
+    if (it->get() == s) {
+      scenes_.erase(it);
+      break;
+    }
+  }
+}
+
+}  // namespace sky

@@ -1,0 +1,241 @@
+// The engine: owns every object and scene, runs the frame, and hosts the systems that other modules plug in
+// (physics, tweens, animation, audio, input, rendering, network pumps).
+//
+// One frame, in order:
+//   frame-start systems (platform events, input) -> pumps (network, HTTP) -> finished scene loads/unloads
+//   -> Start of new behaviours -> fixed steps of 0.02 s game time (FixedUpdate, physics and its trigger and
+//   collision calls, fixed-step waits) -> Start of behaviours added meanwhile -> Update -> routines ->
+//   after-update systems (tweens, animators, particles) -> LateUpdate -> render -> end-of-frame waits
+//   -> delayed and deferred destroys.
+//
+// Lifecycle rules (the ones a component engine guarantees, and the choices made where they leave room):
+// - Awake runs when a component is added to an active object, or when its object first becomes active in
+//   the hierarchy. OnEnable follows at once if the component is enabled; Awake and OnEnable run per component,
+//   then the children, depth first. Objects of a tree being built (scene load, Instantiate) wake only after
+//   the whole tree exists and its references are set.
+// - Start runs once, before the component's first FixedUpdate or Update, at the next Start point of the
+//   frame. A component added during Update therefore starts (and first updates) in the next frame.
+// - Update lists are walked up to the length they had when the walk began: a behaviour enabled in the middle
+//   of a walk joins from the next walk; one disabled or destroyed in the middle is skipped at once.
+// - OnDisable runs when a component is disabled, its object deactivated, or before OnDestroy. Disabling ends
+//   the component's routines.
+// - Destroy is deferred to the end of the frame; the object still answers until then. OnDestroy runs only for
+//   components that had woken.
+// - An exception thrown by a callback is caught here, logged with the object's name, and the frame goes on.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+
+namespace sky {
+
+enum class FramePhase : int32_t { FrameStart, Pump, FixedStep, AfterUpdate, Render, EndOfFrame };
+
+// A module's per-frame work. A system is created on first use (GetOrAddSystem) and lives with the engine.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void OnFrameStart() {}
+  virtual void OnPump() {}
+  virtual void OnFixedStep() {}
+  virtual void OnAfterUpdate() {}
+  virtual void OnRender() {}
+  virtual void OnEndOfFrame() {}
+  // Lower runs first within a phase.
+  virtual int Order() const { return 0; }
+  // Called before the engine destroys its objects.
+  virtual void OnEngineShutdown() {}
+};
+
+struct EngineOptions {
+  uint32_t seed = 0x5eed1234u;
+  float fixedDeltaTime = 0.02f;
+  // Content folders searched for scenes, prefabs and resources, first match wins. Empty: the default.
+  std::vector<std::string> contentRoots;
+};
+
+struct FrameStats {
+  int64_t frames = 0;
+  size_t objectsAlive = 0;
+  size_t routinesAlive = 0;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine the static APIs (Time, SceneManager, Find...) talk to. Exactly one exists at a time.
+  static Engine& Current();
+  static bool HasCurrent();
+
+  // Runs one frame of `deltaSeconds` real time.
+  void Step(double deltaSeconds);
+  // Runs `frames` frames of `deltaSeconds` each.
+  void Run(int frames, double deltaSeconds);
+
+  void SetApplicationFocus(bool hasFocus);
+  void SetApplicationPause(bool paused);
+  void Quit();
+  bool quitRequested() const { return quitRequested_; }
+  bool hasFocus() const { return hasFocus_; }
+
+  TimeState& time() { return time_; }
+  const TimeState& time() const { return time_; }
+  RoutineRunner& routines() { return routines_; }
+
+  template <class T>
+  T& GetOrAddSystem() {
+    auto it = systemsByType_.find(std::type_index(typeid(T)));
+    if (it != systemsByType_.end()) return *static_cast<T*>(it->second);
+    auto sys = std::make_unique<T>();
+    T& ref = *sys;
+    AddSystem(std::type_index(typeid(T)), std::move(sys));
+    return ref;
+  }
+  template <class T>
+  T* GetSystem() {
+    auto it = systemsByType_.find(std::type_index(typeid(T)));
+    return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  FrameStats Stats() const;
+  size_t objectCount() const { return objects_.size(); }
+
+  // ---- used by the object model and the scene manager (not by game code) ----
+  GameObject* NewObject(std::string name, SceneData* scene, const ComponentType* transformType);
+  SceneData* TargetSceneForNewObjects();
+  void AttachComponent(GameObject* go, Component* c);
+  void SetObjectActive(GameObject* go, bool value);
+  void SetComponentEnabled(Component* c, bool value);
+  void PropagateActive(GameObject* go, bool parentActive);
+  void DestroyLater(Object* obj, float delay);
+  void DestroyNow(Object* obj);
+  void KeepAcrossLoads(GameObject* go);
+  void MoveToScene(GameObject* root, SceneData* scene);
+  void DetachRoot(GameObject* go);
+  void AddRoot(GameObject* go, SceneData* scene, int index = -1);
+  GameObject* CloneTree(const GameObject* original, Transform* parent, SceneData* scene);
+  void WakeTree(GameObject* root);
+
+  // Scenes.
+  SceneData* FindScene(int handle);
+  SceneData* ActiveScene() { return FindScene(activeScene_); }
+  SceneData* TemplateStore();
+  SceneData* KeptScene();
+  const std::vector<SceneData*>& LoadedScenes() const { return loadedOrder_; }
+  void ForEachObject(bool includeInactive, const std::function<void(GameObject*)>& fn);
+
+  struct SceneRequest {
+    enum Kind { Load, Unload } kind;
+    std::string name;
+    std::string path;
+    int buildIndex = -1;
+    LoadSceneMode mode = LoadSceneMode::Single;
+    int sceneHandle = 0;
+    AsyncOperationPtr op;
+    int64_t requestedFrame = 0;
+    uint64_t order = 0;
+  };
+  AsyncOperationPtr QueueSceneRequest(SceneRequest request);
+  void SetActiveScene(SceneData* s) { activeScene_ = s ? s->handle : 0; }
+  SceneData* CreateScene(std::string name, std::string path, int buildIndex);
+
+  std::vector<std::string> buildList;
+  std::unordered_map<std::string, SceneBuilder> builders;
+  std::vector<std::pair<int, std::function<void(Scene, LoadSceneMode)>>> sceneLoadedHandlers;
+  std::vector<std::pair<int, std::function<void(Scene)>>> sceneUnloadedHandlers;
+  int nextHandlerToken = 1;
+
+  // Runs fn, catching and logging what it throws with the component's type and object name.
+  template <class F>
+  void Invoke(Component* c, const char* callback, F&& fn) {
+    uint32_t slot = c->handleSlot(), gen = c->handleGen();
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      LogCallbackError(slot, gen, callback, e.what());
+    } catch (...) {
+      LogCallbackError(slot, gen, callback, "unknown exception");
+    }
+  }
+  void LogCallbackError(uint32_t slot, uint32_t gen, const char* callback, const char* what);
+
+ private:
+  struct UpdateList {
+    std::vector<Component*> items;
+    int walking = 0;
+    bool holes = false;
+  };
+
+  void AddSystem(std::type_index type, std::unique_ptr<EngineSystem> sys);
+  void RunSystems(FramePhase phase);
+  void ActivateComponent(Component* c);
+  void DeactivateComponent(Component* c);
+  void Register(Component* c);
+  void Unregister(Component* c);
+  void AddToLists(Component* c);
+  void WalkList(int list, void (Component::*fn)(), const char* name);
+  void Compact(UpdateList& l, int list);
+  void RunStarts();
+  void RunFixedSteps();
+  void ProcessSceneRequests();
+  void ProcessLoad(SceneRequest& r);
+  void ProcessUnload(SceneRequest& r);
+  void UnloadSceneNow(SceneData* s);
+  void FinishOp(const AsyncOperationPtr& op, Scene scene, bool failed);
+  void ProcessDestroys();
+  void DestroyObjectNow(GameObject* go);
+  void DestroyComponentNow(Component* c);
+  void CollectSubtree(GameObject* go, std::vector<GameObject*>& out);
+  void FreeObject(GameObject* go);
+
+  EngineOptions options_;
+  TimeState time_;
+  RoutineRunner routines_;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<std::unique_ptr<SceneData>> scenes_;
+  std::vector<SceneData*> loadedOrder_;
+  int activeScene_ = 0;
+  int nextSceneHandle_ = 1;
+  SceneData* loadingScene_ = nullptr;
+  SceneData* templateStore_ = nullptr;
+  SceneData* keptScene_ = nullptr;
+
+  UpdateList lists_[3];
+  std::vector<Component*> startQueue_;
+
+  struct PendingDestroy {
+    uint32_t slot, gen;
+    double at;
+  };
+  std::vector<PendingDestroy> destroyQueue_;
+  std::vector<PendingDestroy> destroyScratch_;
+
+  std::vector<SceneRequest> sceneRequests_;
+  uint64_t requestOrder_ = 0;
+
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
+  std::vector<EngineSystem*> systemsSorted_;
+
+  bool hasFocus_ = true;
+  bool quitRequested_ = false;
+  bool shuttingDown_ = false;
+};
+
+}  // namespace sky

@@ -1,0 +1,475 @@
+// Serialised fields. A component (or a plain record) declares its fields once:
+//   void Fields(FieldVisitor& v) override { Base::Fields(v); v("speed", speed); v("target", target); }
+// That one declaration drives loading scenes and prefabs from JSON, copying on Instantiate, JSON text of
+// plain records (JsonUtility), and debug dumps. Each C++ field type gets its behaviour from FieldCodec<T>.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Asset.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+
+namespace sky {
+
+using Json = nlohmann::ordered_json;
+
+class GameObject;
+class Component;
+class Transform;
+class ReadContext;
+class WriteContext;
+class CloneContext;
+
+// What a field of one C++ type can do, as plain function pointers so visiting allocates nothing.
+struct FieldOps {
+  const char* typeName;
+  // Reads the field from JSON. On a type mismatch it reports through ctx and leaves the field unchanged.
+  void (*read)(void* field, const Json& j, ReadContext& ctx);
+  void (*write)(const void* field, Json& j, WriteContext& ctx);
+  void (*assign)(void* dst, const void* src);
+  // Re-points references that point inside a copied tree at their copies.
+  void (*remap)(void* field, CloneContext& ctx);
+};
+
+class FieldVisitor {
+ public:
+  virtual ~FieldVisitor() = default;
+  virtual void Visit(const char* name, void* field, const FieldOps& ops) = 0;
+  template <class T>
+  void operator()(const char* name, T& field);
+};
+
+template <class T>
+concept HasFields = requires(T& t, FieldVisitor& v) { t.Fields(v); };
+
+// Where a read is happening, for error lines that name the file, the object and the field.
+class ReadContext {
+ public:
+  explicit ReadContext(std::string file) : file_(std::move(file)) {}
+  const std::string& file() const { return file_; }
+
+  void Error(const std::string& message);
+  void Warning(const std::string& message);
+  int errors() const { return errors_; }
+  // "object 'Player' > PlayerMovement.speed" style location of the value being read.
+  std::string Location() const;
+  void PushScope(std::string scope) { scopes_.push_back(std::move(scope)); }
+  void PopScope() { scopes_.pop_back(); }
+
+  // References to objects of the same file are resolved after every object exists.
+  using RefSetter = bool (*)(void* field, GameObject* target, const std::string& componentType);
+  void DeferRef(void* field, RefSetter setter, std::string id, std::string componentType);
+  void RegisterId(const std::string& id, GameObject* go);
+  GameObject* FindId(const std::string& id) const;
+  void ResolveRefs();
+
+ private:
+  struct Pending {
+    void* field;
+    RefSetter setter;
+    std::string id;
+    std::string componentType;
+    std::string location;
+  };
+  std::string file_;
+  std::vector<std::string> scopes_;
+  std::vector<Pending> pending_;
+  std::unordered_map<std::string, GameObject*> ids_;
+  int errors_ = 0;
+};
+
+class WriteContext {
+ public:
+  // Names objects that references point at; a dump writes {"ref": "<path>"}.
+  std::string NameOf(const Object* o) const;
+};
+
+class CloneContext {
+ public:
+  void Map(const Object* from, Object* to) { map_[from] = to; }
+  // The copy of o when o is inside the copied tree, otherwise o itself.
+  Object* Remap(Object* o) const {
+    auto it = map_.find(o);
+    return it == map_.end() ? o : it->second;
+  }
+
+ private:
+  std::unordered_map<const Object*, Object*> map_;
+};
+
+const char* JsonTypeName(const Json& j);
+
+// Default codec: plain copyable values read and written through nlohmann's conversions.
+template <class T, class Enable = void>
+struct FieldCodec;
+
+template <class T>
+const FieldOps& FieldOpsOf();
+
+template <class T>
+void FieldVisitor::operator()(const char* name, T& field) {
+  Visit(name, &field, FieldOpsOf<T>());
+}
+
+// ---- codecs for the built-in kinds -------------------------------------------------------------
+
+template <>
+struct FieldCodec<bool> {
+  static constexpr const char* Name = "bool";
+  static void Read(bool& f, const Json& j, ReadContext& ctx) {
+    if (j.is_boolean()) f = j.get<bool>();
+    else if (j.is_number_integer()) f = j.get<int64_t>() != 0;
+    else ctx.Error(std::string("expected a bool, got ") + JsonTypeName(j));
+  }
+  static void Write(const bool& f, Json& j, WriteContext&) { j = f; }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+  static constexpr const char* Name = "int";
+  static void Read(T& f, const Json& j, ReadContext& ctx) {
+    if (j.is_number_integer() || j.is_number_unsigned()) f = static_cast<T>(j.get<int64_t>());
+    else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<int64_t>(j.get<double>())))
+      f = static_cast<T>(j.get<double>());
+    else ctx.Error(std::string("expected a whole number, got ") + JsonTypeName(j));
+  }
+  static void Write(const T& f, Json& j, WriteContext&) { j = f; }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+  static constexpr const char* Name = "float";
+  static void Read(T& f, const Json& j, ReadContext& ctx) {
+    if (j.is_number()) f = static_cast<T>(j.get<double>());
+    else ctx.Error(std::string("expected a number, got ") + JsonTypeName(j));
+  }
+  static void Write(const T& f, Json& j, WriteContext&) { j = f; }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
+  static constexpr const char* Name = "enum";
+  static void Read(T& f, const Json& j, ReadContext& ctx) {
+    if (j.is_number_integer()) f = static_cast<T>(j.get<int64_t>());
+    else ctx.Error(std::string("expected an enumeration value (a whole number), got ") + JsonTypeName(j));
+  }
+  static void Write(const T& f, Json& j, WriteContext&) { j = static_cast<int64_t>(f); }
+};
+
+template <>
+struct FieldCodec<std::string> {
+  static constexpr const char* Name = "string";
+  static void Read(std::string& f, const Json& j, ReadContext& ctx) {
+    if (j.is_string()) f = j.get<std::string>();
+    else if (j.is_null()) f.clear();
+    else ctx.Error(std::string("expected a string, got ") + JsonTypeName(j));
+  }
+  static void Write(const std::string& f, Json& j, WriteContext&) { j = f; }
+};
+
+bool ReadFloats(const Json& j, float* out, int n, ReadContext& ctx, const char* what);
+
+template <>
+struct FieldCodec<Vector2> {
+  static constexpr const char* Name = "Vector2";
+  static void Read(Vector2& f, const Json& j, ReadContext& ctx) {
+    float v[2];
+    if (ReadFloats(j, v, 2, ctx, "Vector2")) f = {v[0], v[1]};
+  }
+  static void Write(const Vector2& f, Json& j, WriteContext&) { j = Json::array({f.x, f.y}); }
+};
+
+template <>
+struct FieldCodec<Vector3> {
+  static constexpr const char* Name = "Vector3";
+  static void Read(Vector3& f, const Json& j, ReadContext& ctx) {
+    float v[3];
+    if (ReadFloats(j, v, 3, ctx, "Vector3")) f = {v[0], v[1], v[2]};
+  }
+  static void Write(const Vector3& f, Json& j, WriteContext&) { j = Json::array({f.x, f.y, f.z}); }
+};
+
+template <>
+struct FieldCodec<Vector4> {
+  static constexpr const char* Name = "Vector4";
+  static void Read(Vector4& f, const Json& j, ReadContext& ctx) {
+    float v[4];
+    if (ReadFloats(j, v, 4, ctx, "Vector4")) f = {v[0], v[1], v[2], v[3]};
+  }
+  static void Write(const Vector4& f, Json& j, WriteContext&) { j = Json::array({f.x, f.y, f.z, f.w}); }
+};
+
+// A rotation reads from three Euler angles in degrees or from four quaternion components.
+template <>
+struct FieldCodec<Quaternion> {
+  static constexpr const char* Name = "Quaternion";
+  static void Read(Quaternion& f, const Json& j, ReadContext& ctx);
+  static void Write(const Quaternion& f, Json& j, WriteContext&) { j = Json::array({f.x, f.y, f.z, f.w}); }
+};
+
+// A colour reads from "#RRGGBB", "#RRGGBBAA" or [r, g, b] / [r, g, b, a] in 0..1.
+template <>
+struct FieldCodec<Color> {
+  static constexpr const char* Name = "Color";
+  static void Read(Color& f, const Json& j, ReadContext& ctx);
+  static void Write(const Color& f, Json& j, WriteContext&) { j = Json::array({f.r, f.g, f.b, f.a}); }
+};
+
+bool ParseHtmlColor(std::string_view text, Color& out);
+
+template <>
+struct FieldCodec<Rect> {
+  static constexpr const char* Name = "Rect";
+  static void Read(Rect& f, const Json& j, ReadContext& ctx) {
+    float v[4];
+    if (ReadFloats(j, v, 4, ctx, "Rect")) f = {v[0], v[1], v[2], v[3]};
+  }
+  static void Write(const Rect& f, Json& j, WriteContext&) { j = Json::array({f.x, f.y, f.width, f.height}); }
+};
+
+template <>
+struct FieldCodec<Bounds> {
+  static constexpr const char* Name = "Bounds";
+  static void Read(Bounds& f, const Json& j, ReadContext& ctx) {
+    float v[6];
+    if (ReadFloats(j, v, 6, ctx, "Bounds (centre and size)")) f = Bounds({v[0], v[1], v[2]}, {v[3], v[4], v[5]});
+  }
+  static void Write(const Bounds& f, Json& j, WriteContext&) {
+    Vector3 s = f.size();
+    j = Json::array({f.center.x, f.center.y, f.center.z, s.x, s.y, s.z});
+  }
+};
+
+// Plain records with their own Fields(): read and written as JSON objects whose keys are the field names.
+void ReadRecordJson(void* record, void (*visit)(void*, FieldVisitor&), const Json& j, ReadContext& ctx);
+void WriteRecordJson(void* record, void (*visit)(void*, FieldVisitor&), Json& j, WriteContext& ctx);
+void RemapRecord(void* record, void (*visit)(void*, FieldVisitor&), CloneContext& ctx);
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<HasFields<T> && !std::is_base_of_v<Object, T>>> {
+  static constexpr const char* Name = "record";
+  static void Visit(void* r, FieldVisitor& v) { static_cast<T*>(r)->Fields(v); }
+  static void Read(T& f, const Json& j, ReadContext& ctx) { ReadRecordJson(&f, &Visit, j, ctx); }
+  static void Write(const T& f, Json& j, WriteContext& ctx) { WriteRecordJson(const_cast<T*>(&f), &Visit, j, ctx); }
+  static void Remap(T& f, CloneContext& ctx) { RemapRecord(&f, &Visit, ctx); }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+  static constexpr const char* Name = "list";
+  static void Read(std::vector<T>& f, const Json& j, ReadContext& ctx);
+  static void Write(const std::vector<T>& f, Json& j, WriteContext& ctx);
+  static void Remap(std::vector<T>& f, CloneContext& ctx);
+};
+
+template <class K, class V>
+struct FieldCodec<std::map<K, V>> {
+  static constexpr const char* Name = "map";
+  static void Read(std::map<K, V>& f, const Json& j, ReadContext& ctx);
+  static void Write(const std::map<K, V>& f, Json& j, WriteContext& ctx);
+};
+
+// ---- references --------------------------------------------------------------------------------
+
+// Resolves {"prefab": "name"} to the root of a loaded prefab; empty when there is none.
+GameObject* LoadPrefabForField(const std::string& name, ReadContext& ctx);
+// Looks up a component of a registered type name on go (nullptr when absent).
+Component* FindComponentByTypeName(GameObject* go, const std::string& typeName);
+// A GameObject, its Transform, or a component of type T on go.
+template <class T>
+T* ResolveRefTarget(GameObject* go, const std::string& componentType);
+
+template <class T>
+struct FieldCodec<Ref<T>> {
+  static constexpr const char* Name = "reference";
+  static bool Set(void* field, GameObject* go, const std::string& componentType) {
+    T* target = ResolveRefTarget<T>(go, componentType);
+    static_cast<Ref<T>*>(field)->Reset(target);
+    return target != nullptr;
+  }
+  static void Read(Ref<T>& f, const Json& j, ReadContext& ctx) {
+    if (j.is_null()) {
+      f.Reset();
+      return;
+    }
+    if (j.is_object() && j.contains("ref") && j["ref"].is_string()) {
+      std::string comp = j.contains("component") && j["component"].is_string() ? j["component"].get<std::string>()
+                                                                                : std::string();
+      ctx.DeferRef(&f, &Set, j["ref"].get<std::string>(), comp);
+      return;
+    }
+    if (j.is_object() && j.contains("prefab") && j["prefab"].is_string()) {
+      GameObject* root = LoadPrefabForField(j["prefab"].get<std::string>(), ctx);
+      if (root) Set(&f, root, std::string());
+      return;
+    }
+    ctx.Error(std::string("expected {\"ref\": id} or {\"prefab\": name}, got ") + JsonTypeName(j));
+  }
+  static void Write(const Ref<T>& f, Json& j, WriteContext& ctx) {
+    const T* p = f.Get();
+    if (!p) {
+      j = nullptr;
+      return;
+    }
+    j = Json::object({{"ref", ctx.NameOf(p)}});
+  }
+  static void Remap(Ref<T>& f, CloneContext& ctx) {
+    if (T* p = f.Get()) f.Reset(dynamic_cast<T*>(ctx.Remap(p)));
+  }
+};
+
+// Assets (data assets, clips, materials, meshes...) are shared and named: JSON holds the resource name.
+std::shared_ptr<Asset> LoadAssetForField(const std::type_info& type, const std::string& name, ReadContext& ctx);
+
+template <class T>
+struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
+  static constexpr const char* Name = "asset";
+  static void Read(std::shared_ptr<T>& f, const Json& j, ReadContext& ctx) {
+    if (j.is_null()) {
+      f.reset();
+      return;
+    }
+    if (!j.is_string()) {
+      ctx.Error(std::string("expected a resource name, got ") + JsonTypeName(j));
+      return;
+    }
+    f = std::dynamic_pointer_cast<T>(LoadAssetForField(typeid(T), j.get<std::string>(), ctx));
+  }
+  static void Write(const std::shared_ptr<T>& f, Json& j, WriteContext&) {
+    if (f) j = f->name();
+    else j = nullptr;
+  }
+};
+
+// ---- ops tables ----------------------------------------------------------------------------------
+
+namespace detail {
+template <class T>
+concept CodecHasRemap = requires(T& f, CloneContext& c) { FieldCodec<T>::Remap(f, c); };
+
+template <class T>
+void ReadThunk(void* f, const Json& j, ReadContext& ctx) {
+  FieldCodec<T>::Read(*static_cast<T*>(f), j, ctx);
+}
+template <class T>
+void WriteThunk(const void* f, Json& j, WriteContext& ctx) {
+  FieldCodec<T>::Write(*static_cast<const T*>(f), j, ctx);
+}
+template <class T>
+void AssignThunk(void* d, const void* s) {
+  *static_cast<T*>(d) = *static_cast<const T*>(s);
+}
+template <class T>
+void RemapThunk(void* f, CloneContext& ctx) {
+  if constexpr (CodecHasRemap<T>) FieldCodec<T>::Remap(*static_cast<T*>(f), ctx);
+}
+}  // namespace detail
+
+template <class T>
+const FieldOps& FieldOpsOf() {
+  static const FieldOps ops{FieldCodec<T>::Name, &detail::ReadThunk<T>, &detail::WriteThunk<T>,
+                            &detail::AssignThunk<T>, &detail::RemapThunk<T>};
+  return ops;
+}
+
+template <class T>
+void FieldCodec<std::vector<T>>::Read(std::vector<T>& f, const Json& j, ReadContext& ctx) {
+  if (j.is_null()) {
+    f.clear();
+    return;
+  }
+  if (!j.is_array()) {
+    ctx.Error(std::string("expected a list, got ") + JsonTypeName(j));
+    return;
+  }
+  // Elements are read in place: deferred references keep pointing at the element, so the list must not
+  // reallocate after this.
+  f.clear();
+  f.resize(j.size());
+  for (size_t i = 0; i < j.size(); ++i) {
+    ctx.PushScope("[" + std::to_string(i) + "]");
+    FieldCodec<T>::Read(f[i], j[i], ctx);
+    ctx.PopScope();
+  }
+}
+
+template <class T>
+void FieldCodec<std::vector<T>>::Write(const std::vector<T>& f, Json& j, WriteContext& ctx) {
+  j = Json::array();
+  for (const T& e : f) {
+    Json item;
+    FieldCodec<T>::Write(e, item, ctx);
+    j.push_back(std::move(item));
+  }
+}
+
+template <class T>
+void FieldCodec<std::vector<T>>::Remap(std::vector<T>& f, CloneContext& ctx) {
+  if constexpr (detail::CodecHasRemap<T>) {
+    for (T& e : f) FieldCodec<T>::Remap(e, ctx);
+  }
+}
+
+template <class K, class V>
+void FieldCodec<std::map<K, V>>::Read(std::map<K, V>& f, const Json& j, ReadContext& ctx) {
+  static_assert(std::is_same_v<K, std::string>, "maps are keyed by text");
+  if (!j.is_object()) {
+    ctx.Error(std::string("expected an object, got ") + JsonTypeName(j));
+    return;
+  }
+  f.clear();
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    ctx.PushScope(it.key());
+    FieldCodec<V>::Read(f[it.key()], it.value(), ctx);
+    ctx.PopScope();
+  }
+}
+
+template <class K, class V>
+void FieldCodec<std::map<K, V>>::Write(const std::map<K, V>& f, Json& j, WriteContext& ctx) {
+  j = Json::object();
+  for (const auto& [k, v] : f) FieldCodec<V>::Write(v, j[k], ctx);
+}
+
+// ---- visitors used by the engine -----------------------------------------------------------------
+
+// Reads every declared field present in an object; warns about keys no field claims (except `ignored`).
+class JsonReadVisitor : public FieldVisitor {
+ public:
+  JsonReadVisitor(const Json& j, ReadContext& ctx) : j_(j), ctx_(ctx) {}
+  void Visit(const char* name, void* field, const FieldOps& ops) override;
+  // Logs a warning for each key of the object that no visited field used.
+  void WarnUnknownKeys(std::initializer_list<const char*> ignored);
+
+ private:
+  const Json& j_;
+  ReadContext& ctx_;
+  std::vector<const char*> seen_;
+};
+
+class JsonWriteVisitor : public FieldVisitor {
+ public:
+  JsonWriteVisitor(Json& out, WriteContext& ctx) : out_(out), ctx_(ctx) {}
+  void Visit(const char* name, void* field, const FieldOps& ops) override;
+
+ private:
+  Json& out_;
+  WriteContext& ctx_;
+};
+
+// Copies the fields of one object onto another of the same type, re-pointing references into the copy.
+// Fields() must visit in the same order on both, which a declaration-driven visitor guarantees.
+void CopyFields(void* dst, void* src, void (*visit)(void*, FieldVisitor&), CloneContext& ctx);
+void RemapFields(void* obj, void (*visit)(void*, FieldVisitor&), CloneContext& ctx);
+
+}  // namespace sky

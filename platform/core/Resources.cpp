@@ -1,0 +1,218 @@
+#include "platform/core/Resources.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneLoader.h"
+
+namespace fs = std::filesystem;
+
+namespace sky {
+
+// ---- content roots ---------------------------------------------------------------------------------
+
+namespace {
+std::vector<std::string>& RootList() {
+  static std::vector<std::string> roots = [] {
+    std::vector<std::string> r;
+    if (const char* env = std::getenv("SKYVANE_CONTENT"); env && *env) {
+      std::string s(env);
+      size_t start = 0;
+      while (start <= s.size()) {
+        size_t colon = s.find(':', start);
+        std::string part = s.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        if (!part.empty()) r.push_back(part);
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+      }
+    }
+#ifdef SKY_CONTENT_DIR
+    r.push_back(SKY_CONTENT_DIR);
+#endif
+    return r;
+  }();
+  return roots;
+}
+}  // namespace
+
+const std::vector<std::string>& Content::Roots() { return RootList(); }
+void Content::SetRoots(std::vector<std::string> roots) { RootList() = std::move(roots); }
+void Content::AddRoot(std::string root, bool first) {
+  auto& r = RootList();
+  if (first) r.insert(r.begin(), std::move(root));
+  else r.push_back(std::move(root));
+}
+
+bool Content::IsSafeRelativePath(std::string_view p) {
+  if (p.empty() || p.size() > 1024) return false;
+  if (p.front() == '/' || p.find('\\') != std::string_view::npos || p.find('\0') != std::string_view::npos)
+    return false;
+  size_t start = 0;
+  while (start <= p.size()) {
+    size_t slash = p.find('/', start);
+    std::string_view part = p.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (part == ".." || part == "." || part.empty()) return false;
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return true;
+}
+
+std::string Content::Find(std::string_view relativePath) {
+  if (!IsSafeRelativePath(relativePath)) return {};
+  for (const std::string& root : RootList()) {
+    fs::path full = fs::path(root) / std::string(relativePath);
+    std::error_code ec;
+    if (fs::is_regular_file(full, ec)) return full.string();
+  }
+  return {};
+}
+
+bool Content::ReadText(const std::string& fullPath, std::string& out) {
+  std::ifstream in(fullPath, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+// ---- registry and cache ----------------------------------------------------------------------------
+
+namespace {
+struct LoaderEntry {
+  std::vector<std::string> extensions;
+  Resources::Loader loader;
+};
+struct ResourceState {
+  std::unordered_map<std::type_index, LoaderEntry> loaders;
+  std::unordered_map<std::string, DataAssetType> dataTypes;
+  std::unordered_map<std::string, std::shared_ptr<Asset>> cache;
+  std::unordered_map<std::string, Ref<GameObject>> prefabs;
+};
+ResourceState& RS() {
+  static ResourceState s;
+  return s;
+}
+}  // namespace
+
+void Resources::RegisterLoader(std::type_index type, std::vector<std::string> extensions, Loader loader) {
+  RS().loaders[type] = {std::move(extensions), std::move(loader)};
+}
+
+bool Resources::RegisterDataAssetType(DataAssetType type) {
+  std::string name = type.name;
+  RS().dataTypes.insert_or_assign(name, std::move(type));
+  return true;
+}
+
+const DataAssetType* Resources::FindDataAssetType(std::string_view name) {
+  auto it = RS().dataTypes.find(std::string(name));
+  return it == RS().dataTypes.end() ? nullptr : &it->second;
+}
+
+void Resources::ClearCache() {
+  RS().cache.clear();
+  RS().prefabs.clear();
+}
+
+std::shared_ptr<DataAsset> Resources::ParseDataAsset(const std::string& text, const std::string& fileName) {
+  Json doc = Json::parse(text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    Log::Error(fmt::format("{}: not a JSON object", fileName));
+    return nullptr;
+  }
+  auto typeIt = doc.find("type");
+  if (typeIt == doc.end() || !typeIt->is_string()) {
+    Log::Error(fmt::format("{}: a data asset needs a \"type\" naming its class", fileName));
+    return nullptr;
+  }
+  const DataAssetType* type = FindDataAssetType(typeIt->get<std::string>());
+  if (!type) {
+    Log::Error(fmt::format("{}: '{}' is not a known data asset type", fileName, typeIt->get<std::string>()));
+    return nullptr;
+  }
+  std::shared_ptr<DataAsset> asset = type->create();
+  ReadContext ctx(fileName);
+  ctx.PushScope(type->name);
+  // Fields sit next to "type", or inside "fields" for files that prefer to keep them apart.
+  const Json& fields = doc.contains("fields") && doc["fields"].is_object() ? doc["fields"] : doc;
+  JsonReadVisitor v(fields, ctx);
+  asset->Fields(v);
+  v.WarnUnknownKeys({"type", "fields", "name"});
+  return asset;
+}
+
+std::shared_ptr<Asset> Resources::LoadAsset(const std::type_info& type, std::string_view nameView) {
+  std::string name(nameView);
+  if (!Content::IsSafeRelativePath(name)) return nullptr;
+  std::string key = std::string(type.name()) + "|" + name;
+  auto& st = RS();
+  if (auto it = st.cache.find(key); it != st.cache.end()) return it->second;
+
+  std::shared_ptr<Asset> asset;
+  auto loader = st.loaders.find(std::type_index(type));
+  if (loader != st.loaders.end()) {
+    for (const std::string& ext : loader->second.extensions) {
+      std::string path = Content::Find("resources/" + name + ext);
+      if (path.empty()) continue;
+      asset = loader->second.loader(name, path);
+      break;
+    }
+  } else {
+    std::string path = Content::Find("resources/" + name + ".json");
+    if (!path.empty()) {
+      std::string text;
+      if (Content::ReadText(path, text)) asset = ParseDataAsset(text, path);
+    }
+  }
+  if (!asset) return nullptr;
+  asset->set_name(name);
+  st.cache[key] = asset;
+  return asset;
+}
+
+void Resources::ReportWrongType(std::string_view name, const std::string& wanted, const Asset& found) {
+  Log::Warning(fmt::format("The resource '{}' is a {}, not a {}", name, ShortTypeName(typeid(found)), wanted));
+}
+
+void Resources::RegisterPrefab(const std::string& name, GameObject* root) { RS().prefabs[name] = Ref<GameObject>(root); }
+
+GameObject* Resources::LoadPrefab(std::string_view nameView) {
+  std::string name(nameView);
+  auto& st = RS();
+  if (auto it = st.prefabs.find(name); it != st.prefabs.end() && it->second) return it->second.Get();
+  if (!Content::IsSafeRelativePath(name)) return nullptr;
+  std::string path = Content::Find("prefabs/" + name + ".json");
+  if (path.empty()) return nullptr;
+  std::string text;
+  if (!Content::ReadText(path, text)) return nullptr;
+  Json doc = Json::parse(text, nullptr, false);
+  if (doc.is_discarded()) {
+    Log::Error(fmt::format("{}: not valid JSON", path));
+    return nullptr;
+  }
+  // A prefab that (through others) refers to itself would never finish loading.
+  static std::vector<std::string> loading;
+  if (std::find(loading.begin(), loading.end(), name) != loading.end()) {
+    Log::Error(fmt::format("{}: the prefab '{}' refers to itself", path, name));
+    return nullptr;
+  }
+  loading.push_back(name);
+  ReadContext ctx(path);
+  GameObject* root = SceneLoader::BuildPrefab(doc, ctx);
+  loading.pop_back();
+  if (root) st.prefabs[name] = Ref<GameObject>(root);
+  return root;
+}
+
+}  // namespace sky

@@ -1,0 +1,40 @@
+// Builds objects from scene and prefab JSON, and dumps objects back to JSON for debugging.
+//
+// Scene file:  {"objects": [ <object>, ... ]}
+// Prefab file: <object>
+// <object>:    {"id": "player", "name": "Player", "tag": "Player", "layer": "Player" | 8, "active": true,
+//               "position": [x, y, z], "rotation": [ex, ey, ez] | [x, y, z, w], "scale": [x, y, z],
+//               "transform": {"type": "RectTransform", ...its fields},
+//               "components": [{"type": "PlayerMovement", "enabled": true, ...fields}],
+//               "children": [ <object>, ... ]}
+//          or  {"prefab": "Obstacles/Turret", "name": ..., "position": ..., "components": [overrides]}
+// Field values: see Fields.h; references are {"ref": "<id>"} (optionally "component": "<Type>") or
+// {"prefab": "<name>"}; assets are resource names.
+#pragma once
+
+#include <string>
+
+#include "platform/core/Fields.h"
+
+namespace sky {
+
+class GameObject;
+class SceneData;
+class Transform;
+
+class SceneLoader {
+ public:
+  // Creates the scene's objects (asleep until the scene is activated) and resolves their references.
+  static void BuildScene(const Json& doc, SceneData* scene, ReadContext& ctx);
+  // Creates a prefab's object tree in the template store; nullptr when the file has no usable root.
+  static GameObject* BuildPrefab(const Json& doc, ReadContext& ctx);
+  // Creates one object tree into `scene` under `parent`; references resolve when ctx.ResolveRefs() runs.
+  static GameObject* BuildObject(const Json& j, SceneData* scene, Transform* parent, ReadContext& ctx);
+  static Json Dump(const GameObject* go);
+};
+
+inline void BuildSceneFromJson(const Json& doc, SceneData* scene, ReadContext& ctx) {
+  SceneLoader::BuildScene(doc, scene, ctx);
+}
+
+}  // namespace sky
