@@ -16,3 +16,4 @@
 #include "platform/core/TagsLayers.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/core/JsonUtility.h"
