@@ -196,7 +196,7 @@ bool Font::BakeAtlas(FontAtlas& atlas, int px) const {
     stbtt_PackEnd(&pc);
     if (!ok) continue;
     auto tex = std::make_shared<Texture2D>(side, side);
-    tex->name = fmt::format("{} {}px", name_, px);
+    tex->set_name(fmt::format("{} {}px", name_, px));
     tex->SetWrapMode(TextureWrapMode::Clamp);
     // White glyphs with coverage in alpha, rows flipped so v runs up like every other texture.
     std::vector<uint8_t>& rgba = tex->mutablePixels();

@@ -160,7 +160,7 @@ std::shared_ptr<Texture2D> ConvertImage(const tinygltf::Image& img, const std::s
     }
   }
   auto tex = std::make_shared<Texture2D>();
-  tex->name = img.name.empty() ? img.uri : img.name;
+  tex->set_name(img.name.empty() ? img.uri : img.name);
   tex->SetPixelsTopDown(img.width, img.height, rgba);
   return tex;
 }
@@ -171,7 +171,7 @@ MaterialPtr ConvertMaterial(const tinygltf::Material& src, const tinygltf::Model
   bool blend = src.alphaMode == "BLEND";
   auto mat = std::make_shared<Material>(Shader::Find(unlit ? (blend ? "Unlit/Transparent" : "Unlit/Texture")
                                                             : "Standard"));
-  mat->name = src.name;
+  mat->set_name(src.name);
   const auto& pbr = src.pbrMetallicRoughness;
   if (pbr.baseColorFactor.size() == 4)
     mat->SetColor(Color(static_cast<float>(pbr.baseColorFactor[0]), static_cast<float>(pbr.baseColorFactor[1]),
@@ -298,7 +298,7 @@ bool ConvertMesh(const tinygltf::Model& m, const tinygltf::Mesh& src, const std:
     subs.push_back(std::move(idx));
     materials.push_back(p.material);
   }
-  mesh.name = src.name;
+  mesh.set_name(src.name);
   mesh.SetVertices(std::move(pos));
   mesh.SetNormals(std::move(nrm));
   mesh.SetUVs(std::move(uv));

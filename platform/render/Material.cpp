@@ -24,7 +24,7 @@ Material::Material(ShaderPtr shader) : shader_(shader ? std::move(shader) : Shad
                                        instanceId_(NextInstanceId()) {}
 
 Material::Material(const Material& o)
-    : name(o.name),
+    : Asset(),
       shader_(o.shader_),
       colors_(o.colors_),
       floats_(o.floats_),
@@ -32,7 +32,9 @@ Material::Material(const Material& o)
       keywords_(o.keywords_),
       queue_(o.queue_),
       version_(1),
-      instanceId_(NextInstanceId()) {}
+      instanceId_(NextInstanceId()) {
+  set_name(o.name());
+}
 
 void Material::SetShader(ShaderPtr s) {
   if (!s) return;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Asset.h"
 #include "platform/core/Math.h"
 #include "platform/render/Shader.h"
 #include "platform/render/Texture.h"
@@ -25,14 +26,12 @@ inline constexpr std::string_view StandardEmissionColor = "_EmissionColor";
 inline constexpr std::string_view EmissionKeyword = "_EMISSION";
 }  // namespace MaterialProps
 
-class Material {
+class Material : public Asset {
  public:
   explicit Material(ShaderPtr shader = nullptr);
   // A copy has a new identity (so it batches apart) and the same property values.
   Material(const Material& other);
   Material& operator=(const Material&) = delete;
-
-  std::string name;
 
   const ShaderPtr& shader() const { return shader_; }
   void SetShader(ShaderPtr s);

@@ -40,16 +40,16 @@ void Mesh::SetSubMeshCount(int count) {
 
 bool Mesh::SetTriangles(const std::vector<uint32_t>& triangles, int submesh) {
   if (submesh < 0) {
-    Log::Error(fmt::format("Mesh '{}': submesh index {} is negative", name, submesh));
+    Log::Error(fmt::format("Mesh '{}': submesh index {} is negative", name(), submesh));
     return false;
   }
   if (triangles.size() % 3 != 0) {
-    Log::Error(fmt::format("Mesh '{}': {} indices is not a whole number of triangles", name, triangles.size()));
+    Log::Error(fmt::format("Mesh '{}': {} indices is not a whole number of triangles", name(), triangles.size()));
     return false;
   }
   for (uint32_t i : triangles) {
     if (i >= vertices_.size()) {
-      Log::Error(fmt::format("Mesh '{}': index {} is past the {} vertices", name, i, vertices_.size()));
+      Log::Error(fmt::format("Mesh '{}': index {} is past the {} vertices", name(), i, vertices_.size()));
       return false;
     }
   }

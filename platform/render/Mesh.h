@@ -7,19 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Asset.h"
 #include "platform/core/Math.h"
 #include "platform/render/GpuResource.h"
 
 namespace sky {
 
-class Mesh : public GpuBacked {
+class Mesh : public Asset, public GpuBacked {
  public:
   struct SubMesh {
     uint32_t indexStart = 0;
     uint32_t indexCount = 0;
   };
-
-  std::string name;
 
   void SetVertices(std::vector<Vector3> v);
   void SetNormals(std::vector<Vector3> n);

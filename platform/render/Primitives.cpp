@@ -24,7 +24,7 @@ struct Builder {
   }
   MeshPtr Finish(const char* name) {
     auto m = std::make_shared<Mesh>();
-    m->name = name;
+    m->set_name(name);
     m->SetVertices(std::move(v));
     m->SetNormals(std::move(n));
     m->SetUVs(std::move(uv));

@@ -56,7 +56,7 @@ struct CameraView {
   RenderTexture* target = nullptr;  // null: the window
 };
 
-struct FrameStats {
+struct RenderStats {
   int views = 0;
   int drawCalls = 0;
   int instances = 0;
@@ -74,7 +74,7 @@ class IRenderBackend {
   // Screen-space layer on top of everything, into the window or a render texture.
   virtual void DrawBatch2D(const Batch2D& batch, RenderTexture* target = nullptr) = 0;
   virtual void EndFrame() = 0;
-  virtual const FrameStats& stats() const = 0;
+  virtual const RenderStats& stats() const = 0;
   // The window's last frame as an image (bottom row first), for screenshots.
   virtual bool ReadPixels(Texture2D& out) = 0;
 };

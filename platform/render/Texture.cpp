@@ -35,7 +35,7 @@ void Texture2D::Resize(int width, int height) {
 
 void Texture2D::SetPixelsTopDown(int width, int height, std::span<const uint8_t> rgba) {
   if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
-    Log::Error(fmt::format("Texture '{}': {} bytes do not hold a {}x{} image", name, rgba.size(), width, height));
+    Log::Error(fmt::format("Texture '{}': {} bytes do not hold a {}x{} image", name(), rgba.size(), width, height));
     return;
   }
   width_ = width;
@@ -48,13 +48,13 @@ void Texture2D::SetPixelsTopDown(int width, int height, std::span<const uint8_t>
 
 bool Texture2D::LoadImage(std::span<const uint8_t> bytes) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
-    Log::Error(fmt::format("Texture '{}': no image data", name));
+    Log::Error(fmt::format("Texture '{}': no image data", name()));
     return false;
   }
   int w = 0, h = 0, channels = 0;
   stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
   if (data == nullptr) {
-    Log::Error(fmt::format("Texture '{}': cannot decode image ({})", name, stbi_failure_reason()));
+    Log::Error(fmt::format("Texture '{}': cannot decode image ({})", name(), stbi_failure_reason()));
     return false;
   }
   SetPixelsTopDown(w, h, {data, static_cast<size_t>(w) * h * 4});
@@ -70,7 +70,7 @@ std::shared_ptr<Texture2D> Texture2D::LoadFromFile(const std::string& path) {
   }
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto tex = std::make_shared<Texture2D>();
-  tex->name = path;
+  tex->set_name(path);
   if (!tex->LoadImage(bytes)) return nullptr;
   return tex;
 }
@@ -110,7 +110,7 @@ bool Texture2D::EncodeToPNG(std::vector<uint8_t>& out) const {
 bool Texture2D::SavePNG(const std::string& path) const {
   std::vector<uint8_t> bytes;
   if (!EncodeToPNG(bytes)) {
-    Log::Error(fmt::format("Cannot encode texture '{}' as PNG", name));
+    Log::Error(fmt::format("Cannot encode texture '{}' as PNG", name()));
     return false;
   }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -125,7 +125,7 @@ bool Texture2D::SavePNG(const std::string& path) const {
 const std::shared_ptr<Texture2D>& Texture2D::whiteTexture() {
   static const std::shared_ptr<Texture2D> white = [] {
     auto t = std::make_shared<Texture2D>(1, 1, Color::white());
-    t->name = "white";
+    t->set_name("white");
     return t;
   }();
   return white;

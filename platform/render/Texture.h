@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Asset.h"
 #include "platform/core/Math.h"
 #include "platform/render/GpuResource.h"
 
@@ -16,10 +17,8 @@ namespace sky {
 enum class FilterMode : int32_t { Point = 0, Bilinear = 1, Trilinear = 2 };
 enum class TextureWrapMode : int32_t { Repeat = 0, Clamp = 1 };
 
-class Texture : public GpuBacked {
+class Texture : public Asset, public GpuBacked {
  public:
-  virtual ~Texture() = default;
-  std::string name;
   int width() const { return width_; }
   int height() const { return height_; }
   FilterMode filterMode() const { return filter_; }

@@ -180,7 +180,7 @@ TEST(Gltf, MaterialsCarryBaseColourTextureAndEmission) {
   ASSERT_EQ(model->materials.size(), 2u);
   EXPECT_EQ(model->meshMaterials[0], (std::vector<int>{0, 1}));
   const Material& red = *model->materials[0];
-  EXPECT_EQ(red.name, "Red");
+  EXPECT_EQ(red.name(), "Red");
   EXPECT_EQ(red.color(), Color::red());
   auto tex = std::dynamic_pointer_cast<Texture2D>(red.mainTexture());
   ASSERT_TRUE(tex);

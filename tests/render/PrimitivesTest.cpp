@@ -26,7 +26,7 @@ void ExpectOutwardWinding(const Mesh& m) {
     Vector3 avg = n[idx[t]] + n[idx[t + 1]] + n[idx[t + 2]];
     if (Vector3::Dot(face, avg) <= 0) ++bad;
   }
-  EXPECT_EQ(bad, 0) << m.name;
+  EXPECT_EQ(bad, 0) << m.name();
 }
 
 TEST(Primitives, BuiltinShapesHaveTheExpectedSizesAndFaceOutward) {
@@ -62,7 +62,7 @@ TEST(Primitives, BoxSizeAndQuadFacingTheCamera) {
 
 TEST(Mesh, SubmeshesKeepTheirOwnTrianglesAndBadIndicesAreRejected) {
   Mesh m;
-  m.name = "two-part";
+  m.set_name("two-part");
   m.SetVertices({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {5, 5, 5}});
   EXPECT_TRUE(m.SetTriangles({0, 1, 2}, 0));
   EXPECT_TRUE(m.SetTriangles({1, 3, 2}, 1));

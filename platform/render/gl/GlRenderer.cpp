@@ -316,7 +316,7 @@ unsigned GlRenderer::TextureFor(const Texture* t) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rt->depth);
       }
       if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        Log::Error(fmt::format("GL: render texture '{}' ({}x{}) is incomplete", t->name, t->width(), t->height()));
+        Log::Error(fmt::format("GL: render texture '{}' ({}x{}) is incomplete", t->name(), t->width(), t->height()));
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       rt->uploadedVersion = t->version();
       g = rt.get();

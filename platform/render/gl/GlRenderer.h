@@ -28,7 +28,7 @@ class GlRenderer : public IRenderBackend {
                   std::span<const BillboardBatch> billboards) override;
   void DrawBatch2D(const Batch2D& batch, RenderTexture* target = nullptr) override;
   void EndFrame() override;
-  const FrameStats& stats() const override { return stats_; }
+  const RenderStats& stats() const override { return stats_; }
   bool ReadPixels(Texture2D& out) override;
 
  private:
@@ -57,7 +57,7 @@ class GlRenderer : public IRenderBackend {
         fogParams, alphaCutoff;
   } u_{};
   int uiScreen_ = -1, uiTex_ = -1;
-  FrameStats stats_;
+  RenderStats stats_;
   std::vector<Sorted> opaque_, blended_;
   std::vector<float> instanceData_;
   std::vector<DynVertex> dyn_;
