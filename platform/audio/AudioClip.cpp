@@ -45,7 +45,7 @@ std::shared_ptr<AudioClip> AudioClip::FromPcm(std::string name, int frequency, i
     return nullptr;
   }
   std::shared_ptr<AudioClip> clip(new AudioClip());
-  clip->name_ = std::move(name);
+  clip->set_name(std::move(name));
   clip->frequency_ = frequency;
   clip->channels_ = channels;
   clip->pcm_ = std::move(pcm);

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Asset.h"
+
 namespace sky {
 
-class AudioClip {
+class AudioClip : public Asset {
  public:
   // Logs why and returns null when the data is not a WAV or OGG we can play.
   static std::shared_ptr<AudioClip> LoadFile(const std::filesystem::path& file, std::string name = {});
@@ -19,7 +21,6 @@ class AudioClip {
   // `pcm` holds samples * channels values.
   static std::shared_ptr<AudioClip> FromPcm(std::string name, int frequency, int channels, std::vector<int16_t> pcm);
 
-  const std::string& name() const { return name_; }
   int frequency() const { return frequency_; }
   int channels() const { return channels_; }
   // Sample frames: one value per channel each.
@@ -34,7 +35,6 @@ class AudioClip {
  private:
   AudioClip() = default;
 
-  std::string name_;
   int frequency_ = 0;
   int channels_ = 0;
   std::vector<int16_t> pcm_;

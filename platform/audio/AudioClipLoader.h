@@ -1,24 +1,15 @@
-// Finds a sound by its resource name ("Sounds/coin") under a content folder and loads it: "<root>/Sounds/coin.ogg",
-// then ".wav". Names come from data files, so one that tries to leave the content folder is refused.
+// Makes sounds loadable by resource name: Resources::Load<AudioClip>("Sounds/coin") reads
+// "resources/Sounds/coin.ogg" (or ".wav") from the content folders, and a scene field holding "Sounds/coin"
+// gets that clip.
 #pragma once
-
-#include <filesystem>
-#include <memory>
-#include <string_view>
-
-#include "platform/audio/AudioClip.h"
 
 namespace sky {
 
 class AudioClipLoader {
  public:
-  // The built content's folder unless told otherwise.
-  static std::filesystem::path DefaultRoot();
-  // Null and logged when the name is refused, no file matches, or the file cannot be decoded.
-  static std::shared_ptr<AudioClip> Load(std::string_view resourceName, const std::filesystem::path& root);
-  static std::shared_ptr<AudioClip> Load(std::string_view resourceName) { return Load(resourceName, DefaultRoot()); }
-  // The file a name resolves to, or empty when none exists or the name is refused.
-  static std::filesystem::path Resolve(std::string_view resourceName, const std::filesystem::path& root);
+  // Idempotent. Runs when the audio library loads; components call it too, so a loader is in place whatever
+  // the order of static start-up.
+  static void Register();
 };
 
 }  // namespace sky

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioClipLoader.h"
 #include "platform/core/Log.h"
 #include "tests/audio/TestSound.h"
-#include "tests/prefs/TempDir.h"
+#include "tests/support/EngineFixture.h"
 
 namespace sky {
 namespace {
@@ -42,7 +41,7 @@ TEST(AudioClip, EveryWavSampleLayoutDecodesToTheSameSamples) {
 }
 
 TEST(AudioClip, OggFromSoxHasItsLengthRateAndChannels) {
-  test::TempDir dir("skyvane-audio");
+  test::TempDir dir;
   auto file = dir.path() / "jingle.ogg";
   ASSERT_TRUE(test::SoxOgg(file, 22050, 2, 0.75)) << "sox could not make an OGG";
   auto clip = AudioClip::LoadFile(file);
@@ -91,32 +90,6 @@ TEST(AudioClip, UnplayableDataIsRefusedWithAReason) {
   auto cut = AudioClip::LoadMemory(Bytes(good.substr(0, good.size() - 50)), "cut");
   ASSERT_TRUE(cut);
   EXPECT_EQ(cut->samples(), 75);
-}
-
-TEST(AudioClipLoader, FindsOggThenWavByResourceNameAndStaysInsideTheContentFolder) {
-  test::TempDir dir("skyvane-audio");
-  auto root = dir.path() / "content";
-  std::string wav = test::MakeWav(test::Sine(400, 40, 0.5), 8000, 1, 16);
-  test::WriteFile(root / "Sounds" / "coin.wav", wav);
-  ASSERT_TRUE(test::SoxOgg(root / "Sounds" / "music.ogg", 8000, 1, 0.2));
-  test::WriteFile(root / "Sounds" / "music.wav", wav);
-  test::WriteFile(dir.path() / "secret.wav", wav);
-
-  auto coin = AudioClipLoader::Load("Sounds/coin", root);
-  ASSERT_TRUE(coin);
-  EXPECT_EQ(coin->name(), "coin");
-  EXPECT_EQ(coin->samples(), 400);
-  EXPECT_EQ(AudioClipLoader::Resolve("Sounds/music", root), root / "Sounds" / "music.ogg");
-  EXPECT_EQ(AudioClipLoader::Resolve("Sounds/coin.wav", root), root / "Sounds" / "coin.wav");
-
-  LogCapture log;
-  EXPECT_FALSE(AudioClipLoader::Load("Sounds/none", root));
-  EXPECT_TRUE(log.Contains("Sound resource \"Sounds/none\" not found"));
-  for (const char* escape : {"../secret", "Sounds/../../secret", "/tmp/secret", ""}) {
-    EXPECT_FALSE(AudioClipLoader::Load(escape, root)) << escape;
-    EXPECT_TRUE(AudioClipLoader::Resolve(escape, root).empty()) << escape;
-  }
-  EXPECT_TRUE(log.Contains("is not a path inside the content folder"));
 }
 
 }  // namespace

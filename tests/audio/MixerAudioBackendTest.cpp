@@ -16,7 +16,7 @@
 #include "platform/audio/MixerAudioBackend.h"
 #include "platform/core/Log.h"
 #include "tests/audio/TestSound.h"
-#include "tests/prefs/TempDir.h"
+#include "tests/support/EngineFixture.h"
 
 namespace sky {
 namespace {
@@ -91,7 +91,7 @@ class MixerDiskTest : public testing::Test {
     return std::sqrt(sum / frames);
   }
 
-  test::TempDir dir_{"skyvane-audio"};
+  test::TempDir dir_;
   int sessions_ = 0;
   std::shared_ptr<AudioClip> tone_ = AudioClip::LoadMemory(
       [] {

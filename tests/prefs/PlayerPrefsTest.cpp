@@ -5,7 +5,7 @@
 
 #include "platform/prefs/DataDirectory.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "tests/prefs/TempDir.h"
+#include "tests/support/EngineFixture.h"
 
 namespace sky {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/prefs/SqlitePrefsBackend.h"
-#include "tests/prefs/TempDir.h"
+#include "tests/support/EngineFixture.h"
 
 namespace sky {
 namespace {
