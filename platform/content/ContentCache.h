@@ -1,0 +1,41 @@
+// The disk cache of downloaded bundles. Files are named by their SHA-256 only, so nothing a server sends
+// ever chooses a path, and a bundle that several catalogue versions share is stored once.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/content/Sha256.h"
+
+namespace sky {
+
+class ContentCache {
+ public:
+  explicit ContentCache(std::filesystem::path folder);
+
+  // $XDG_CACHE_HOME/skyvane/content, else ~/.cache/skyvane/content, else a folder under the temp directory.
+  static std::filesystem::path DefaultFolder();
+
+  const std::filesystem::path& folder() const { return folder_; }
+  std::filesystem::path PathFor(const Sha256Digest& digest) const;
+
+  // True when a file with exactly this size and digest is cached. A cached file that fails the check is
+  // deleted with a log line. A file is hashed once per run; later checks trust that result.
+  bool Has(const Sha256Digest& digest, uint64_t size);
+  // Checks `bytes` against the digest first; writes beside the final name and renames, so a crash never leaves
+  // a half-written file under a valid name.
+  bool Store(const Sha256Digest& digest, std::string_view bytes);
+  // Drops a file (for example when its bytes turned out wrong when loaded).
+  void Forget(const Sha256Digest& digest);
+
+ private:
+  bool EnsureFolder();
+
+  std::filesystem::path folder_;
+  std::set<Sha256Digest> verified_;
+};
+
+}  // namespace sky

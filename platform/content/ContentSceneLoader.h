@@ -1,0 +1,30 @@
+// What the content catalogue asks of the engine once a scene's bundle is on disk and its scene JSON has passed
+// its checks: put that scene into the world. Kept as a small interface so the catalogue does not depend on
+// how the engine builds scenes.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace sky {
+
+struct ContentSceneRequest {
+  std::string key;        // the catalogue key that was asked for
+  std::string sceneName;  // the name the loaded scene takes
+  std::string json;       // the scene file's text, already checked against its digest
+  std::string digestHex;  // SHA-256 of `json`, usable as a file name
+  bool additive = true;
+  bool activateOnLoad = true;
+  int priority = 0;
+};
+
+class IContentSceneLoader {
+ public:
+  // ok, the loaded scene's handle, and an error text when !ok.
+  using Done = std::function<void(bool ok, int sceneHandle, const std::string& error)>;
+  virtual ~IContentSceneLoader() = default;
+  // `done` runs on the main thread, in this frame or a later one.
+  virtual void LoadScene(const ContentSceneRequest& request, Done done) = 0;
+};
+
+}  // namespace sky
