@@ -234,6 +234,7 @@ GjkOutput Gjk(const GjkProxy& a, const GjkProxy& b) {
   }
   result.pointA = pa + origin;
   result.pointB = pb + origin;
+  result.separation = v;
   result.distance = v.magnitude();
   result.iterations = iter;
   return result;

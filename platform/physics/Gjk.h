@@ -20,6 +20,7 @@ struct GjkProxy {
 struct GjkOutput {
   Vector3 pointA;  // closest point of A's core
   Vector3 pointB;  // closest point of B's core
+  Vector3 separation;  // pointA - pointB, kept exact where the two points alone would round far from the origin
   float distance = 0.0f;
   bool overlap = false;  // the cores intersect; the points are then meaningless
   int iterations = 0;

@@ -126,7 +126,7 @@ DistanceResult BoxBox(const ShapeGeometry& a, const ShapeGeometry& b) {
   GjkProxy pa{&a, {}}, pb{&b, {}};
   GjkOutput g = Gjk(pa, pb);
   if (!g.overlap && g.distance > kCoreTouch) {
-    out.normal = (g.pointA - g.pointB) / g.distance;
+    out.normal = g.separation / g.distance;
     out.distance = g.distance;
     out.pointA = g.pointA;
     out.pointB = g.pointB;

@@ -12,8 +12,12 @@ namespace sky {
 
 namespace {
 
-// Bodies found closer than this below their skin are pushed back out.
-constexpr float kLinearSlop = 0.001f;
+// A moving body counts a hit once it would come this far inside its skin; shapes it only grazes at the skin
+// do not stop it.
+constexpr float kSlideSlop = 0.002f;
+// Bodies found this far inside their skin (pushed by something that moved into them) are pushed back out.
+constexpr float kLinearSlop = 0.003f;
+constexpr int kMaxSweepCandidates = 16;
 constexpr int kMaxSlideIterations = 4;
 constexpr int kMaxDepenetrationIterations = 4;
 // Far enough for any corridor; keeps an infinite ray's arithmetic finite.
@@ -660,7 +664,8 @@ void PhysicsWorld::FindPairs() {
     const int32_t s = moving[m].shape;
     const Shape& sh = shapes_[s];
     const Body& sb = bodies_[sh.body];
-    broadphase_.Query(moving[m].box, true, [&](int32_t c) {
+    // Solid shapes rest a skin apart, so look a contact offset beyond the box.
+    broadphase_.Query(moving[m].box.Expanded(kContactOffset), true, [&](int32_t c) {
       if (c == s) return;
       const Shape& ch = shapes_[c];
       const bool cMoves = ch.body >= 0;
@@ -885,8 +890,17 @@ void PhysicsWorld::MoveAndSlide(int32_t index, Vector3 displacement) {
 }
 
 bool PhysicsWorld::SweepSolids(int32_t index, Vector3 offset, Vector3 translation, SweepHit& hit) {
+  // A hit is a shape the body would come closer to than its skin less a slop. Shapes grazed at the skin (the
+  // next tile's edge while sliding over a floor) never get that close, so they do not count.
+  constexpr float kDetect = kSkin - kSlideSlop;
+  struct Candidate {
+    int32_t mover;
+    int32_t shape;
+  };
+  Candidate hits[kMaxSweepCandidates];
+  int hitCount = 0;
+  float first = 1.0f;
   bool found = false;
-  hit.fraction = 1.0f;
   for (int32_t s = bodies_[index].firstShape; s >= 0; s = shapes_[s].nextInBody) {
     const Shape& sh = shapes_[s];
     if (!ShapeActive(sh) || sh.def.isTrigger) continue;
@@ -898,16 +912,30 @@ bool PhysicsWorld::SweepSolids(int32_t index, Vector3 offset, Vector3 translatio
       if (ch.body >= 0 && bodies_[ch.body].type == BodyType::Dynamic) return;
       if (!LayersCollide(sh.def.layer, ch.def.layer)) return;
       CastResult r;
-      if (!CastShape(g, translation, ch.geom, kSkin, hit.fraction, r)) return;
-      if (!found || r.fraction < hit.fraction || (r.fraction == hit.fraction && c < hit.shape)) {
-        found = true;
-        hit.fraction = r.fraction;
-        hit.normal = r.normal;
-        hit.shape = c;
-      }
+      if (!CastShape(g, translation, ch.geom, kDetect, 1.0f, r)) return;
+      if (r.fraction < first) first = r.fraction;
+      found = true;
+      if (hitCount < kMaxSweepCandidates) hits[hitCount++] = {s, c};
     });
   }
-  return found;
+  if (!found) return false;
+  // Hits within the cast tolerance of each other are simultaneous; the surface nearest at the first of them
+  // gives the normal. Where tiles meet, that is the face they share, not the edge of the next one.
+  float nearest = Mathf::Infinity;
+  for (int i = 0; i < hitCount; ++i) {
+    ShapeGeometry g = shapes_[hits[i].mover].geom.Translated(offset + translation * first);
+    DistanceResult d = ShapeDistance(g, shapes_[hits[i].shape].geom);
+    if (d.distance < nearest || (d.distance == nearest && hits[i].shape < hit.shape)) {
+      nearest = d.distance;
+      hit.normal = d.normal;
+      hit.shape = hits[i].shape;
+    }
+  }
+  // Back off along the path to the skin, so the next step starts from a clean gap.
+  float closing = -Vector3::Dot(translation, hit.normal);
+  float backOff = closing > 1e-9f ? (kSkin - nearest) / closing : 0.0f;
+  hit.fraction = Mathf::Clamp(first - backOff, 0.0f, first);
+  return true;
 }
 
 void PhysicsWorld::Depenetrate(int32_t index) {
