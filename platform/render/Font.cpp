@@ -74,12 +74,12 @@ std::shared_ptr<Font> Font::LoadFromFile(const std::string& path) {
 
 std::shared_ptr<Font> Font::LoadFromMemory(std::vector<uint8_t> ttf, std::string name) {
   std::shared_ptr<Font> f(new Font());
-  f->name_ = std::move(name);
+  f->set_name(std::move(name));
   f->ttf_ = std::move(ttf);
   f->info_ = std::make_unique<stbtt_fontinfo>();
   int offset = f->ttf_.size() >= 12 ? stbtt_GetFontOffsetForIndex(f->ttf_.data(), 0) : -1;
   if (offset < 0 || !stbtt_InitFont(f->info_.get(), f->ttf_.data(), offset)) {
-    Log::Error(fmt::format("Not a TrueType font: {}", f->name_));
+    Log::Error(fmt::format("Not a TrueType font: {}", f->name()));
     return nullptr;
   }
   stbtt_GetFontVMetrics(f->info_.get(), &f->ascent_, &f->descent_, &f->lineGap_);
@@ -196,7 +196,7 @@ bool Font::BakeAtlas(FontAtlas& atlas, int px) const {
     stbtt_PackEnd(&pc);
     if (!ok) continue;
     auto tex = std::make_shared<Texture2D>(side, side);
-    tex->set_name(fmt::format("{} {}px", name_, px));
+    tex->set_name(fmt::format("{} {}px", name(), px));
     tex->SetWrapMode(TextureWrapMode::Clamp);
     // White glyphs with coverage in alpha, rows flipped so v runs up like every other texture.
     std::vector<uint8_t>& rgba = tex->mutablePixels();
@@ -225,7 +225,7 @@ bool Font::BakeAtlas(FontAtlas& atlas, int px) const {
     }
     return true;
   }
-  Log::Error(fmt::format("Font '{}': glyphs do not fit an atlas at {}px", name_, px));
+  Log::Error(fmt::format("Font '{}': glyphs do not fit an atlas at {}px", name(), px));
   return false;
 }
 

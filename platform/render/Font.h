@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Asset.h"
 #include "platform/core/Math.h"
 #include "platform/render/Texture.h"
 
@@ -39,7 +40,7 @@ class FontAtlas {
   Glyph missing_{};
 };
 
-class Font {
+class Font : public Asset {
  public:
   static std::shared_ptr<Font> LoadFromFile(const std::string& path);
   static std::shared_ptr<Font> LoadFromMemory(std::vector<uint8_t> ttf, std::string name = "font");
@@ -47,7 +48,6 @@ class Font {
   static std::shared_ptr<Font> Default();
   ~Font();
 
-  const std::string& name() const { return name_; }
   float Ascent(float size) const;
   float Descent(float size) const;  // negative: below the baseline
   float LineHeight(float size) const;
@@ -70,7 +70,6 @@ class Font {
   float Scale(float size) const;
   bool BakeAtlas(FontAtlas& atlas, int pixelSize) const;
 
-  std::string name_;
   std::vector<uint8_t> ttf_;
   std::unique_ptr<stbtt_fontinfo> info_;
   int ascent_ = 0, descent_ = 0, lineGap_ = 0;

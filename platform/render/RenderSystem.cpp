@@ -1,0 +1,136 @@
+#include "platform/render/RenderSystem.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/Screen.h"
+
+namespace sky {
+
+namespace {
+
+struct Frustum {
+  Vector4 planes[6];
+  explicit Frustum(const Matrix4x4& vp) {
+    auto row = [&](int r) { return Vector4(vp.at(r, 0), vp.at(r, 1), vp.at(r, 2), vp.at(r, 3)); };
+    Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    auto add = [](Vector4 a, Vector4 b, float s) { return Vector4(a.x + b.x * s, a.y + b.y * s, a.z + b.z * s, a.w + b.w * s); };
+    planes[0] = add(r3, r0, 1);
+    planes[1] = add(r3, r0, -1);
+    planes[2] = add(r3, r1, 1);
+    planes[3] = add(r3, r1, -1);
+    planes[4] = add(r3, r2, 1);
+    planes[5] = add(r3, r2, -1);
+  }
+  bool Intersects(const Bounds& b) const {
+    for (const Vector4& p : planes) {
+      float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
+      float r = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
+      if (d + r < 0) return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+void RenderSystem::DrawBillboards(std::span<const Billboard> particles, const Material* material, int layer) {
+  if (particles.empty()) return;
+  queued_.push_back({particles_.size(), particles.size(), material, layer});
+  particles_.insert(particles_.end(), particles.begin(), particles.end());
+}
+
+int RenderSystem::AddOverlay(OverlayFn fn) {
+  int token = nextOverlay_++;
+  overlays_.emplace_back(token, std::move(fn));
+  return token;
+}
+
+void RenderSystem::RemoveOverlay(int token) {
+  for (auto it = overlays_.begin(); it != overlays_.end(); ++it)
+    if (it->first == token) {
+      overlays_.erase(it);
+      return;
+    }
+}
+
+void RenderSystem::CollectForCamera(const Camera& camera, std::vector<DrawItem>& items, std::vector<LineItem>& lines) {
+  items.clear();
+  lines.clear();
+  Frustum frustum(camera.projectionMatrix() * camera.worldToCameraMatrix());
+  for (Renderer* r : Renderer::Active()) {
+    GameObject* go = r->gameObject();
+    if (!camera.cullingMask.Contains(go->layer())) continue;
+    const auto& mats = r->sharedMaterials();
+    if (mats.empty()) continue;
+    if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
+      auto* filter = go->GetComponent<MeshFilter>();
+      const Mesh* mesh = filter ? filter->sharedMesh().get() : nullptr;
+      if (!mesh || mesh->subMeshCount() == 0) continue;
+      const Matrix4x4& world = mr->transform()->localToWorldMatrix();
+      if (!frustum.Intersects(mesh->bounds().Transformed(world))) {
+        ++culled_;
+        continue;
+      }
+      int n = std::min(mesh->subMeshCount(), static_cast<int>(mats.size()));
+      for (int s = 0; s < n; ++s)
+        if (mats[s]) items.push_back({mesh, s, mats[s].get(), world});
+    } else if (auto* lr = dynamic_cast<LineRenderer*>(r)) {
+      if (lr->positionCount() < 2 || !mats[0] || !frustum.Intersects(lr->bounds())) continue;
+      LineItem li;
+      li.points = lr->WorldPositions();
+      li.startWidth = lr->startWidth * lr->widthMultiplier;
+      li.endWidth = lr->endWidth * lr->widthMultiplier;
+      li.startColor = lr->startColor;
+      li.endColor = lr->endColor;
+      li.material = mats[0].get();
+      lines.push_back(li);
+    }
+  }
+}
+
+void RenderSystem::OnRender() {
+  culled_ = 0;
+  if (!backend_) return;
+  const RenderSettings& settings = RenderSettings::Current();
+  Light* sun = Light::MainDirectional();
+  DirectionalLight light;
+  if (sun) {
+    light.direction = sun->transform()->forward();
+    light.color = sun->color;
+    light.intensity = sun->intensity;
+  }
+  for (Camera* cam : Camera::allCameras()) {
+    CollectForCamera(*cam, items_, lines_);
+    batches_.clear();
+    for (const QueuedBatch& q : queued_)
+      if (cam->cullingMask.Contains(q.layer))
+        batches_.push_back({std::span<const Billboard>(particles_.data() + q.first, q.count), q.material});
+    CameraView view;
+    view.view = cam->worldToCameraMatrix();
+    view.projection = cam->projectionMatrix();
+    view.position = cam->transform()->position();
+    view.forward = cam->transform()->forward();
+    view.viewport = cam->rect;
+    view.clearColor = cam->clearFlags == CameraClearFlags::Skybox || cam->clearFlags == CameraClearFlags::SolidColor;
+    view.clearDepth = cam->clearFlags != CameraClearFlags::Nothing;
+    view.background = cam->backgroundColor;
+    view.target = cam->targetTexture.get();
+    backend_->RenderView(view, sun ? &light : nullptr, settings, items_, lines_, batches_);
+  }
+  if (!overlays_.empty()) {
+    batch2D_.Begin(Screen::width(), Screen::height());
+    for (auto& [token, fn] : overlays_) fn(batch2D_);
+    backend_->DrawBatch2D(batch2D_);
+  }
+  stats_ = backend_->stats();
+}
+
+void RenderSystem::OnEndOfFrame() {
+  particles_.clear();
+  queued_.clear();
+}
+
+}  // namespace sky
