@@ -7,7 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/tween/TweenSystem.h"
 
 namespace sky {
 namespace {
@@ -17,6 +19,10 @@ float SanitizeSeconds(float seconds, const char* what) {
   Log::Warning(fmt::format("Tween {} {} is not a usable number of seconds; using 0", what, seconds));
   return 0.0f;
 }
+
+// Frame times are floats: six frames of 0.1 s add up to a hair under 0.6f. Ends within this much count as
+// reached, so a tween does not finish a frame late.
+constexpr double kTimeTolerance = 1e-5;
 
 double SanitizeStep(float dt) { return std::isfinite(dt) && dt > 0.0f ? static_cast<double>(dt) : 0.0; }
 
@@ -55,6 +61,11 @@ void TweenManager::Reserve(std::size_t records) {
 }
 
 TweenRecord* TweenManager::Acquire(float duration) {
+  // The first tween made while an engine runs puts the tween step into that engine's frame.
+  if (this == &Instance() && Engine::HasCurrent() && attachedEngine_ != &Engine::Current()) {
+    Engine::Current().GetOrAddSystem<TweenSystem>();
+    attachedEngine_ = &Engine::Current();
+  }
   if (free_.empty()) Reserve(Capacity() + std::max<std::size_t>(kChunkSize, Capacity() / 2));
   TweenRecord* r = free_.back();
   free_.pop_back();
@@ -226,8 +237,8 @@ void TweenManager::Advance(TweenRecord& r, double dt) {
   }
   if (!r.delayDone) {
     r.delayElapsed += dt;
-    if (r.delayElapsed < r.delay) return;
-    dt = r.delayElapsed - r.delay;  // the part of this step left after the delay
+    if (r.delayElapsed + kTimeTolerance < r.delay) return;
+    dt = std::max(0.0, r.delayElapsed - r.delay);  // the part of this step left after the delay
     r.delayElapsed = r.delay;
     r.delayDone = true;
   }
@@ -251,8 +262,8 @@ void TweenManager::Advance(TweenRecord& r, double dt) {
     r.position = 0.0;
   } else {
     r.position += dt;
-    if (r.position >= r.duration) {
-      double whole = std::floor(r.position / r.duration);
+    if (r.position + kTimeTolerance >= r.duration) {
+      double whole = std::floor((r.position + kTimeTolerance) / r.duration);
       if (r.loops >= 0) whole = std::min(whole, static_cast<double>(r.loops - r.completedLoops));
       whole = std::min(whole, static_cast<double>(INT_MAX / 2));
       crossed = static_cast<int>(whole);
@@ -448,6 +459,11 @@ int TweenManager::KillAll(bool complete) {
     KillRecord(*r, false);
   }
   return touched;
+}
+
+void TweenManager::Clear() {
+  for (TweenRecord* r : active_) KillRecord(*r, true);
+  Reclaim();
 }
 
 int TweenManager::ActiveCount() const {

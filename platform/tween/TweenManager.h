@@ -55,6 +55,8 @@ class TweenManager {
   int Rewind(const void* target);
   bool IsTweening(const void* target, bool alsoCheckIfPlaying = false) const;
   int KillAll(bool complete = false);
+  // Drops every tween without calling anything (the engine is shutting down, or a test starts afresh).
+  void Clear();
 
   int ActiveCount() const;   // live tweens (playing, paused or parked at their end)
   int PlayingCount() const;
@@ -68,6 +70,7 @@ class TweenManager {
 
  private:
   friend class Tween;
+  friend class TweenSystem;
   static constexpr std::size_t kChunkSize = 64;
 
   TweenRecord* Acquire(float duration);
@@ -93,6 +96,8 @@ class TweenManager {
   Ease defaultEase_ = Ease::OutQuad;
   bool defaultAutoKill_ = true;
   int busy_ = 0;  // > 0 while stepping or inside a callback: records are not recycled then
+  // The engine whose after-update phase steps this manager (only the engine's manager attaches).
+  const void* attachedEngine_ = nullptr;
 };
 
 // ---- templates ----
