@@ -143,7 +143,7 @@ TEST_F(MixerDiskTest, ALoopingClipJoinsItselfWithoutAGap) {
         s.SetLoop(true);
         s.Play();
       },
-      0.9);
+      1.2);
   size_t start = FirstSound(mix);
   const size_t frames = 3 * kClipFrames;
   ASSERT_LE(start + frames * 2, mix.size()) << "less than three loops were mixed";
