@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/tween/DOTween.h"
+#include "platform/tween/TransformTweens.h"
 
 namespace sky {
 namespace {
@@ -121,6 +124,31 @@ void BM_ChurnFrame(benchmark::State& state) {
   state.counters["tweens"] = m.ActiveCount();
 }
 BENCHMARK(BM_ChurnFrame);
+
+// 1000 obstacles moving on real transforms through the shortcuts: liveness checks against the object
+// registry and world-position writes included. Only the tween step is timed, not the rest of the frame.
+void BM_Update1000Transforms(benchmark::State& state) {
+  Log::SetConsole(false);
+  Engine engine;
+  TweenManager& m = TweenManager::Instance();
+  m.Reserve(kTweens);
+  for (int i = 0; i < kTweens; ++i) {
+    GameObject* go = GameObject::Create("obstacle");
+    go->transform()->set_position({static_cast<float>(i % 3) - 1.0f, 1.0f, 9.0f * static_cast<float>(i)});
+    switch (i % 3) {
+      case 0: DOMoveY(go->transform(), 4.0f, 1.2f).SetEase(Ease::InOutQuad).SetLoops(-1, LoopType::Yoyo); break;
+      case 1: DOLocalMove(go->transform(), {1, 2, 9.0f * i}, 0.8f).SetEase(Ease::InOutQuad).SetLoops(-1, LoopType::Yoyo); break;
+      default: DOLocalRotate(go->transform(), {0, 90, 20}, 0.6f).SetLoops(-1, LoopType::Yoyo); break;
+    }
+  }
+  m.Update(kFrame, kFrame);
+  const uint64_t before = testing::AllocationCount();
+  for (auto _ : state) m.Update(kFrame, kFrame);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(testing::AllocationCount() - before) / static_cast<double>(state.iterations());
+  state.counters["tweens"] = m.ActiveCount();
+}
+BENCHMARK(BM_Update1000Transforms);
 
 }  // namespace
 }  // namespace sky
