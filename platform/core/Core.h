@@ -17,3 +17,4 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/core/JsonUtility.h"
+#include "platform/core/Event.h"

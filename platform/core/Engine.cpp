@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/core/Event.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Resources.h"
@@ -61,6 +62,7 @@ Engine::~Engine() {
   systemsByType_.clear();
   while (!systems_.empty()) systems_.pop_back();
   Resources::ClearCache();
+  ProgramStatics::ResetAll();
   g_current = nullptr;
 }
 
@@ -284,7 +286,9 @@ void Engine::PropagateActive(GameObject* go, bool parentActive) {
   go->activeInHierarchy_ = now;
   Ref<GameObject> self(go);
   // Callbacks may change the object or its children while this runs; every step re-reads the state.
-  for (size_t i = 0; i < go->components_.size(); ++i) {
+  // A callback may destroy components or children in the middle: an index only advances past an entry
+  // that is still there.
+  for (size_t i = 0; i < go->components_.size();) {
     Component* c = go->components_[i].get();
     if (now) {
       if (!go->activeInHierarchy_) break;
@@ -294,11 +298,14 @@ void Engine::PropagateActive(GameObject* go, bool parentActive) {
       DeactivateComponent(c);
     }
     if (!self) return;
+    if (i < go->components_.size() && go->components_[i].get() == c) ++i;
   }
   Transform* t = go->transform_;
-  for (size_t i = 0; i < t->children_.size(); ++i) {
-    PropagateActive(t->children_[i]->gameObject(), go->activeInHierarchy_);
+  for (size_t i = 0; i < t->children_.size();) {
+    Transform* child = t->children_[i];
+    PropagateActive(child->gameObject(), go->activeInHierarchy_);
     if (!self) return;
+    if (i < t->children_.size() && t->children_[i] == child) ++i;
   }
 }
 

@@ -250,6 +250,20 @@ struct FieldCodec<Bounds> {
   }
 };
 
+// A text that must never reach a log or a dump (access tokens and the like). Dumps show it as "(hidden)".
+struct SecretString {
+  std::string value;
+  bool empty() const { return value.empty(); }
+  friend bool operator==(const SecretString& a, const SecretString& b) { return a.value == b.value; }
+};
+
+template <>
+struct FieldCodec<SecretString> {
+  static constexpr const char* Name = "secret";
+  static void Read(SecretString& f, const Json& j, ReadContext& ctx) { FieldCodec<std::string>::Read(f.value, j, ctx); }
+  static void Write(const SecretString& f, Json& j, WriteContext&) { j = f.value.empty() ? "" : "(hidden)"; }
+};
+
 // Plain records with their own Fields(): read and written as JSON objects whose keys are the field names.
 void ReadRecordJson(void* record, void (*visit)(void*, FieldVisitor&), const Json& j, ReadContext& ctx);
 void WriteRecordJson(void* record, void (*visit)(void*, FieldVisitor&), Json& j, WriteContext& ctx);

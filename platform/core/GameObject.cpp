@@ -46,8 +46,10 @@ Component* GameObject::AddComponent(const ComponentType& type) {
   }
   Component* c = type.create();
   c->type_ = &type;
+  uint32_t slot = c->handleSlot(), gen = c->handleGen();
   Engine::Current().AttachComponent(this, c);
-  return c;
+  // Awake may have destroyed the component (or its whole object): then there is nothing to hand back.
+  return ObjectRegistry::Alive(slot, gen) ? c : nullptr;
 }
 
 Component* GameObject::AddComponent(std::string_view typeName) {
