@@ -62,7 +62,7 @@ class SmallFunction<R(Args...), Capacity> {
   }
 
   // Whether the callable lives in the inline buffer (true) or on the heap; empty counts as inline.
-  bool IsInline() const { return !heap_; }
+  bool IsInline() const { return manage_ == nullptr || !manage_(Op::IsHeap, nullptr, nullptr); }
 
   template <class F>
   static constexpr bool FitsInline() {
@@ -71,9 +71,10 @@ class SmallFunction<R(Args...), Capacity> {
   }
 
  private:
-  enum class Op { Destroy, Move };
+  enum class Op { Destroy, Move, IsHeap };
   using Invoke = R (*)(void*, Args&&...);
-  using Manage = void (*)(Op, void* self, void* from);
+  // Returns true for IsHeap when the callable is on the heap; the other operations return false.
+  using Manage = bool (*)(Op, void* self, void* from);
 
   template <class D, class F>
   void Assign(F&& f) {
@@ -86,13 +87,13 @@ class SmallFunction<R(Args...), Capacity> {
       manage_ = [](Op op, void* self, void* from) {
         if (op == Op::Destroy) {
           std::launder(static_cast<D*>(self))->~D();
-        } else {
+        } else if (op == Op::Move) {
           D* src = std::launder(static_cast<D*>(from));
           ::new (self) D(std::move(*src));
           src->~D();
         }
+        return false;
       };
-      heap_ = false;
     } else {
       D* p = new D(std::forward<F>(f));
       ::new (static_cast<void*>(buffer_)) D*(p);
@@ -100,11 +101,11 @@ class SmallFunction<R(Args...), Capacity> {
       manage_ = [](Op op, void* self, void* from) {
         if (op == Op::Destroy) {
           delete *static_cast<D**>(self);
-        } else {
+        } else if (op == Op::Move) {
           *static_cast<D**>(self) = *static_cast<D**>(from);
         }
+        return op == Op::IsHeap;
       };
-      heap_ = true;
     }
   }
 
@@ -113,7 +114,6 @@ class SmallFunction<R(Args...), Capacity> {
     other.manage_(Op::Move, buffer_, other.buffer_);
     invoke_ = other.invoke_;
     manage_ = other.manage_;
-    heap_ = other.heap_;
     other.invoke_ = nullptr;
     other.manage_ = nullptr;
   }
@@ -121,7 +121,6 @@ class SmallFunction<R(Args...), Capacity> {
   alignas(std::max_align_t) unsigned char buffer_[Capacity];
   Invoke invoke_ = nullptr;
   Manage manage_ = nullptr;
-  bool heap_ = false;
 };
 
 }  // namespace sky

@@ -65,7 +65,7 @@ struct TweenRecord {
   SmallFunction<void(void*)> get;
   SmallFunction<void(const void*)> set;
   const TweenValueOps* ops = nullptr;
-  alignas(16) unsigned char values[96];
+  alignas(16) unsigned char values[64];  // the largest kind (rotation) needs 52
 
   // Path tweens only: buffers lent by the manager's path pool, so they stay warm across tweens.
   TweenPathStore* pathStore = nullptr;
