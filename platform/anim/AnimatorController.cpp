@@ -280,7 +280,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
     return nullptr;
   }
   auto c = std::make_shared<AnimatorController>();
-  c->name = Text(data, "name").empty() ? std::string(name) : Text(data, "name");
+  c->set_name(std::string(name));
   reader.ReadParameters(data, *c);
   reader.ReadClips(data, *c);
   const json* layers = Array(data, "layers");
@@ -321,7 +321,7 @@ int AnimatorController::FindState(int layer, int32_t nameHash) const {
 
 bool AnimatorController::Finish() {
   auto fail = [this](std::string_view what) {
-    Log::Error(fmt::format("Animator controller \"{}\": {}", name, what));
+    Log::Error(fmt::format("Animator controller \"{}\": {}", name(), what));
     return false;
   };
   for (auto& p : parameters) p.nameHash = AnimatorNameHash(p.name);

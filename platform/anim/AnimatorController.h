@@ -12,6 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/anim/AnimationClip.h"
+#include "platform/core/Asset.h"
 
 namespace sky {
 
@@ -77,9 +78,10 @@ struct AnimatorControllerLayer {
   std::vector<AnimatorTransition> anyStateTransitions;
 };
 
-class AnimatorController {
+// A shared asset: loaded once by name (Resources::Load<AnimatorController>) and played by any number of
+// animators. Its name is the resource name.
+class AnimatorController : public Asset {
  public:
-  std::string name;
   std::vector<AnimatorControllerParameter> parameters;
   std::vector<AnimatorControllerLayer> layers;
   std::vector<AnimatorClipSlot> clips;

@@ -389,7 +389,7 @@ void AnimatorPlayback::CollectEvents(int layer, const Fade& f) {
         if (!eventOverflowLogged_) {
           Log::Warning(fmt::format("Animator \"{}\": more than {} animation events in one update; the rest are "
                                    "dropped",
-                                   controller_->name, kMaxEventsPerUpdate));
+                                   controller_->name(), kMaxEventsPerUpdate));
           eventOverflowLogged_ = true;
         }
         return;

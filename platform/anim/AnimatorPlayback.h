@@ -80,6 +80,7 @@ class AnimatorPlayback {
 
   int targetCount() const { return int(pose_.size()); }
   const TransformPose& pose(int target) const { return pose_[size_t(target)]; }
+  const TransformPose& restPose(int target) const { return rest_[size_t(target)]; }
   // Which properties of a target some clip of the controller moves (AnimatedProperty bits); others are left
   // alone so scripts and tweens may drive them.
   uint8_t animatedMask(int target) const { return mask_[size_t(target)]; }

@@ -4,33 +4,14 @@
 
 #include "platform/anim/GltfAnimationLoader.h"
 #include "platform/core/Log.h"
+#include "platform/core/Resources.h"
 
 namespace sky {
-namespace {
-
-// Content names are relative and stay inside the root: no absolute paths, no "..", no backslashes.
-bool IsContainedPath(std::string_view path) {
-  if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) return false;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    if (path.substr(start, end - start) == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
-
-}  // namespace
 
 ClipLibrary::ClipLibrary(std::string root) : root_(std::move(root)) {}
 
 ClipLibrary& ClipLibrary::Default() {
-#ifdef SKY_CONTENT_DIR
-  static ClipLibrary library(SKY_CONTENT_DIR);
-#else
-  static ClipLibrary library(".");
-#endif
+  static ClipLibrary library;
   return library;
 }
 
@@ -50,13 +31,19 @@ const ClipLibrary::ClipList* ClipLibrary::Load(const std::string& source) {
   auto found = files_.find(source);
   if (found != files_.end()) return &found->second;
   ClipList& list = files_[source];
-  if (!IsContainedPath(source)) {
+  // Content names are relative and stay inside the content folders: no absolute paths, no "..".
+  if (!Content::IsSafeRelativePath(source)) {
     Log::Error(fmt::format("Animation clips: refused model path \"{}\" (must stay inside the content folder)",
                            source));
     return &list;
   }
+  const std::string path = root_.empty() ? Content::Find(source) : root_ + "/" + source;
+  if (path.empty()) {
+    Log::Error(fmt::format("Animation clips: no model \"{}\" in the content folders", source));
+    return &list;
+  }
   std::vector<AnimationClip> clips;
-  if (GltfAnimationLoader::LoadFile(root_ + "/" + source, clips)) {
+  if (GltfAnimationLoader::LoadFile(path, clips)) {
     for (AnimationClip& clip : clips) list.push_back(std::make_shared<const AnimationClip>(std::move(clip)));
   }
   return &list;

@@ -1,5 +1,5 @@
 // Animation clips by model file and animation name, each file read once and shared by every controller.
-// Files are named by paths inside the library's root folder (the built content by default).
+// Files are named by relative paths, looked up in the engine's content folders (or in one given folder).
 #pragma once
 
 #include <map>
@@ -14,8 +14,9 @@ namespace sky {
 
 class ClipLibrary {
  public:
-  explicit ClipLibrary(std::string root);
-  // The library controllers use when none is given: rooted at the built content folder.
+  // An empty root searches the content folders (Content::Find), first match wins.
+  explicit ClipLibrary(std::string root = {});
+  // The library that controllers loaded as resources use: the content folders.
   static ClipLibrary& Default();
 
   const std::string& root() const { return root_; }

@@ -12,6 +12,8 @@
 
 namespace sky {
 
+class FieldVisitor;
+
 enum class ParticleSystemSimulationSpace : int32_t { Local = 0, World = 1 };
 enum class ParticleSystemShapeType : int32_t { Sphere = 0, Hemisphere = 2, Cone = 4, Box = 5 };
 enum class ParticleSystemStopBehavior : int32_t { StopEmittingAndClear = 0, StopEmitting = 1 };
@@ -32,6 +34,7 @@ struct ParticleBurst {
   int cycleCount = 1;  // 0 repeats for the whole cycle
   float repeatInterval = 0.01f;
   float probability = 1.0f;
+  void Fields(FieldVisitor& v);
 };
 
 struct ParticleMainModule {
@@ -52,12 +55,14 @@ struct ParticleMainModule {
   bool playOnAwake = true;
   int maxParticles = 1000;
   bool useUnscaledTime = false;
+  void Fields(FieldVisitor& v);
 };
 
 struct ParticleEmissionModule {
   bool enabled = true;
   float rateOverTime = 10.0f;  // particles per second
   std::vector<ParticleBurst> bursts;
+  void Fields(FieldVisitor& v);
 };
 
 // Shapes emit along their local +z (the cone's axis); a disabled shape emits from its centre along +z.
@@ -70,21 +75,25 @@ struct ParticleShapeModule {
   Vector3 scale = Vector3::one();  // box size
   Vector3 position;
   Vector3 rotation;  // Euler degrees
+  void Fields(FieldVisitor& v);
 };
 
 struct ParticleSizeOverLifetimeModule {
   bool enabled = false;
   LinearCurve size;  // multiplies the start size
+  void Fields(FieldVisitor& v);
 };
 
 struct ParticleColorOverLifetimeModule {
   bool enabled = false;
   Gradient color;  // multiplies the start colour
+  void Fields(FieldVisitor& v);
 };
 
 struct ParticleRotationOverLifetimeModule {
   bool enabled = false;
   ParticleRange angularVelocity{0.0f};  // degrees per second
+  void Fields(FieldVisitor& v);
 };
 
 struct ParticleSettings {

@@ -9,6 +9,7 @@
 #include "platform/anim/GltfAnimationLoader.h"
 #include "platform/core/Log.h"
 #include "tests/anim/GltfTestModel.h"
+#include "tests/support/EngineFixture.h"
 
 namespace sky {
 namespace {
@@ -38,7 +39,7 @@ class GltfClipTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(GltfClipTest, ReadsEveryNamedAnimationInEngineAxes) {
   test::TempDir dir;
-  const std::string file = dir.File(GetParam() ? "model.glb" : "model.gltf");
+  const std::string file = (dir.path() / (GetParam() ? "model.glb" : "model.gltf")).string();
   ASSERT_TRUE(test::WriteTestModel(file, SampleAnimations(), GetParam()));
 
   std::vector<AnimationClip> clips;
@@ -100,19 +101,18 @@ TEST(AnimationChannelTest, CubicSplineFollowsHermiteAndLinearRotationSlerps) {
 
 TEST(GltfRefusalTest, BadFilesFailWithAnErrorLine) {
   test::TempDir dir;
-  ASSERT_TRUE(test::WriteTestModel(dir.File("good.glb"), SampleAnimations(), true));
-  std::ifstream in(dir.File("good.glb"), std::ios::binary);
+  const std::string good = (dir.path() / "good.glb").string();
+  ASSERT_TRUE(test::WriteTestModel(good, SampleAnimations(), true));
+  std::ifstream in(good, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::ofstream(dir.File("truncated.glb"), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size() / 2));
-  std::ofstream(dir.File("secret.bin"), std::ios::binary) << std::string(64, '\0');
-  std::filesystem::create_directories(dir.path() + "/sub");
-  std::ofstream(dir.path() + "/sub/escape.gltf")
-      << R"({"asset":{"version":"2.0"},"buffers":[{"uri":"../secret.bin","byteLength":64}]})";
+  dir.Write("truncated.glb", bytes.substr(0, bytes.size() / 2));
+  dir.Write("secret.bin", std::string(64, '\0'));
+  dir.Write("sub/escape.gltf", R"({"asset":{"version":"2.0"},"buffers":[{"uri":"../secret.bin","byteLength":64}]})");
 
   for (const std::string name : {"missing.glb", "truncated.glb", "sub/escape.gltf"}) {
     LogCapture log;
     std::vector<AnimationClip> clips{AnimationClip{}};
-    EXPECT_FALSE(GltfAnimationLoader::LoadFile(dir.File(name), clips)) << name;
+    EXPECT_FALSE(GltfAnimationLoader::LoadFile((dir.path() / name).string(), clips)) << name;
     EXPECT_TRUE(clips.empty()) << name;
     EXPECT_GE(log.CountLevel(LogLevel::Error), 1) << name;
   }
@@ -120,8 +120,8 @@ TEST(GltfRefusalTest, BadFilesFailWithAnErrorLine) {
 
 TEST(ClipLibraryTest, LoadsAFileOnceAndKeepsPathsInsideItsRoot) {
   test::TempDir dir;
-  ASSERT_TRUE(test::WriteTestModel(dir.File("avatar.glb"), SampleAnimations(), true));
-  ClipLibrary library(dir.path());
+  ASSERT_TRUE(test::WriteTestModel((dir.path() / "avatar.glb").string(), SampleAnimations(), true));
+  ClipLibrary library(dir.path().string());
   auto spin = library.Get("avatar.glb", "Spin");
   ASSERT_NE(spin, nullptr);
   EXPECT_EQ(library.Get("avatar.glb", "Spin"), spin) << "shared, not read again";

@@ -3,8 +3,6 @@
 #include <tiny_gltf.h>
 
 #include <cstring>
-#include <filesystem>
-#include <random>
 
 namespace sky::test {
 namespace {
@@ -73,17 +71,6 @@ bool WriteTestModel(const std::string& path, const std::vector<TestAnimation>& a
   }
   tinygltf::TinyGLTF writer;
   return writer.WriteGltfSceneToFile(&m, path, false, true, true, binary);
-}
-
-TempDir::TempDir() {
-  std::random_device rd;
-  path_ = (std::filesystem::temp_directory_path() / ("sky-anim-" + std::to_string(rd()))).string();
-  std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
 }
 
 }  // namespace sky::test

@@ -25,16 +25,4 @@ struct TestAnimation {
 // .glb when `binary`, else .gltf with its buffer embedded as a data URI.
 bool WriteTestModel(const std::string& path, const std::vector<TestAnimation>& animations, bool binary);
 
-// A fresh folder under the system temp dir, removed with the object.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
 }  // namespace sky::test
