@@ -1,7 +1,12 @@
 // Tweens of interface elements in a generic form: a fade of an alpha, a fill amount, a colour and an anchored
 // position (whole or one axis), each reached through a getter and a setter, with the element as the target.
-// The UI toolkit wraps these in typed shortcuts (DOFade(CanvasGroup&), DOFillAmount(Image&), DOAnchorPosX
-// (RectTransform&), ...) in a few lines each, so this module does not depend on it.
+// The UI toolkit wraps these in typed shortcuts, a few lines each, so this module does not depend on it:
+//   inline Tween DOFade(CanvasGroup* g, float end, float duration) {
+//     return ui_tween::Fade(TargetOf(g), [g] { return g->alpha(); }, [g](float a) { g->set_alpha(a); },
+//                           end, duration);
+//   }
+// TargetOf (TransformTweens.h) makes the element the tween's target, so DOKill(image) stops it and the tween
+// ends with the element.
 #pragma once
 
 #include <utility>
