@@ -1,21 +1,46 @@
 #include "platform/physics/Gjk.h"
 
+#include <cmath>
+
 namespace sky {
 
 namespace {
 
-constexpr int kMaxIterations = 32;
+constexpr int kMaxIterations = 48;
 // Progress below this share of the squared distance means the simplex cannot get closer.
-constexpr float kRelativeTolerance = 1e-5f;
-constexpr float kOverlapSq = 1e-12f;
+constexpr double kRelativeTolerance = 1e-9;
+constexpr double kOverlapSq = 1e-14;
+
+// The simplex works in double precision: corridor boxes hundreds of metres long make the difference of the two
+// shapes so thin that single precision cannot tell its faces apart.
+struct V3 {
+  double x = 0, y = 0, z = 0;
+  V3() = default;
+  V3(double x_, double y_, double z_) : x(x_), y(y_), z(z_) {}
+  explicit V3(Vector3 v) : x(v.x), y(v.y), z(v.z) {}
+  Vector3 ToFloat() const { return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}; }
+  double sqrMagnitude() const { return x * x + y * y + z * z; }
+  friend V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+  friend V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+  friend V3 operator-(V3 a) { return {-a.x, -a.y, -a.z}; }
+  friend V3 operator*(V3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+  V3& operator+=(V3 b) {
+    x += b.x;
+    y += b.y;
+    z += b.z;
+    return *this;
+  }
+  static double Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+  static V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+};
 
 struct SimplexVertex {
-  Vector3 a, b, w;
+  V3 a, b, w;
 };
 
 struct Simplex {
   SimplexVertex v[4];
-  float bary[4] = {1, 0, 0, 0};
+  double bary[4] = {1, 0, 0, 0};
   int count = 0;
 
   void Keep1(int i) {
@@ -23,7 +48,7 @@ struct Simplex {
     bary[0] = 1.0f;
     count = 1;
   }
-  void Keep2(int i, int j, float wi, float wj) {
+  void Keep2(int i, int j, double wi, double wj) {
     SimplexVertex a = v[i], b = v[j];
     v[0] = a;
     v[1] = b;
@@ -33,77 +58,77 @@ struct Simplex {
   }
 };
 
-Vector3 SolveSegment(Simplex& s, int i, int j) {
-  Vector3 a = s.v[i].w, b = s.v[j].w;
-  Vector3 ab = b - a;
-  float len2 = Vector3::Dot(ab, ab);
-  if (len2 < 1e-20f) {
+V3 SolveSegment(Simplex& s, int i, int j) {
+  V3 a = s.v[i].w, b = s.v[j].w;
+  V3 ab = b - a;
+  double len2 = V3::Dot(ab, ab);
+  if (len2 < 1e-30) {
     s.Keep1(i);
     return a;
   }
-  float t = -Vector3::Dot(a, ab) / len2;
-  if (t <= 0.0f) {
+  double t = -V3::Dot(a, ab) / len2;
+  if (t <= 0.0) {
     s.Keep1(i);
     return a;
   }
-  if (t >= 1.0f) {
+  if (t >= 1.0) {
     s.Keep1(j);
     return b;
   }
-  s.Keep2(i, j, 1.0f - t, t);
+  s.Keep2(i, j, 1.0 - t, t);
   return a + ab * t;
 }
 
 // The point of triangle (i, j, k) closest to the origin, by Voronoi regions; the simplex is reduced to the
 // feature that holds it.
-Vector3 SolveTriangle(Simplex& s, int i, int j, int k) {
-  Vector3 a = s.v[i].w, b = s.v[j].w, c = s.v[k].w;
-  Vector3 ab = b - a, ac = c - a;
-  Vector3 ap = -a;
-  float d1 = Vector3::Dot(ab, ap), d2 = Vector3::Dot(ac, ap);
-  if (d1 <= 0.0f && d2 <= 0.0f) {
+V3 SolveTriangle(Simplex& s, int i, int j, int k) {
+  V3 a = s.v[i].w, b = s.v[j].w, c = s.v[k].w;
+  V3 ab = b - a, ac = c - a;
+  V3 ap = -a;
+  double d1 = V3::Dot(ab, ap), d2 = V3::Dot(ac, ap);
+  if (d1 <= 0.0 && d2 <= 0.0) {
     s.Keep1(i);
     return a;
   }
-  Vector3 bp = -b;
-  float d3 = Vector3::Dot(ab, bp), d4 = Vector3::Dot(ac, bp);
-  if (d3 >= 0.0f && d4 <= d3) {
+  V3 bp = -b;
+  double d3 = V3::Dot(ab, bp), d4 = V3::Dot(ac, bp);
+  if (d3 >= 0.0 && d4 <= d3) {
     s.Keep1(j);
     return b;
   }
-  float vc = d1 * d4 - d3 * d2;
-  if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f) {
-    float t = d1 / (d1 - d3);
-    s.Keep2(i, j, 1.0f - t, t);
+  double vc = d1 * d4 - d3 * d2;
+  if (vc <= 0.0 && d1 >= 0.0 && d3 <= 0.0) {
+    double t = d1 / (d1 - d3);
+    s.Keep2(i, j, 1.0 - t, t);
     return a + ab * t;
   }
-  Vector3 cp = -c;
-  float d5 = Vector3::Dot(ab, cp), d6 = Vector3::Dot(ac, cp);
-  if (d6 >= 0.0f && d5 <= d6) {
+  V3 cp = -c;
+  double d5 = V3::Dot(ab, cp), d6 = V3::Dot(ac, cp);
+  if (d6 >= 0.0 && d5 <= d6) {
     s.Keep1(k);
     return c;
   }
-  float vb = d5 * d2 - d1 * d6;
-  if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f) {
-    float t = d2 / (d2 - d6);
-    s.Keep2(i, k, 1.0f - t, t);
+  double vb = d5 * d2 - d1 * d6;
+  if (vb <= 0.0 && d2 >= 0.0 && d6 <= 0.0) {
+    double t = d2 / (d2 - d6);
+    s.Keep2(i, k, 1.0 - t, t);
     return a + ac * t;
   }
-  float va = d3 * d6 - d5 * d4;
-  if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f) {
-    float t = (d4 - d3) / ((d4 - d3) + (d5 - d6));
-    s.Keep2(j, k, 1.0f - t, t);
+  double va = d3 * d6 - d5 * d4;
+  if (va <= 0.0 && (d4 - d3) >= 0.0 && (d5 - d6) >= 0.0) {
+    double t = (d4 - d3) / ((d4 - d3) + (d5 - d6));
+    s.Keep2(j, k, 1.0 - t, t);
     return b + (c - b) * t;
   }
-  float sum = va + vb + vc;
-  if (sum <= 1e-20f) {
+  double sum = va + vb + vc;
+  if (sum <= 1e-30) {
     // A flat (collinear) triangle: the nearest of its edges decides.
     Simplex best = s;
-    Vector3 pBest = SolveSegment(best, i, j);
+    V3 pBest = SolveSegment(best, i, j);
     const int edges[2][2] = {{i, k}, {j, k}};
     for (const auto& e : edges) {
       Simplex trial = s;
-      Vector3 p = SolveSegment(trial, e[0], e[1]);
+      V3 p = SolveSegment(trial, e[0], e[1]);
       if (p.sqrMagnitude() < pBest.sqrMagnitude()) {
         pBest = p;
         best = trial;
@@ -112,13 +137,13 @@ Vector3 SolveTriangle(Simplex& s, int i, int j, int k) {
     s = best;
     return pBest;
   }
-  float inv = 1.0f / sum;
-  float v = vb * inv, w = vc * inv;
+  double inv = 1.0 / sum;
+  double v = vb * inv, w = vc * inv;
   SimplexVertex A = s.v[i], B = s.v[j], C = s.v[k];
   s.v[0] = A;
   s.v[1] = B;
   s.v[2] = C;
-  s.bary[0] = 1.0f - v - w;
+  s.bary[0] = 1.0 - v - w;
   s.bary[1] = v;
   s.bary[2] = w;
   s.count = 3;
@@ -126,21 +151,21 @@ Vector3 SolveTriangle(Simplex& s, int i, int j, int k) {
 }
 
 // Returns false when the origin is inside the tetrahedron.
-bool SolveTetrahedron(Simplex& s, Vector3& closest) {
+bool SolveTetrahedron(Simplex& s, V3& closest) {
   const int faces[4][4] = {{0, 1, 2, 3}, {0, 2, 3, 1}, {0, 3, 1, 2}, {1, 3, 2, 0}};
   bool found = false;
-  float bestSq = 0.0f;
+  double bestSq = 0.0;
   Simplex best;
   for (const auto& f : faces) {
-    Vector3 a = s.v[f[0]].w, b = s.v[f[1]].w, c = s.v[f[2]].w, d = s.v[f[3]].w;
-    Vector3 n = Vector3::Cross(b - a, c - a);
-    float signP = Vector3::Dot(-a, n);
-    float signD = Vector3::Dot(d - a, n);
-    bool outside = signP * signD < 0.0f || Mathf::Abs(signD) < 1e-12f;
+    V3 a = s.v[f[0]].w, b = s.v[f[1]].w, c = s.v[f[2]].w, d = s.v[f[3]].w;
+    V3 n = V3::Cross(b - a, c - a);
+    double signP = V3::Dot(-a, n);
+    double signD = V3::Dot(d - a, n);
+    bool outside = signP * signD < 0.0 || std::fabs(signD) < 1e-24;
     if (!outside) continue;
     Simplex trial = s;
-    Vector3 p = SolveTriangle(trial, f[0], f[1], f[2]);
-    float sq = p.sqrMagnitude();
+    V3 p = SolveTriangle(trial, f[0], f[1], f[2]);
+    double sq = p.sqrMagnitude();
     if (!found || sq < bestSq) {
       found = true;
       bestSq = sq;
@@ -154,10 +179,10 @@ bool SolveTetrahedron(Simplex& s, Vector3& closest) {
 }
 
 // Reduces the simplex to the feature nearest the origin; false when the origin is enclosed.
-bool Solve(Simplex& s, Vector3& closest) {
+bool Solve(Simplex& s, V3& closest) {
   switch (s.count) {
     case 1:
-      s.bary[0] = 1.0f;
+      s.bary[0] = 1.0;
       closest = s.v[0].w;
       return true;
     case 2:
@@ -176,21 +201,22 @@ bool Solve(Simplex& s, Vector3& closest) {
 GjkOutput Gjk(const GjkProxy& a, const GjkProxy& b) {
   // Work relative to B's centre: the corridor runs far along z, and differences of large coordinates lose
   // the millimetres that contacts are made of.
-  const Vector3 origin = b.shape->center;
-  auto support = [&](Vector3 dir, SimplexVertex& out) {
-    out.a = a.Support(dir) - origin;
-    out.b = b.Support(-dir) - origin;
+  const V3 origin(b.shape->center);
+  auto support = [&](V3 dir, SimplexVertex& out) {
+    Vector3 d = dir.ToFloat();
+    out.a = V3(a.Support(d)) - origin;
+    out.b = V3(b.Support(-d)) - origin;
     out.w = out.a - out.b;
   };
 
   GjkOutput result;
   Simplex s;
-  Vector3 dir = b.shape->center - a.shape->center;
-  if (dir.sqrMagnitude() < 1e-12f) dir = Vector3::right();
+  V3 dir = V3(b.shape->center) - V3(a.shape->center);
+  if (dir.sqrMagnitude() < 1e-24) dir = {1, 0, 0};
   support(dir, s.v[0]);
   s.count = 1;
 
-  Vector3 v;
+  V3 v;
   int iter = 0;
   bool converged = false;
   for (; iter < kMaxIterations; ++iter) {
@@ -199,7 +225,7 @@ GjkOutput Gjk(const GjkProxy& a, const GjkProxy& b) {
       result.iterations = iter;
       return result;
     }
-    float vv = Vector3::Dot(v, v);
+    double vv = V3::Dot(v, v);
     if (vv < kOverlapSq) {
       result.overlap = true;
       result.iterations = iter;
@@ -207,14 +233,14 @@ GjkOutput Gjk(const GjkProxy& a, const GjkProxy& b) {
     }
     SimplexVertex w;
     support(-v, w);
-    float vw = Vector3::Dot(v, w.w);
+    double vw = V3::Dot(v, w.w);
     if (vv - vw <= kRelativeTolerance * vv) {
       converged = true;
       break;
     }
     bool duplicate = false;
     for (int i = 0; i < s.count; ++i) {
-      if ((s.v[i].w - w.w).sqrMagnitude() < 1e-14f) duplicate = true;
+      if ((s.v[i].w - w.w).sqrMagnitude() < 1e-20) duplicate = true;
     }
     if (duplicate) {
       converged = true;
@@ -227,15 +253,15 @@ GjkOutput Gjk(const GjkProxy& a, const GjkProxy& b) {
     result.iterations = iter;
     return result;
   }
-  Vector3 pa, pb;
+  V3 pa, pb;
   for (int i = 0; i < s.count; ++i) {
     pa += s.v[i].a * s.bary[i];
     pb += s.v[i].b * s.bary[i];
   }
-  result.pointA = pa + origin;
-  result.pointB = pb + origin;
-  result.separation = v;
-  result.distance = v.magnitude();
+  result.pointA = (pa + origin).ToFloat();
+  result.pointB = (pb + origin).ToFloat();
+  result.separation = v.ToFloat();
+  result.distance = static_cast<float>(std::sqrt(V3::Dot(v, v)));
   result.iterations = iter;
   return result;
 }

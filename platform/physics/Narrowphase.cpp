@@ -1,5 +1,7 @@
 #include "platform/physics/Narrowphase.h"
 
+#include <algorithm>
+
 #include "platform/physics/Gjk.h"
 
 namespace sky {
@@ -84,32 +86,86 @@ DistanceResult RoundRound(const ShapeGeometry& a, const ShapeGeometry& b) {
   return out;
 }
 
+// The point of segment p + s * u (s in [0, 1], box-local coordinates) nearest a box of half extents e. The
+// squared distance is a sum of one convex piecewise quadratic per axis, so it is minimised exactly piece by piece.
+float NearestOnSegmentToBox(Vector3 p, Vector3 u, Vector3 e) {
+  float cuts[8];
+  int n = 0;
+  cuts[n++] = 0.0f;
+  for (int i = 0; i < 3; ++i) {
+    if (u[i] == 0.0f) continue;
+    for (float face : {-e[i], e[i]}) {
+      float s = (face - p[i]) / u[i];
+      if (s > 0.0f && s < 1.0f) cuts[n++] = s;
+    }
+  }
+  cuts[n++] = 1.0f;
+  for (int i = 1; i < n; ++i) {
+    for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
+  }
+  auto squared = [&](float s) {
+    float f = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+      float x = p[i] + s * u[i];
+      float g = x > e[i] ? x - e[i] : (x < -e[i] ? -e[i] - x : 0.0f);
+      f += g * g;
+    }
+    return f;
+  };
+  float bestS = 0.0f, best = squared(0.0f);
+  for (int k = 0; k + 1 < n; ++k) {
+    float s0 = cuts[k], s1 = cuts[k + 1];
+    if (s1 <= s0) continue;
+    float mid = 0.5f * (s0 + s1);
+    // On this piece each axis is either outside one face (linear in s) or inside (zero).
+    float qa = 0.0f, qb = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+      float x = p[i] + mid * u[i];
+      float a, b;
+      if (x > e[i]) {
+        a = p[i] - e[i];
+        b = u[i];
+      } else if (x < -e[i]) {
+        a = -p[i] - e[i];
+        b = -u[i];
+      } else {
+        continue;
+      }
+      qa += b * b;
+      qb += 2.0f * a * b;
+    }
+    float s = qa > 0.0f ? Mathf::Clamp(-qb / (2.0f * qa), s0, s1) : (qb > 0.0f ? s0 : s1);
+    float f = squared(s);
+    if (f < best) {
+      best = f;
+      bestS = s;
+    }
+  }
+  float f1 = squared(1.0f);
+  if (f1 < best) bestS = 1.0f;
+  return bestS;
+}
+
 // A round shape (point or segment core) against a box.
 DistanceResult RoundBox(const ShapeGeometry& a, const ShapeGeometry& box) {
   DistanceResult out;
-  Vector3 coreA;
-  bool overlap;
-  if (a.type == ShapeType::Sphere) {
-    coreA = a.center;
-    overlap = false;
-  } else {
-    GjkProxy pa{&a, {}}, pb{&box, {}};
-    GjkOutput g = Gjk(pa, pb);
-    coreA = g.pointA;
-    overlap = g.overlap;
+  Vector3 coreA = a.p0;
+  if (a.type == ShapeType::Capsule) {
+    Vector3 lp = ToLocal(box, a.p0);
+    Vector3 d = a.p1 - a.p0;
+    Vector3 lu{Vector3::Dot(d, box.axis[0]), Vector3::Dot(d, box.axis[1]), Vector3::Dot(d, box.axis[2])};
+    coreA = a.p0 + d * NearestOnSegmentToBox(lp, lu, box.halfExtents);
   }
-  if (!overlap) {
-    // The box's own closest point gives exact face normals, so tiles side by side agree on their planes.
-    Vector3 coreB = ClampToBox(box, coreA);
-    Vector3 d = coreA - coreB;
-    float len = d.magnitude();
-    if (len > kCoreTouch) {
-      out.normal = d / len;
-      out.distance = len - a.radius;
-      out.pointA = coreA - out.normal * a.radius;
-      out.pointB = coreB;
-      return out;
-    }
+  // The box's own closest point gives exact face normals, so tiles side by side agree on their planes.
+  Vector3 coreB = ClampToBox(box, coreA);
+  Vector3 sep = coreA - coreB;
+  float len = sep.magnitude();
+  if (len > kCoreTouch) {
+    out.normal = sep / len;
+    out.distance = len - a.radius;
+    out.pointA = coreA - out.normal * a.radius;
+    out.pointB = coreB;
+    return out;
   }
   Vector3 axes[6] = {box.axis[0], box.axis[1], box.axis[2]};
   int count = 3;
@@ -121,7 +177,41 @@ DistanceResult RoundBox(const ShapeGeometry& a, const ShapeGeometry& box) {
   return out;
 }
 
+// Two boxes square to the world: per-axis gaps give the answer directly.
+DistanceResult AlignedBoxBox(const ShapeGeometry& a, const ShapeGeometry& b) {
+  DistanceResult out;
+  const Aabb& A = a.aabb;
+  const Aabb& B = b.aabb;
+  Vector3 sep, pointA;
+  bool apart = false;
+  for (int i = 0; i < 3; ++i) {
+    if (A.min[i] > B.max[i]) {
+      sep[i] = A.min[i] - B.max[i];
+      pointA[i] = A.min[i];
+      apart = true;
+    } else if (B.min[i] > A.max[i]) {
+      sep[i] = A.max[i] - B.min[i];
+      pointA[i] = A.max[i];
+      apart = true;
+    } else {
+      pointA[i] = 0.5f * (std::max(A.min[i], B.min[i]) + std::min(A.max[i], B.max[i]));
+    }
+  }
+  if (apart) {
+    float len = sep.magnitude();
+    out.distance = len;
+    out.normal = sep / len;
+    out.pointA = pointA;
+    out.pointB = pointA - sep;
+    return out;
+  }
+  const Vector3 axes[3] = {Vector3::right(), Vector3::up(), Vector3::forward()};
+  SatPenetration(a, b, axes, 3, out);
+  return out;
+}
+
 DistanceResult BoxBox(const ShapeGeometry& a, const ShapeGeometry& b) {
+  if (a.aligned && b.aligned) return AlignedBoxBox(a, b);
   DistanceResult out;
   GjkProxy pa{&a, {}}, pb{&b, {}};
   GjkOutput g = Gjk(pa, pb);
