@@ -14,10 +14,8 @@ namespace {
 
 class TweenCore : public ::testing::Test {
  protected:
-  void TearDown() override {
-    DOTween::KillAll();
-    TweenManager::Instance().Update(0, 0);
-  }
+  // Silent: callbacks of tweens a test left running capture that test's locals, which are gone by now.
+  void TearDown() override { TweenManager::Instance().Clear(); }
   // Steps the engine's tween manager `frames` times with the same frame time.
   static void Step(float dt, int frames = 1, float timeScale = 1.0f) {
     for (int i = 0; i < frames; ++i) TweenManager::Instance().Update(dt * timeScale, dt);
