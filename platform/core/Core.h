@@ -18,3 +18,4 @@
 #include "platform/core/Transform.h"
 #include "platform/core/JsonUtility.h"
 #include "platform/core/Event.h"
+#include "platform/core/ProjectSettings.h"

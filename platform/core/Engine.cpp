@@ -70,13 +70,29 @@ Engine::~Engine() {
 
 void Engine::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> sys) {
   systemsByType_[type] = sys.get();
-  systemsSorted_.push_back(sys.get());
-  std::stable_sort(systemsSorted_.begin(), systemsSorted_.end(),
-                   [](EngineSystem* a, EngineSystem* b) { return a->Order() < b->Order(); });
+  // A system made while the systems are being walked joins after the walk, so none runs twice or is skipped.
+  if (systemsWalking_ > 0) pendingSystems_.push_back(sys.get());
+  else InsertSorted(sys.get());
   systems_.push_back(std::move(sys));
 }
 
+void Engine::InsertSorted(EngineSystem* sys) {
+  systemsSorted_.push_back(sys);
+  std::stable_sort(systemsSorted_.begin(), systemsSorted_.end(),
+                   [](EngineSystem* a, EngineSystem* b) { return a->Order() < b->Order(); });
+}
+
 void Engine::RunSystems(FramePhase phase) {
+  ++systemsWalking_;
+  RunSystemsWalk(phase);
+  if (--systemsWalking_ == 0 && !pendingSystems_.empty()) {
+    std::vector<EngineSystem*> pending;
+    pending.swap(pendingSystems_);
+    for (EngineSystem* s : pending) InsertSorted(s);
+  }
+}
+
+void Engine::RunSystemsWalk(FramePhase phase) {
   for (size_t i = 0; i < systemsSorted_.size(); ++i) {
     EngineSystem* s = systemsSorted_[i];
     try {

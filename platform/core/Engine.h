@@ -183,6 +183,8 @@ class Engine {
 
   void AddSystem(std::type_index type, std::unique_ptr<EngineSystem> sys);
   void RunSystems(FramePhase phase);
+  void RunSystemsWalk(FramePhase phase);
+  void InsertSorted(EngineSystem* sys);
   void ActivateComponent(Component* c);
   void DeactivateComponent(Component* c);
   void Register(Component* c);
@@ -232,6 +234,8 @@ class Engine {
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
   std::vector<EngineSystem*> systemsSorted_;
+  std::vector<EngineSystem*> pendingSystems_;
+  int systemsWalking_ = 0;
 
   bool hasFocus_ = true;
   bool quitRequested_ = false;

@@ -201,3 +201,35 @@ TEST_F(LifecycleTest, FindByTypeAndTagSkipsInactiveUnlessAsked) {
 
 }  // namespace
 }  // namespace sky
+
+namespace sky {
+namespace {
+
+class EarlySystem : public EngineSystem {
+ public:
+  int runs = 0;
+  void OnAfterUpdate() override { ++runs; }
+  int Order() const override { return -10; }
+};
+
+class SpawningSystem : public EngineSystem {
+ public:
+  int runs = 0;
+  void OnAfterUpdate() override {
+    ++runs;
+    Engine::Current().GetOrAddSystem<EarlySystem>();
+  }
+};
+
+TEST_F(LifecycleTest, SystemMadeDuringAPhaseJoinsAfterTheWalk) {
+  auto& spawning = engine->GetOrAddSystem<SpawningSystem>();
+  Step(1);
+  EXPECT_EQ(spawning.runs, 1) << "re-sorting mid-walk must not run a system twice";
+  EXPECT_EQ(engine->GetSystem<EarlySystem>()->runs, 0);
+  Step(1);
+  EXPECT_EQ(spawning.runs, 2);
+  EXPECT_EQ(engine->GetSystem<EarlySystem>()->runs, 1);
+}
+
+}  // namespace
+}  // namespace sky

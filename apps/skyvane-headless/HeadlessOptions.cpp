@@ -1,0 +1,90 @@
+#include "apps/skyvane-headless/HeadlessOptions.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace skyvane::headless {
+
+const char* HeadlessUsage() {
+  return "Usage: skyvane-headless [options]\n"
+         "Runs the game without a window for a fixed number of frames and prints a JSON summary as the last\n"
+         "line of standard output.\n"
+         "\n"
+         "  --scene NAME        scene to load (default: the first scene of the build)\n"
+         "  --frames N          frames to run (default 600)\n"
+         "  --frame-time SEC    seconds per frame (default 0.0166667)\n"
+         "  --seed N            seed of the engine's random generator (default 1)\n"
+         "  --log-level LEVEL   debug, info, warning, error or off (default warning)\n"
+         "  --content DIR       extra content folder searched first (may be repeated)\n"
+         "  --help              this text\n";
+}
+
+namespace {
+template <class T>
+bool ParseNumber(const char* text, T& out) {
+  const char* end = text + std::strlen(text);
+  if constexpr (std::is_floating_point_v<T>) {
+    char* stop = nullptr;
+    out = static_cast<T>(std::strtod(text, &stop));
+    return stop == end && end != text;
+  } else {
+    auto [p, ec] = std::from_chars(text, end, out);
+    return ec == std::errc() && p == end;
+  }
+}
+}  // namespace
+
+std::optional<HeadlessOptions> ParseHeadlessOptions(int argc, char** argv, std::string& error) {
+  HeadlessOptions o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* what) -> const char* {
+      if (i + 1 >= argc) {
+        error = a + " needs " + what;
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--scene") {
+      const char* v = value("a scene name");
+      if (!v) return std::nullopt;
+      o.scene = v;
+    } else if (a == "--frames") {
+      const char* v = value("a number of frames");
+      if (!v || !ParseNumber(v, o.frames) || o.frames < 1) {
+        if (error.empty()) error = "--frames needs a positive whole number";
+        return std::nullopt;
+      }
+    } else if (a == "--frame-time") {
+      const char* v = value("seconds per frame");
+      if (!v || !ParseNumber(v, o.frameTime) || !(o.frameTime > 0 && o.frameTime <= 1)) {
+        if (error.empty()) error = "--frame-time needs seconds between 0 and 1";
+        return std::nullopt;
+      }
+    } else if (a == "--seed") {
+      const char* v = value("a seed");
+      if (!v || !ParseNumber(v, o.seed)) {
+        if (error.empty()) error = "--seed needs a whole number";
+        return std::nullopt;
+      }
+    } else if (a == "--log-level") {
+      const char* v = value("a level");
+      if (!v || !sky::ParseLogLevel(v, o.logLevel)) {
+        if (error.empty()) error = "--log-level needs debug, info, warning, error or off";
+        return std::nullopt;
+      }
+    } else if (a == "--content") {
+      const char* v = value("a folder");
+      if (!v) return std::nullopt;
+      o.contentRoots.push_back(v);
+    } else {
+      error = "unknown option " + a;
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace skyvane::headless
