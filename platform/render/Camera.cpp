@@ -45,8 +45,10 @@ void Camera::OnDisable() {
 
 const std::vector<Camera*>& Camera::allCameras() {
   auto& list = Cameras();
-  // Depth can change at any time; a stable sort keeps equal depths in enable order.
-  std::stable_sort(list.begin(), list.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  // Depth can change at any time. Insertion sort: stable (equal depths stay in enable order), and unlike
+  // std::stable_sort it needs no scratch buffer, so a frame allocates nothing.
+  for (size_t i = 1; i < list.size(); ++i)
+    for (size_t j = i; j > 0 && list[j]->depth < list[j - 1]->depth; --j) std::swap(list[j], list[j - 1]);
   return list;
 }
 

@@ -481,7 +481,8 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
       Vector3 c = it.world.MultiplyPoint3x4(it.mesh->bounds().center);
       blended_.push_back({0, Vector3::Dot(c - view.position, view.forward), i});
     } else {
-      opaque_.push_back({0, 0, i});
+      Vector3 c = it.world.MultiplyPoint3x4(it.mesh->bounds().center);
+      opaque_.push_back({0, Vector3::Dot(c - view.position, view.forward), i});
     }
   }
   std::sort(opaque_.begin(), opaque_.end(), [&](const Sorted& a, const Sorted& b) {
@@ -491,6 +492,8 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
     if (x.material != y.material) return x.material->instanceId() < y.material->instanceId();
     if (x.mesh != y.mesh) return x.mesh < y.mesh;
     if (x.submesh != y.submesh) return x.submesh < y.submesh;
+    // Near to far inside a run, so the depth test rejects hidden pixels before they are shaded.
+    if (a.depth != b.depth) return a.depth < b.depth;
     return a.item < b.item;
   });
   std::stable_sort(blended_.begin(), blended_.end(), [&](const Sorted& a, const Sorted& b) {
