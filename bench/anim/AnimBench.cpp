@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "platform/anim/AnimationEvents.h"
+#include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorPlayback.h"
 #include "platform/anim/ClipLibrary.h"
 #include "platform/anim/ParticleSimulation.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 
 namespace sky {
@@ -52,7 +56,7 @@ std::shared_ptr<AnimatorController> RigController(ClipLibrary& library) {
   return AnimatorController::FromJsonText(R"({
     "parameters": [{"name": "X", "type": "Float"}, {"name": "isRolling", "type": "Bool"},
                    {"name": "Hit1", "type": "Trigger"}],
-    "clips": {"Fly": {"source": "rig.glb", "loop": true, "events": [{"time": 0.5, "function": "Step"}]},
+    "clips": {"Fly": {"source": "rig.glb", "loop": true, "events": [{"time": 0.5, "function": "Footstep"}]},
               "Lean": {"source": "rig.glb", "loop": true}, "Roll": {"source": "rig.glb", "loop": true},
               "Hit": {"source": "rig.glb"}},
     "layers": [{"name": "Base Layer", "defaultState": "Fly", "states": [
@@ -114,6 +118,59 @@ void BM_FiftyRigsWithCrossFades(benchmark::State& state) {
   state.counters["rigs_fading_per_frame"] = double(fading) / double(std::max<int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_FiftyRigsWithCrossFades);
+
+// What a rig's footstep event reaches: a sound would play here.
+class Footsteps : public Behaviour {
+ public:
+  int steps = 0;
+  void Footstep() { ++steps; }
+};
+SKY_REGISTER_ANIMATION_EVENT(Footsteps, Footstep);
+
+// The same 50 rigs as scene objects: Animator components stepped by the engine, writing 20 transforms each.
+// The engine's own frame is measured alone first, so the counters show what the animators add.
+void BM_FiftyAnimatorComponentsInTheEngine(benchmark::State& state) {
+  Log::SetConsole(false);
+  Engine engine;
+  const uint64_t idleStart = bench::AllocationCount();
+  for (int i = 0; i < 100; ++i) engine.Step(kDt);
+  const double idleAllocs = double(bench::AllocationCount() - idleStart) / 100.0;
+
+  ClipLibrary library("/nonexistent");
+  auto controller = RigController(library);
+  std::vector<Animator*> animators;
+  for (int r = 0; r < 50; ++r) {
+    GameObject* avatar = GameObject::Create(fmt::format("Avatar{}", r));
+    GameObject* root = GameObject::Create("Root", avatar->transform());
+    for (int b = 0; b < kBones; ++b) GameObject::Create(fmt::format("Bone{}", b), root->transform());
+    Animator* a = avatar->AddComponent<Animator>();
+    a->set_runtimeAnimatorController(controller);
+    avatar->AddComponent<Footsteps>();
+    animators.push_back(a);
+  }
+  static const int32_t x = AnimatorNameHash("X"), rolling = AnimatorNameHash("isRolling"),
+                       hit = AnimatorNameHash("Hit1");
+  int frame = 0;
+  auto step = [&] {
+    for (size_t i = 0; i < animators.size(); ++i) {
+      Animator* a = animators[i];
+      a->SetFloat(x, 0.5f + 0.5f * std::sin(float(frame + int(i) * 7) * 0.05f));
+      const int phase = (frame + int(i) * 13) % 90;
+      if (phase == 0) a->SetTrigger(hit);
+      if (phase == 30) a->SetBool(rolling, true);
+      if (phase == 60) a->SetBool(rolling, false);
+    }
+    engine.Step(kDt);
+    ++frame;
+  };
+  for (int i = 0; i < 240; ++i) step();
+  const uint64_t before = bench::AllocationCount();
+  for (auto _ : state) step();
+  state.counters["allocs_per_frame"] =
+      double(bench::AllocationCount() - before) / double(std::max<int64_t>(1, state.iterations()));
+  state.counters["idle_engine_allocs_per_frame"] = idleAllocs;
+}
+BENCHMARK(BM_FiftyAnimatorComponentsInTheEngine);
 
 void BM_ParticleSystems(benchmark::State& state) {
   const int systems = int(state.range(0));
