@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/content/AssetName.h"
+#include "platform/content/ContentBundle.h"
 #include "platform/core/Log.h"
 
 namespace sky {
@@ -87,6 +89,65 @@ void ContentCache::Forget(const Sha256Digest& digest) {
   verified_.erase(digest);
   std::error_code ec;
   fs::remove(PathFor(digest), ec);
+}
+
+}  // namespace sky
+
+namespace sky {
+
+namespace {
+// Whether `folder` holds exactly-matching regular files for every asset (links do not count).
+bool MatchesIndex(const fs::path& folder, const ContentBundle& bundle) {
+  std::error_code ec;
+  for (const BundleEntry& e : bundle.entries()) {
+    fs::path file = folder / e.name;
+    if (!fs::is_regular_file(fs::symlink_status(file, ec))) return false;
+    Sha256Digest digest{};
+    uint64_t size = 0;
+    if (!Sha256::OfFile(file, digest, size) || size != e.size || digest != e.sha256) return false;
+  }
+  return true;
+}
+}  // namespace
+
+fs::path ContentCache::Unpack(const ContentBundle& bundle, const Sha256Digest& digest) {
+  fs::path folder = folder_ / "unpacked" / ToHex(digest);
+  if (unpacked_.count(digest) != 0) return folder;
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(folder, ec))) {
+    if (MatchesIndex(folder, bundle)) {
+      unpacked_.insert(digest);
+      return folder;
+    }
+    Log::Warning(fmt::format("Content: unpacked bundle \"{}\" no longer matches; unpacking again", bundle.label()));
+  }
+  fs::remove_all(folder, ec);
+  if (!EnsureFolder()) return {};
+  fs::path temporary = folder;
+  temporary += ".partial";
+  fs::remove_all(temporary, ec);
+  auto fail = [&](const std::string& why) {
+    Log::Error(fmt::format("Content: cannot unpack bundle \"{}\": {}", bundle.label(), why));
+    fs::remove_all(temporary, ec);
+    return fs::path();
+  };
+  std::string bytes;
+  for (const BundleEntry& e : bundle.entries()) {
+    // The reader has checked every name already; checked again here because this is where names become paths.
+    if (!IsSafeAssetName(e.name)) return fail("unsafe asset name");
+    if (!bundle.LoadAssetBytes(e, bytes)) return fail(fmt::format("asset \"{}\" failed its checks", e.name));
+    fs::path file = temporary / e.name;
+    fs::create_directories(file.parent_path(), ec);
+    if (ec) return fail(fmt::format("cannot create the folder for \"{}\"", e.name));
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) return fail(fmt::format("cannot write \"{}\"", e.name));
+  }
+  fs::create_directories(temporary, ec);  // a bundle with no assets still unpacks to a folder
+  fs::rename(temporary, folder, ec);
+  if (ec) return fail(ec.message());
+  unpacked_.insert(digest);
+  return folder;
 }
 
 }  // namespace sky

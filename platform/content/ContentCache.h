@@ -1,5 +1,6 @@
 // The disk cache of downloaded bundles. Files are named by their SHA-256 only, so nothing a server sends
-// ever chooses a path, and a bundle that several catalogue versions share is stored once.
+// ever chooses a path, and a bundle that several catalogue versions share is stored once. Bundles the engine
+// loads from are unpacked below unpacked/<SHA-256>/: asset names become paths there and nowhere else.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include "platform/content/Sha256.h"
 
 namespace sky {
+
+class ContentBundle;
 
 class ContentCache {
  public:
@@ -31,11 +34,17 @@ class ContentCache {
   // Drops a file (for example when its bytes turned out wrong when loaded).
   void Forget(const Sha256Digest& digest);
 
+  // Unpacks `bundle` (the bundle file with digest `digest`) into its own folder and returns that folder, or an
+  // empty path (logged) on failure. An existing folder is used when every asset in it still matches the
+  // bundle's index; otherwise it is unpacked again. Each folder is checked once per run.
+  std::filesystem::path Unpack(const ContentBundle& bundle, const Sha256Digest& digest);
+
  private:
   bool EnsureFolder();
 
   std::filesystem::path folder_;
   std::set<Sha256Digest> verified_;
+  std::set<Sha256Digest> unpacked_;
 };
 
 }  // namespace sky

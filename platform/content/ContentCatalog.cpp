@@ -6,7 +6,11 @@
 #include <fmt/format.h>
 
 #include "platform/content/AssetName.h"
+#include "platform/content/ContentPumpSystem.h"
+#include "platform/content/EngineSceneLoader.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Resources.h"
 #include "platform/http/HttpClient.h"
 
 namespace sky {
@@ -110,6 +114,15 @@ ContentCatalog::~ContentCatalog() {
   }
 }
 
+ContentCatalog& ContentCatalog::Shared() {
+  static ContentCatalog catalog;
+  return catalog;
+}
+
+void ContentCatalog::EnsurePumped() {
+  if (this == &Shared() && Engine::HasCurrent()) Engine::Current().GetOrAddSystem<ContentPumpSystem>();
+}
+
 HttpClient& ContentCatalog::client() { return options_.client != nullptr ? *options_.client : HttpClient::Shared(); }
 
 bool ContentCatalog::IsLocal() const { return StartsWith(baseUrl_, "file://"); }
@@ -121,6 +134,16 @@ fs::path ContentCatalog::LocalPath(const CatalogEntry& entry) const {
 
 fs::path ContentCatalog::BundleFile(const CatalogEntry& entry) const {
   return IsLocal() ? LocalPath(entry) : cache_.PathFor(entry.sha256);
+}
+
+bool ContentCatalog::SetCacheFolder(fs::path folder) {
+  if (!operations_.empty() || !jobs_.empty()) {
+    Log::Error("Content: the cache folder cannot change while content is loading");
+    return false;
+  }
+  options_.cacheFolder = folder;
+  cache_ = ContentCache(std::move(folder));
+  return true;
 }
 
 void ContentCatalog::SetCatalog(CatalogData data, std::string baseUrl) {
@@ -140,6 +163,7 @@ ContentOperationPtr ContentCatalog::LoadCatalog(std::string url) {
   client().Send(op->catalogRequest, nullptr);
   ContentOperationPtr handle = op->handle;
   operations_.push_back(std::move(op));
+  EnsurePumped();
   return handle;
 }
 
@@ -222,6 +246,7 @@ ContentOperationPtr ContentCatalog::StartOperation(std::string_view key, bool lo
   }
   ContentOperationPtr handle = op->handle;
   operations_.push_back(std::move(op));
+  EnsurePumped();
   return handle;
 }
 
@@ -355,26 +380,42 @@ bool ContentCatalog::Advance(Operation& op) {
   return true;
 }
 
+fs::path ContentCatalog::Unpack(std::string_view key) {
+  std::unique_ptr<ContentBundle> bundle = OpenBundle(key);
+  if (!bundle) return {};
+  const CatalogEntry* entry = data_.Find(key);
+  fs::path folder = cache_.Unpack(*bundle, entry->sha256);
+  if (folder.empty()) return {};
+  // The scene's resources (models, pictures, prefabs) resolve through the engine's content roots; installed
+  // content comes first, so a bundle cannot replace what shipped with the game.
+  const std::vector<std::string>& roots = Content::Roots();
+  if (std::find(roots.begin(), roots.end(), folder.string()) == roots.end()) Content::AddRoot(folder.string(), false);
+  return folder;
+}
+
 void ContentCatalog::StartSceneLoad(Operation& op) {
   op.scene = std::make_shared<SceneResult>();
   const CatalogEntry& target = op.plan.back();
   if (target.scene.empty()) return Fail(op, fmt::format("\"{}\" has no scene", target.key));
-  if (sceneLoader_ == nullptr) return Fail(op, "no scene loader is set");
-  std::unique_ptr<ContentBundle> bundle = OpenBundle(target.key);
-  if (!bundle) return Fail(op, fmt::format("bundle {} could not be opened", target.bundle));
-  const BundleEntry* sceneAsset = bundle->Find(target.scene);
+  fs::path folder;
+  for (const CatalogEntry& e : op.plan) {
+    folder = Unpack(e.key);
+    if (folder.empty()) return Fail(op, fmt::format("bundle {} of \"{}\" could not be opened", e.bundle, e.key));
+  }
   ContentSceneRequest request;
-  if (sceneAsset == nullptr || !bundle->LoadAssetBytes(*sceneAsset, request.json)) {
-    return Fail(op, fmt::format("scene {} could not be read from bundle {}", target.scene, target.bundle));
+  request.scenePath = folder / target.scene;
+  std::error_code ec;
+  if (!fs::is_regular_file(request.scenePath, ec)) {
+    return Fail(op, fmt::format("bundle {} has no scene {}", target.bundle, target.scene));
   }
   request.key = target.key;
   request.sceneName = SceneNameOf(target.scene);
-  request.digestHex = ToHex(sceneAsset->sha256);
   request.additive = op.additive;
   request.activateOnLoad = op.activateOnLoad;
   request.priority = op.priority;
   std::shared_ptr<SceneResult> result = op.scene;
-  sceneLoader_->LoadScene(request, [result](bool ok, int handle, const std::string& error) {
+  IContentSceneLoader* loader = sceneLoader_ != nullptr ? sceneLoader_ : &EngineSceneLoader::Instance();
+  loader->LoadScene(request, [result](bool ok, int handle, const std::string& error) {
     result->done = true;
     result->ok = ok;
     result->handle = handle;

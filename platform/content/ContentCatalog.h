@@ -4,7 +4,7 @@
 // fails its checks is logged and never stored or loaded.
 //
 // Everything runs on the main thread: HttpClient::Pump delivers downloads, then Pump() here advances the
-// operations and runs their completion callbacks.
+// operations and runs their completion callbacks (the engine does both, in that order, for the shared ones).
 #pragma once
 
 #include <cstdint>
@@ -60,9 +60,18 @@ class ContentCatalog {
                                      int priority = 0);
   // Opens the bundle of `key` once it is available; null (logged) when it is missing or fails its checks.
   std::unique_ptr<ContentBundle> OpenBundle(std::string_view key);
+  // Unpacks the available bundle of `key` into the cache and adds that folder to the engine's content roots,
+  // so resources inside it load by name. Empty (logged) on failure.
+  std::filesystem::path Unpack(std::string_view key);
 
+  // The catalogue the game uses; the engine pumps it once it has work.
+  static ContentCatalog& Shared();
+  // nullptr: the engine's scene manager.
   void SetSceneLoader(IContentSceneLoader* loader) { sceneLoader_ = loader; }
   ContentCache& cache() { return cache_; }
+  // Moves the cache (the app picks its data folder at start-up; tests use a scratch folder). Refused while
+  // operations are running.
+  bool SetCacheFolder(std::filesystem::path folder);
 
   void Pump();
   bool idle() const { return operations_.empty(); }
@@ -72,6 +81,7 @@ class ContentCatalog {
   struct Operation;
 
   HttpClient& client();
+  void EnsurePumped();
   bool IsLocal() const;
   std::filesystem::path LocalPath(const CatalogEntry& entry) const;
   // The bundles `key` needs in load order; false (with `error`) for unknown keys or cycles.

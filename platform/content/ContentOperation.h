@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Scene.h"
+
 namespace sky {
 
 enum class AsyncOperationStatus : int32_t { None = 0, Succeeded = 1, Failed = 2 };
@@ -26,8 +28,9 @@ class ContentOperation {
   AsyncOperationStatus Status() const { return status_; }
   const std::string& Error() const { return error_; }
   const std::string& key() const { return key_; }
-  // For scene loads: the loaded scene's handle (0 when none).
+  // For scene loads: the loaded scene (invalid when none).
   int sceneHandle() const { return sceneHandle_; }
+  Scene scene() const { return Scene(sceneHandle_); }
 
   // Runs once, from the content pump in the frame the operation completes; at once if it has completed.
   void OnCompleted(Callback callback);

@@ -1,8 +1,9 @@
-// What the content catalogue asks of the engine once a scene's bundle is on disk and its scene JSON has passed
-// its checks: put that scene into the world. Kept as a small interface so the catalogue does not depend on
-// how the engine builds scenes.
+// What the content catalogue asks of the engine once a scene's bundles are downloaded, checked and unpacked:
+// put that scene into the world. Kept behind a small interface so the catalogue does not depend on how the
+// engine builds scenes; EngineSceneLoader is the one the game uses.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -11,8 +12,7 @@ namespace sky {
 struct ContentSceneRequest {
   std::string key;        // the catalogue key that was asked for
   std::string sceneName;  // the name the loaded scene takes
-  std::string json;       // the scene file's text, already checked against its digest
-  std::string digestHex;  // SHA-256 of `json`, usable as a file name
+  std::filesystem::path scenePath;  // the unpacked scene file, checked against its digest
   bool additive = true;
   bool activateOnLoad = true;
   int priority = 0;

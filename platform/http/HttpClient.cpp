@@ -8,7 +8,9 @@
 
 #include <fmt/format.h>
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/http/HttpPumpSystem.h"
 
 namespace sky {
 
@@ -109,6 +111,7 @@ void HttpClient::Send(std::shared_ptr<HttpRequest> request, Completion onDone) {
     Log::Error("HTTP: Send without a request");
     return;
   }
+  if (this == &Shared() && Engine::HasCurrent()) Engine::Current().GetOrAddSystem<HttpPumpSystem>();
   std::string error;
   if (request->isDone()) {
     // Aborted before it was sent: report that outcome as usual.
