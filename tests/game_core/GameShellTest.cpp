@@ -150,3 +150,29 @@ TEST_F(GameShellTest, MissingServiceModuleIsReportedOnce) {
 
 }  // namespace
 }  // namespace skyvane
+
+#include "game/core/LoadingUIController.h"
+
+namespace skyvane {
+namespace {
+
+TEST_F(GameShellTest, LoadingCharacterSwitchesToItsSecondAnimation) {
+  WriteContent("resources/LoadingCharacter.controller.json", R"({
+    "parameters": [{"name": "secondAnim", "type": "Trigger"}],
+    "layers": [{"name": "Base", "defaultState": "Idle",
+                "states": [{"name": "Idle", "transitions": [{"to": "Cheer", "duration": 0,
+                             "conditions": [{"parameter": "secondAnim", "mode": "If"}]}]},
+                           {"name": "Cheer"}]}]})");
+  auto* go = sky::GameObject::Create("Character");
+  auto* animator = go->AddComponent<sky::Animator>();
+  animator->set_runtimeAnimatorController(sky::Resources::Load<sky::AnimatorController>("LoadingCharacter"));
+  auto* loading = sky::GameObject::Create("Loading")->AddComponent<LoadingUIController>();
+  loading->ChangeAnimation();  // no character set: nothing to do, nothing breaks
+  loading->characterAnimator = animator;
+  loading->ChangeAnimation();
+  Step(2);
+  EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Cheer"));
+}
+
+}  // namespace
+}  // namespace skyvane
