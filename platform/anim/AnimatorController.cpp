@@ -158,6 +158,63 @@ class Reader {
     }
   }
 
+  static int ClipIndex(const AnimatorController& c, const std::string& key) {
+    for (size_t i = 0; i < c.clips.size(); ++i)
+      if (c.clips[i].key == key) return int(i);
+    return -1;
+  }
+
+  int FloatParameter(const AnimatorController& c, const std::string& name, const std::string& state) {
+    const int i = c.FindParameter(AnimatorNameHash(name));
+    if (i < 0 || c.parameters[size_t(i)].type != AnimatorControllerParameterType::Float) {
+      Error(fmt::format("state \"{}\": blend parameter \"{}\" is not a float parameter", state, name));
+      return -1;
+    }
+    return i;
+  }
+
+  bool ReadBlendTree(const json& t, const AnimatorController& c, AnimatorState& state) {
+    if (!t.is_object()) return false;
+    AnimatorBlendTree& tree = state.blendTree;
+    const std::string type = Text(t, "type");
+    if (type == "1D") {
+      tree.type = BlendTreeType::Simple1D;
+      tree.parameterX = FloatParameter(c, Text(t, "parameter"), state.name);
+      if (tree.parameterX < 0) return false;
+    } else if (type == "2D") {
+      tree.type = BlendTreeType::Freeform2D;
+      tree.parameterX = FloatParameter(c, Text(t, "parameterX"), state.name);
+      tree.parameterY = FloatParameter(c, Text(t, "parameterY"), state.name);
+      if (tree.parameterX < 0 || tree.parameterY < 0) return false;
+    } else {
+      Error(fmt::format("state \"{}\": blend tree type \"{}\" is not \"1D\" or \"2D\"", state.name, type));
+      return false;
+    }
+    const json* children = Array(t, "children");
+    if (!children || children->empty() || children->size() > AnimatorBlendTree::kMaxChildren) {
+      Error(fmt::format("state \"{}\": a blend tree needs 1 to {} children", state.name,
+                        AnimatorBlendTree::kMaxChildren));
+      return false;
+    }
+    for (const json& k : *children) {
+      if (!k.is_object()) return false;
+      BlendTreeChild child;
+      child.clip = ClipIndex(c, Text(k, "clip"));
+      if (child.clip < 0) {
+        Error(fmt::format("state \"{}\": blend tree child plays unknown clip \"{}\"", state.name, Text(k, "clip")));
+        return false;
+      }
+      child.threshold = Number(k, "threshold", 0.0f);
+      if (auto pos = k.find("position"); pos != k.end() && pos->is_array() && pos->size() == 2 &&
+                                         (*pos)[0].is_number() && (*pos)[1].is_number())
+        child.position = {(*pos)[0].get<float>(), (*pos)[1].get<float>()};
+      tree.children.push_back(child);
+    }
+    std::stable_sort(tree.children.begin(), tree.children.end(),
+                     [](const BlendTreeChild& a, const BlendTreeChild& b) { return a.threshold < b.threshold; });
+    return true;
+  }
+
   bool ReadTransition(const json& t, const AnimatorController& c, const AnimatorControllerLayer& layer,
                       std::string_view from, AnimatorTransition& out) {
     const std::string to = Text(t, "to");
@@ -232,9 +289,12 @@ class Reader {
       state.speed = Number(s, "speed", 1.0f);
       const std::string clip = Text(s, "clip");
       if (!clip.empty()) {
-        for (size_t i = 0; i < c.clips.size(); ++i)
-          if (c.clips[i].key == clip) state.clip = int(i);
+        state.clip = ClipIndex(c, clip);
         if (state.clip < 0) Error(fmt::format("state \"{}\" plays unknown clip \"{}\"; it plays nothing", state.name, clip));
+      }
+      if (auto tree = s.find("blendTree"); tree != s.end() && !ReadBlendTree(*tree, c, state)) {
+        state.blendTree.children.clear();
+        Error(fmt::format("state \"{}\" has a broken blend tree; it plays nothing", state.name));
       }
       layer.states.push_back(std::move(state));
     }
@@ -341,6 +401,20 @@ bool AnimatorController::Finish() {
       s.fullPathHash = AnimatorNameHash(layer.name + "." + s.name);
       s.tagHash = AnimatorNameHash(s.tag);
       if (s.clip >= int(clips.size())) return fail(fmt::format("state \"{}\" points at a missing clip", s.name));
+      if (s.blendTree.children.size() > AnimatorBlendTree::kMaxChildren)
+        return fail(fmt::format("state \"{}\" has too many blend tree children", s.name));
+      for (const BlendTreeChild& child : s.blendTree.children)
+        if (child.clip < 0 || child.clip >= int(clips.size()))
+          return fail(fmt::format("state \"{}\" has a blend tree child without a clip", s.name));
+      if (!s.blendTree.children.empty()) {
+        auto isFloat = [&](int p) {
+          return p >= 0 && size_t(p) < parameters.size() &&
+                 parameters[size_t(p)].type == AnimatorControllerParameterType::Float;
+        };
+        if (!isFloat(s.blendTree.parameterX) ||
+            (s.blendTree.type == BlendTreeType::Freeform2D && !isFloat(s.blendTree.parameterY)))
+          return fail(fmt::format("state \"{}\" blends by a parameter that is not a float", s.name));
+      }
       for (const auto& t : s.transitions)
         if (!checkTransition(layer, t)) return fail(fmt::format("state \"{}\" has a broken transition", s.name));
     }
@@ -350,15 +424,63 @@ bool AnimatorController::Finish() {
   return true;
 }
 
-float AnimatorController::StateLength(const AnimatorState& state) const {
-  if (state.clip < 0 || size_t(state.clip) >= clips.size()) return 1.0f;
-  const auto& clip = clips[size_t(state.clip)].clip;
-  return clip && clip->length > 0.0f ? clip->length : 1.0f;
+float AnimatorController::ClipLength(int clip) const {
+  if (clip < 0 || size_t(clip) >= clips.size()) return 1.0f;
+  const auto& c = clips[size_t(clip)].clip;
+  return c && c->length > 0.0f ? c->length : 1.0f;
 }
 
-bool AnimatorController::StateLoops(const AnimatorState& state) const {
-  if (state.clip < 0 || size_t(state.clip) >= clips.size()) return false;
-  return clips[size_t(state.clip)].loop;
+bool AnimatorController::ClipLoops(int clip) const {
+  return clip >= 0 && size_t(clip) < clips.size() && clips[size_t(clip)].loop;
+}
+
+void AnimatorController::BlendWeights(const AnimatorBlendTree& tree, float x, float y, float* w) {
+  const size_t n = tree.children.size();
+  if (n == 0) return;
+  for (size_t i = 0; i < n; ++i) w[i] = 0.0f;
+  if (n == 1) {
+    w[0] = 1.0f;
+    return;
+  }
+  if (tree.type == BlendTreeType::Simple1D) {
+    const auto& c = tree.children;
+    if (x <= c.front().threshold) {
+      w[0] = 1.0f;
+    } else if (x >= c.back().threshold) {
+      w[n - 1] = 1.0f;
+    } else {
+      for (size_t i = 0; i + 1 < n; ++i) {
+        if (x > c[i + 1].threshold) continue;
+        const float span = c[i + 1].threshold - c[i].threshold;
+        const float s = span > 0.0f ? (x - c[i].threshold) / span : 1.0f;
+        w[i] = 1.0f - s;
+        w[i + 1] = s;
+        break;
+      }
+    }
+    return;
+  }
+  // Gradient bands: each child's influence falls off towards every other child, along the line between them.
+  const Vector2 p{x, y};
+  float total = 0.0f;
+  for (size_t i = 0; i < n; ++i) {
+    const Vector2 pi = tree.children[i].position;
+    float influence = 1.0f;
+    for (size_t j = 0; j < n && influence > 0.0f; ++j) {
+      if (j == i) continue;
+      const Vector2 d = tree.children[j].position - pi;
+      const float len2 = Vector2::Dot(d, d);
+      if (len2 <= 1e-12f) continue;
+      influence = std::min(influence, 1.0f - Vector2::Dot(p - pi, d) / len2);
+    }
+    w[i] = std::max(0.0f, influence);
+    total += w[i];
+  }
+  if (total > 0.0f) {
+    for (size_t i = 0; i < n; ++i) w[i] /= total;
+  } else {
+    w[0] = 1.0f;
+  }
 }
 
 }  // namespace sky

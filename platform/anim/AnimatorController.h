@@ -59,13 +59,33 @@ struct AnimatorClipSlot {
   std::vector<AnimationEvent> events;  // sorted by normalisedTime
 };
 
+// Several clips blended by float parameters, played in step (all at the same normalised time). 1D blends the two
+// children whose thresholds bracket the parameter; 2D weights children by their positions around the point
+// (X, Y), freeform, so any layout of positions works.
+enum class BlendTreeType : int32_t { Simple1D = 0, Freeform2D = 1 };
+
+struct BlendTreeChild {
+  int clip = -1;
+  float threshold = 0.0f;  // 1D
+  Vector2 position;        // 2D
+};
+
+struct AnimatorBlendTree {
+  static constexpr size_t kMaxChildren = 16;
+  BlendTreeType type = BlendTreeType::Simple1D;
+  int parameterX = -1;  // float parameters
+  int parameterY = -1;
+  std::vector<BlendTreeChild> children;  // 1D: sorted by threshold
+};
+
 struct AnimatorState {
   std::string name;
   int32_t nameHash = 0;
   int32_t fullPathHash = 0;  // "<layer name>.<state name>"
   std::string tag;
   int32_t tagHash = 0;
-  int clip = -1;  // index into clips(), or -1 for a state that plays nothing
+  int clip = -1;  // index into clips(), or -1 for a state that plays nothing (or a blend tree)
+  AnimatorBlendTree blendTree;  // used when it has children
   float speed = 1.0f;
   std::vector<AnimatorTransition> transitions;
 };
@@ -92,6 +112,10 @@ class AnimatorController : public Asset {
   //                        "events": [ {"time": 0.5, "function": "MetalHit", "string": "", "float": 0, "int": 0} ]} },
   //     "layers": [ {"name": "Base Layer", "weight": 1, "defaultState": "Idle",
   //                  "states": [ {"name": "Idle", "clip": "Fly", "speed": 1, "tag": "",
+  //                               (or "blendTree": {"type": "1D", "parameter": "X", "children": [
+  //                                  {"clip": "Left", "threshold": -1}, {"clip": "Fly", "threshold": 0}, ...]},
+  //                                or {"type": "2D", "parameterX": "X", "parameterY": "Y", "children": [
+  //                                  {"clip": "Fly", "position": [0, 0]}, ...]})
   //                               "transitions": [ {"to": "Run", "conditions": [ {"parameter": "isMoving",
   //                                  "mode": "If"} ], "duration": 0.25, "hasExitTime": false, "exitTime": 0.75,
   //                                  "fixedDuration": true, "offset": 0} ] } ],
@@ -109,10 +133,12 @@ class AnimatorController : public Asset {
   // Checks indices and fills hashes; call after building a controller in code. Returns false (and logs) when a
   // transition, condition, clip or default state points nowhere.
   bool Finish();
-  // Time one pass of the state takes at speed 1: the clip's length, or 1 s for a state without a clip or with a
-  // clip of a single key (so exit times still mean something).
-  float StateLength(const AnimatorState& state) const;
-  bool StateLoops(const AnimatorState& state) const;
+  // Time one pass of a clip takes at speed 1: its length, or 1 s for no clip or a clip of a single key (so exit
+  // times still mean something). A blend tree's length depends on its weights (see AnimatorPlayback).
+  float ClipLength(int clip) const;
+  bool ClipLoops(int clip) const;
+  // Child weights of a blend tree for parameter values x and y; writes children.size() weights summing to 1.
+  static void BlendWeights(const AnimatorBlendTree& tree, float x, float y, float* weights);
 };
 
 }  // namespace sky

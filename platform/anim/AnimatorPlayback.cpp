@@ -98,8 +98,33 @@ void AnimatorPlayback::SetRestPose(int target, const TransformPose& pose) {
   pose_[size_t(target)] = pose;
 }
 
-const AnimatorState& AnimatorPlayback::StateOf(int layer, const Fade& f) const {
-  return controller_->layers[size_t(layer)].states[size_t(f.state)];
+const AnimatorState& AnimatorPlayback::StateOf(int layer, const Fade& f) const { return StateAt(layer, f.state); }
+
+const AnimatorState& AnimatorPlayback::StateAt(int layer, int state) const {
+  return controller_->layers[size_t(layer)].states[size_t(state)];
+}
+
+void AnimatorPlayback::TreeWeights(const AnimatorState& s, float* weights) const {
+  const AnimatorBlendTree& tree = s.blendTree;
+  const float x = tree.parameterX >= 0 ? params_[size_t(tree.parameterX)].f : 0.0f;
+  const float y = tree.parameterY >= 0 ? params_[size_t(tree.parameterY)].f : 0.0f;
+  AnimatorController::BlendWeights(tree, x, y, weights);
+}
+
+float AnimatorPlayback::LengthOf(const AnimatorState& s) const {
+  if (s.blendTree.children.empty()) return controller_->ClipLength(s.clip);
+  float w[AnimatorBlendTree::kMaxChildren];
+  TreeWeights(s, w);
+  float length = 0.0f;
+  for (size_t i = 0; i < s.blendTree.children.size(); ++i) length += w[i] * controller_->ClipLength(s.blendTree.children[i].clip);
+  return length > 1e-4f ? length : 1.0f;
+}
+
+bool AnimatorPlayback::LoopsOf(const AnimatorState& s) const {
+  if (s.blendTree.children.empty()) return controller_->ClipLoops(s.clip);
+  for (const BlendTreeChild& c : s.blendTree.children)
+    if (controller_->ClipLoops(c.clip)) return true;
+  return false;
 }
 
 AnimatorStateInfo AnimatorPlayback::InfoOf(int layer, const Fade& f) const {
@@ -108,10 +133,10 @@ AnimatorStateInfo AnimatorPlayback::InfoOf(int layer, const Fade& f) const {
   info.shortNameHash = s.nameHash;
   info.fullPathHash = s.fullPathHash;
   info.tagHash = s.tagHash;
-  info.length = controller_->StateLength(s);
-  info.normalizedTime = f.time / info.length;
+  info.length = LengthOf(s);
+  info.normalizedTime = f.time;
   info.speed = s.speed;
-  info.loop = controller_->StateLoops(s);
+  info.loop = LoopsOf(s);
   return info;
 }
 
@@ -236,12 +261,11 @@ bool AnimatorPlayback::Play(int32_t stateHash, int layer, float normalizedTime) 
   layer = ResolveLayer(stateHash, layer, state);
   if (layer < 0) return false;
   Layer& l = layers_[size_t(layer)];
-  const float length = controller_->StateLength(controller_->layers[size_t(layer)].states[size_t(state)]);
   float time = 0.0f;
   if (std::isnan(normalizedTime)) {
     if (l.fades[0].state == state && !l.inTransition) time = l.fades[0].time;
   } else {
-    time = normalizedTime * length;
+    time = normalizedTime;
   }
   l.fades[0] = Fade{state, time, time, 1.0f, 1.0f, true};
   l.fadeCount = 1;
@@ -254,11 +278,11 @@ bool AnimatorPlayback::CrossFade(int32_t stateHash, float duration, int layer, f
   layer = ResolveLayer(stateHash, layer, state);
   if (layer < 0) return false;
   const Layer& l = layers_[size_t(layer)];
-  const float sourceLength = controller_->StateLength(StateOf(layer, l.fades[0]));
-  const float destLength = controller_->StateLength(controller_->layers[size_t(layer)].states[size_t(state)]);
+  const float sourceLength = LengthOf(StateOf(layer, l.fades[0]));
+  const float destLength = LengthOf(StateAt(layer, state));
   if (std::isnan(offset)) offset = 0.0f;
   const float seconds = std::max(0.0f, fixedTime ? duration : duration * sourceLength);
-  StartTransition(layer, state, seconds, fixedTime ? offset : offset * destLength, false);
+  StartTransition(layer, state, seconds, fixedTime ? offset / destLength : offset, false);
   return true;
 }
 
@@ -289,8 +313,7 @@ bool AnimatorPlayback::ConditionsHold(const AnimatorTransition& t) const {
 // True when this update carried the state across its exit time. Below 1 the exit time comes round once per pass
 // (so a transition whose conditions turn true late waits for the next pass); from 1 up it comes once.
 bool AnimatorPlayback::ExitTimeReached(int layer, const Fade& f, float exitTime) const {
-  const float length = controller_->StateLength(StateOf(layer, f));
-  const float prev = f.prevTime / length, now = f.time / length;
+  const float prev = f.prevTime, now = f.time;
   if (now < prev) return false;
   if (exitTime >= 1.0f) return (f.entered ? prev <= exitTime : prev < exitTime) && now >= exitTime;
   float point = exitTime + std::max(0.0f, std::ceil(prev - exitTime));
@@ -304,8 +327,7 @@ void AnimatorPlayback::ConsumeTriggers(const AnimatorTransition& t) {
       params_[size_t(c.parameter)].b = false;
 }
 
-void AnimatorPlayback::StartTransition(int layer, int destState, float duration, float offsetSeconds,
-                                       bool anyState) {
+void AnimatorPlayback::StartTransition(int layer, int destState, float duration, float offset, bool anyState) {
   Layer& l = layers_[size_t(layer)];
   // The fades already playing keep the share they have now and all give it up as the destination comes in.
   for (int i = 0; i < l.fadeCount; ++i) l.fades[i].startWeight = l.fades[i].weight;
@@ -321,7 +343,7 @@ void AnimatorPlayback::StartTransition(int layer, int destState, float duration,
     for (int i = 0; i < l.fadeCount; ++i) l.fades[i].startWeight = kept > 1e-6f ? l.fades[i].startWeight / kept : 1.0f / float(l.fadeCount);
   }
   Fade& dest = l.fades[l.fadeCount++];
-  dest = Fade{destState, offsetSeconds, offsetSeconds, 0.0f, 0.0f, true};
+  dest = Fade{destState, offset, offset, 0.0f, 0.0f, true};
   l.inTransition = true;
   l.fromAnyState = anyState;
   l.elapsed = 0.0f;
@@ -347,10 +369,8 @@ void AnimatorPlayback::EvaluateTransitions(int layer) {
     if (t.hasExitTime && !ExitTimeReached(layer, current, t.exitTime)) continue;
     if (!ConditionsHold(t)) continue;
     ConsumeTriggers(t);
-    const float source = controller_->StateLength(StateOf(layer, current));
-    const float dest = controller_->StateLength(def.states[size_t(t.destination)]);
-    StartTransition(layer, t.destination, t.hasFixedDuration ? t.duration : t.duration * source, t.offset * dest,
-                    true);
+    const float source = LengthOf(StateOf(layer, current));
+    StartTransition(layer, t.destination, t.hasFixedDuration ? t.duration : t.duration * source, t.offset, true);
     return;
   }
   // A running cross-fade is only cut short by any-state transitions.
@@ -359,10 +379,8 @@ void AnimatorPlayback::EvaluateTransitions(int layer) {
     if (t.hasExitTime && !ExitTimeReached(layer, current, t.exitTime)) continue;
     if (!ConditionsHold(t)) continue;
     ConsumeTriggers(t);
-    const float source = controller_->StateLength(StateOf(layer, current));
-    const float dest = controller_->StateLength(def.states[size_t(t.destination)]);
-    StartTransition(layer, t.destination, t.hasFixedDuration ? t.duration : t.duration * source, t.offset * dest,
-                    false);
+    const float source = LengthOf(StateOf(layer, current));
+    StartTransition(layer, t.destination, t.hasFixedDuration ? t.duration : t.duration * source, t.offset, false);
     return;
   }
 }
@@ -371,12 +389,21 @@ void AnimatorPlayback::EvaluateTransitions(int layer) {
 
 void AnimatorPlayback::CollectEvents(int layer, const Fade& f) {
   const AnimatorState& s = StateOf(layer, f);
-  if (s.clip < 0) return;
-  const auto& events = controller_->clips[size_t(s.clip)].events;
+  int clip = s.clip;
+  if (!s.blendTree.children.empty()) {
+    // The children play in step; only the one that shows most speaks, so a footstep is not heard twice.
+    float w[AnimatorBlendTree::kMaxChildren];
+    TreeWeights(s, w);
+    size_t best = 0;
+    for (size_t i = 1; i < s.blendTree.children.size(); ++i)
+      if (w[i] > w[best]) best = i;
+    clip = s.blendTree.children[best].clip;
+  }
+  if (clip < 0) return;
+  const auto& events = controller_->clips[size_t(clip)].events;
   if (events.empty() || f.time <= f.prevTime) return;
-  const float length = controller_->StateLength(s);
-  const float prev = f.prevTime / length, now = f.time / length;
-  const bool loop = controller_->StateLoops(s);
+  const float prev = f.prevTime, now = f.time;
+  const bool loop = controller_->ClipLoops(clip);
   // A long frame can pass several loops; a handful of passes is all anyone would want to hear about.
   const float firstPass = loop ? std::max(0.0f, std::floor(prev)) : 0.0f;
   const float lastPass = loop ? std::min(std::floor(now), firstPass + 3.0f) : 0.0f;
@@ -406,8 +433,9 @@ void AnimatorPlayback::Update(float dt) {
     Layer& l = layers_[size_t(li)];
     for (int i = 0; i < l.fadeCount; ++i) {
       Fade& f = l.fades[i];
+      const AnimatorState& s = StateOf(li, f);
       f.prevTime = f.time;
-      f.time += dt * StateOf(li, f).speed;
+      f.time += dt * s.speed / LengthOf(s);
     }
     if (l.inTransition) {
       l.elapsed += dt;
@@ -429,47 +457,58 @@ void AnimatorPlayback::Update(float dt) {
 
 // ---- pose ----
 
+void AnimatorPlayback::SampleClip(int clipIndex, float normalizedTime, float w) {
+  const AnimatorClipSlot& slot = controller_->clips[size_t(clipIndex)];
+  const AnimationClip* clip = slot.clip.get();
+  if (!clip) return;
+  float t = 0.0f;
+  if (clip->length > 0.0f) {
+    t = normalizedTime * clip->length;
+    t = slot.loop ? Mathf::Repeat(t, clip->length) : Mathf::Clamp(t, 0.0f, clip->length);
+  }
+  const std::vector<int>& targets = channelTargets_[size_t(clipIndex)];
+  for (size_t k = 0; k < clip->channels.size(); ++k) {
+    const int target = targets[k];
+    if (target < 0) continue;
+    const AnimationChannel& ch = clip->channels[k];
+    const Vector4 v = ch.Sample(t);
+    Accum& a = accum_[size_t(target)];
+    switch (ch.property) {
+      case AnimationProperty::Translation:
+        a.position += Vector3{v.x, v.y, v.z} * w;
+        a.wPosition += w;
+        break;
+      case AnimationProperty::Scale:
+        a.scale += Vector3{v.x, v.y, v.z} * w;
+        a.wScale += w;
+        break;
+      case AnimationProperty::Rotation: {
+        // Keep every contribution in the rest pose's hemisphere so opposite signs do not cancel.
+        const Quaternion& r = rest_[size_t(target)].rotation;
+        const float sign = v.x * r.x + v.y * r.y + v.z * r.z + v.w * r.w < 0.0f ? -w : w;
+        a.rotation = a.rotation + v * sign;
+        a.wRotation += w;
+        break;
+      }
+    }
+  }
+}
+
 void AnimatorPlayback::Accumulate(int layer) {
   for (Accum& a : accum_) a = Accum{};
   const Layer& l = layers_[size_t(layer)];
   for (int i = 0; i < l.fadeCount; ++i) {
     const Fade& f = l.fades[i];
-    const float w = f.weight;
     const AnimatorState& s = StateOf(layer, f);
-    if (w <= 0.0f || s.clip < 0) continue;
-    const auto& clip = controller_->clips[size_t(s.clip)].clip;
-    if (!clip) continue;
-    const bool loop = controller_->clips[size_t(s.clip)].loop;
-    float t = f.time;
-    if (clip->length <= 0.0f) t = 0.0f;
-    else if (loop) t = Mathf::Repeat(t, clip->length);
-    else t = Mathf::Clamp(t, 0.0f, clip->length);
-    const std::vector<int>& targets = channelTargets_[size_t(s.clip)];
-    for (size_t k = 0; k < clip->channels.size(); ++k) {
-      const int target = targets[k];
-      if (target < 0) continue;
-      const AnimationChannel& ch = clip->channels[k];
-      const Vector4 v = ch.Sample(t);
-      Accum& a = accum_[size_t(target)];
-      switch (ch.property) {
-        case AnimationProperty::Translation:
-          a.position += Vector3{v.x, v.y, v.z} * w;
-          a.wPosition += w;
-          break;
-        case AnimationProperty::Scale:
-          a.scale += Vector3{v.x, v.y, v.z} * w;
-          a.wScale += w;
-          break;
-        case AnimationProperty::Rotation: {
-          // Keep every contribution in the rest pose's hemisphere so opposite signs do not cancel.
-          const Quaternion& r = rest_[size_t(target)].rotation;
-          const float sign = v.x * r.x + v.y * r.y + v.z * r.z + v.w * r.w < 0.0f ? -w : w;
-          a.rotation = a.rotation + v * sign;
-          a.wRotation += w;
-          break;
-        }
-      }
+    if (f.weight <= 0.0f) continue;
+    if (s.blendTree.children.empty()) {
+      if (s.clip >= 0) SampleClip(s.clip, f.time, f.weight);
+      continue;
     }
+    float w[AnimatorBlendTree::kMaxChildren];
+    TreeWeights(s, w);
+    for (size_t c = 0; c < s.blendTree.children.size(); ++c)
+      if (w[c] > 0.0f) SampleClip(s.blendTree.children[c].clip, f.time, f.weight * w[c]);
   }
 }
 

@@ -113,6 +113,8 @@ class AnimatorPlayback {
   bool CrossFade(int32_t stateHash, float duration, int layer, float offset, bool fixedTime);
 
  private:
+  // Times are normalised (passes of the state): a blend tree's length changes with its weights, and its
+  // children stay in step by sharing one normalised time.
   struct Fade {
     int state = 0;
     float time = 0.0f;
@@ -143,13 +145,20 @@ class AnimatorPlayback {
   };
 
   const AnimatorState& StateOf(int layer, const Fade& f) const;
+  const AnimatorState& StateAt(int layer, int state) const;
+  // Seconds of one pass at speed 1, and whether the state repeats.
+  float LengthOf(const AnimatorState& s) const;
+  bool LoopsOf(const AnimatorState& s) const;
+  // Fills the child weights of a blend-tree state from the parameters.
+  void TreeWeights(const AnimatorState& s, float* weights) const;
+  void SampleClip(int clip, float normalizedTime, float weight);
   AnimatorStateInfo InfoOf(int layer, const Fade& f) const;
   int ParamIndex(int32_t id, AnimatorControllerParameterType type) const;
   int ResolveLayer(int32_t stateHash, int layer, int& state) const;
   bool ConditionsHold(const AnimatorTransition& t) const;
   bool ExitTimeReached(int layer, const Fade& f, float exitTime) const;
   void ConsumeTriggers(const AnimatorTransition& t);
-  void StartTransition(int layer, int destState, float duration, float offsetSeconds, bool anyState);
+  void StartTransition(int layer, int destState, float duration, float offset, bool anyState);
   void CompleteTransition(Layer& l);
   void EvaluateTransitions(int layer);
   void CollectEvents(int layer, const Fade& f);

@@ -345,6 +345,51 @@ TEST_F(AnimatorPlaybackTest, UpperLayerOverridesByItsWeight) {
   EXPECT_NEAR(playback_.pose(0).position.x, 0.0f, 1e-5f);
 }
 
+TEST_F(AnimatorPlaybackTest, BlendTreesMixTheirChildrenByParameter) {
+  Load(R"("parameters": [{"name": "X", "type": "Float"}, {"name": "Y", "type": "Float"}],
+          "layers": [{"states": [
+     {"name": "Lean", "blendTree": {"type": "1D", "parameter": "X",
+        "children": [{"clip": "Side", "threshold": 1}, {"clip": "Up", "threshold": -1}]}},
+     {"name": "Steer", "blendTree": {"type": "2D", "parameterX": "X", "parameterY": "Y",
+        "children": [{"clip": "Up", "position": [0, 0]}, {"clip": "Side", "position": [1, 0]},
+                     {"clip": "Grow", "position": [0, 1]}, {"clip": "Side", "position": [-1, 0]}]}},
+     {"name": "Mixed", "blendTree": {"type": "1D", "parameter": "X",
+        "children": [{"clip": "Up", "threshold": 0}, {"clip": "Grow", "threshold": 1}]}}]}])");
+  struct Case {
+    const char* state;
+    float x, y;
+    Vector3 arm;  // at normalised time 0.5: Up puts the arm at y 0.5, Side at x 1
+  };
+  const Case cases[] = {
+      {"Lean", -1.0f, 0, {0, 0.5f, 0}},     {"Lean", -3.0f, 0, {0, 0.5f, 0}},   {"Lean", 0.0f, 0, {0.5f, 0.25f, 0}},
+      {"Lean", 0.5f, 0, {0.75f, 0.125f, 0}}, {"Lean", 9.0f, 0, {1, 0, 0}},       {"Steer", 0, 0, {0, 0.5f, 0}},
+      {"Steer", 1, 0, {1, 0, 0}},           {"Steer", 0.5f, 0, {0.5f, 0.25f, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{} at ({}, {})", c.state, c.x, c.y));
+    playback_.SetFloat(H("X"), c.x);
+    playback_.SetFloat(H("Y"), c.y);
+    ASSERT_TRUE(playback_.Play(H(c.state), 0, 0.5f));
+    playback_.Evaluate();
+    const Vector3 arm = playback_.pose(0).position;
+    EXPECT_NEAR(arm.x, c.arm.x, 1e-4f);
+    EXPECT_NEAR(arm.y, c.arm.y, 1e-4f);
+  }
+  // Straight up the 2D tree the leg grows: Grow is the only child there.
+  playback_.SetFloat(H("X"), 0.0f);
+  playback_.SetFloat(H("Y"), 1.0f);
+  playback_.Play(H("Steer"), 0, 0.5f);
+  playback_.Evaluate();
+  EXPECT_NEAR(playback_.pose(1).scale.x, 2.0f, 1e-4f);
+
+  // Children of 1 s and 2 s half and half make a 1.5 s state, and they stay in step.
+  playback_.SetFloat(H("X"), 0.5f);
+  playback_.Play(H("Mixed"), 0, 0.0f);
+  EXPECT_NEAR(playback_.GetCurrentAnimatorStateInfo(0).length, 1.5f, 1e-5f);
+  Step(0.75f, 0.05f);
+  EXPECT_NEAR(playback_.GetCurrentAnimatorStateInfo(0).normalizedTime, 0.5f, 1e-4f);
+}
+
 TEST(AnimatorControllerTest, MistakesInTheAssetAreLoggedAndContained) {
   ClipLibrary library("/nonexistent");
   struct Case {
@@ -369,6 +414,12 @@ TEST(AnimatorControllerTest, MistakesInTheAssetAreLoggedAndContained) {
       {R"({"layers": [{"states": [{"name": "A", "clip": "Nope"}]}]})", true, "unknown clip \"Nope\""},
       {R"({"parameters": [{"name": "x", "type": "Vector"}], "layers": [{"states": [{"name": "A"}]}]})", true,
        "unknown type"},
+      {R"({"parameters": [{"name": "b", "type": "Bool"}], "layers": [{"states": [{"name": "A",
+           "blendTree": {"type": "1D", "parameter": "b", "children": [{"clip": "c", "threshold": 0}]}}]}]})",
+       true, "blend parameter \"b\" is not a float parameter"},
+      {R"({"parameters": [{"name": "f", "type": "Float"}], "layers": [{"states": [{"name": "A",
+           "blendTree": {"type": "3D", "parameter": "f", "children": []}}]}]})",
+       true, "is not \"1D\" or \"2D\""},
   };
   for (const Case& c : cases) {
     LogCapture log;
