@@ -5,11 +5,13 @@
 #include "platform/core/Log.h"
 #include "platform/input/InputStrings.h"
 #include "platform/input/InputSystem.h"
+#include "platform/input/InputUpdateSystem.h"
 
 namespace sky {
 
 InputActionAsset::InputActionAsset(InputSystem& system, std::string_view name) : system_(&system), name_(name) {
   system_->Register(this);
+  InputUpdateSystem::EnsureFor(system);
 }
 
 InputActionAsset::~InputActionAsset() {

@@ -1,11 +1,15 @@
 // A list of callbacks that is safe to change while it is being invoked: handlers added during an invocation run
 // from the next one on, handlers removed during an invocation do not run again (not even later in the same pass).
+// A handler that throws is logged and skipped; the others still run and the input state stays consistent.
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <utility>
 #include <vector>
+
+#include "platform/core/Log.h"
 
 namespace sky {
 
@@ -41,7 +45,14 @@ class InputCallbackList {
     // Index loop: entries_ never grows during a pass (additions wait in pending_), so the function being called
     // never moves.
     for (size_t i = 0; i < entries_.size(); ++i) {
-      if (entries_[i].alive) entries_[i].fn(args...);
+      if (!entries_[i].alive) continue;
+      try {
+        entries_[i].fn(args...);
+      } catch (const std::exception& e) {
+        Log::Error(std::string("Input callback threw: ") + e.what());
+      } catch (...) {
+        Log::Error("Input callback threw a non-standard exception");
+      }
     }
     if (--depth_ == 0) Compact();
   }

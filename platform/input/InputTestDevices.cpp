@@ -6,10 +6,13 @@
 
 #include "platform/core/Log.h"
 #include "platform/input/InputControlPath.h"
+#include "platform/input/InputUpdateSystem.h"
 
 namespace sky {
 
-InputTestDevices::InputTestDevices(InputSystem& system) : system_(&system), time_(system.time()) {}
+InputTestDevices::InputTestDevices(InputSystem& system) : system_(&system), time_(system.time()) {
+  InputUpdateSystem::EnsureFor(system);
+}
 
 InputTestDevices::~InputTestDevices() {
   for (auto it = added_.rbegin(); it != added_.rend(); ++it) system_->RemoveDevice(**it);

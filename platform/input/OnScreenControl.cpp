@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/InputControlPath.h"
 #include "platform/input/InputLayouts.h"
+#include "platform/input/InputUpdateSystem.h"
 
 namespace sky {
 
@@ -44,6 +45,7 @@ void OnScreenControl::Enable() {
     return;
   }
   enabled_ = Attach();
+  InputUpdateSystem::EnsureFor(*system_);
 }
 
 void OnScreenControl::Disable() {

@@ -13,6 +13,7 @@
 #include "platform/input/Keyboard.h"
 #include "platform/input/Mouse.h"
 #include "platform/input/Touchscreen.h"
+#include "platform/input/InputUpdateSystem.h"
 
 namespace sky {
 
@@ -110,6 +111,7 @@ InputControl* PadButton(Gamepad& pad, uint8_t button) {
 SdlInputBackend::SdlInputBackend(InputSystem& system) : system_(&system) {
   keyboard_ = &system_->AddDevice<Keyboard>();
   mouse_ = &system_->AddDevice<Mouse>();
+  InputUpdateSystem::EnsureFor(system);
 }
 
 SdlInputBackend::~SdlInputBackend() {
