@@ -106,8 +106,11 @@ const AnimatorState& AnimatorPlayback::StateAt(int layer, int state) const {
 
 void AnimatorPlayback::TreeWeights(const AnimatorState& s, float* weights) const {
   const AnimatorBlendTree& tree = s.blendTree;
-  const float x = tree.parameterX >= 0 ? params_[size_t(tree.parameterX)].f : 0.0f;
-  const float y = tree.parameterY >= 0 ? params_[size_t(tree.parameterY)].f : 0.0f;
+  float x = tree.parameterX >= 0 ? params_[size_t(tree.parameterX)].f : 0.0f;
+  float y = tree.parameterY >= 0 ? params_[size_t(tree.parameterY)].f : 0.0f;
+  // A stray NaN from game code would otherwise spread into every node the tree moves.
+  if (!std::isfinite(x)) x = 0.0f;
+  if (!std::isfinite(y)) y = 0.0f;
   AnimatorController::BlendWeights(tree, x, y, weights);
 }
 

@@ -364,6 +364,7 @@ TEST_F(AnimatorPlaybackTest, BlendTreesMixTheirChildrenByParameter) {
       {"Lean", -1.0f, 0, {0, 0.5f, 0}},     {"Lean", -3.0f, 0, {0, 0.5f, 0}},   {"Lean", 0.0f, 0, {0.5f, 0.25f, 0}},
       {"Lean", 0.5f, 0, {0.75f, 0.125f, 0}}, {"Lean", 9.0f, 0, {1, 0, 0}},       {"Steer", 0, 0, {0, 0.5f, 0}},
       {"Steer", 1, 0, {1, 0, 0}},           {"Steer", 0.5f, 0, {0.5f, 0.25f, 0}},
+      {"Lean", std::nanf(""), 0, {0.5f, 0.25f, 0}},  // a NaN from game code counts as 0
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(fmt::format("{} at ({}, {})", c.state, c.x, c.y));
