@@ -75,13 +75,4 @@ function(sky_add_subdirectories)
   endforeach()
 endfunction()
 
-# sky_game_module(<name> DEPS ...) -> shared library sky_game_<name> for one game subsystem folder; every game
-# module also joins the aggregate target sky_game that the executables and game tests link.
-function(sky_game_module name)
-  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB M_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  add_library(sky_game_${name} SHARED ${M_SOURCES})
-  target_include_directories(sky_game_${name} PUBLIC "${SKY_ROOT}")
-  target_link_libraries(sky_game_${name} PUBLIC sky_core ${M_DEPS} PRIVATE sky_warnings sky_sanitize ${M_PRIVATE_DEPS})
-  set_property(GLOBAL APPEND PROPERTY SKY_GAME_MODULES sky_game_${name})
-endfunction()
+# Game folders have no CMakeLists of their own: game/CMakeLists.txt builds every .cpp under game/ into sky_game.
