@@ -1,0 +1,233 @@
+#include "platform/physics/PhysicsSystem.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace sky {
+
+namespace {
+
+// The nearest body on the object or above it: the one its colliders move with.
+Rigidbody* FindBody(Transform* t) {
+  for (; t != nullptr; t = t->parent()) {
+    Rigidbody* rb = t->gameObject()->GetComponent<Rigidbody>();
+    if (rb != nullptr && rb->isActiveAndEnabled() && rb->bodyId().index >= 0) return rb;
+  }
+  return nullptr;
+}
+
+bool SamePose(Transform* t, Vector3 p, Quaternion q) {
+  Vector3 tp = t->position();
+  Quaternion tq = t->rotation();
+  return tp.x == p.x && tp.y == p.y && tp.z == p.z && tq.x == q.x && tq.y == q.y && tq.z == q.z && tq.w == q.w;
+}
+
+}  // namespace
+
+PhysicsSystem* PhysicsSystem::Get() {
+  return Engine::HasCurrent() ? &Engine::Current().GetOrAddSystem<PhysicsSystem>() : nullptr;
+}
+
+uint32_t PhysicsSystem::AddCollider(Collider* c) {
+  if (!freeColliders_.empty()) {
+    uint32_t slot = freeColliders_.back();
+    freeColliders_.pop_back();
+    colliders_[slot] = c;
+    return slot;
+  }
+  colliders_.push_back(c);
+  return static_cast<uint32_t>(colliders_.size() - 1);
+}
+
+void PhysicsSystem::RemoveCollider(uint32_t slot) {
+  if (slot >= colliders_.size() || colliders_[slot] == nullptr) return;
+  colliders_[slot] = nullptr;
+  freeColliders_.push_back(slot);
+}
+
+uint32_t PhysicsSystem::AddRigidbody(Rigidbody* rb) {
+  if (!freeBodies_.empty()) {
+    uint32_t slot = freeBodies_.back();
+    freeBodies_.pop_back();
+    bodies_[slot] = rb;
+    return slot;
+  }
+  bodies_.push_back(rb);
+  return static_cast<uint32_t>(bodies_.size() - 1);
+}
+
+void PhysicsSystem::RemoveRigidbody(uint32_t slot) {
+  if (slot >= bodies_.size() || bodies_[slot] == nullptr) return;
+  bodies_[slot] = nullptr;
+  freeBodies_.push_back(slot);
+}
+
+Collider* PhysicsSystem::ColliderOf(uint64_t userData) const {
+  if (userData == 0 || userData > colliders_.size()) return nullptr;
+  Collider* c = colliders_[userData - 1];
+  return IsAlive(c) ? c : nullptr;
+}
+
+void PhysicsSystem::OnFixedStep() {
+  SyncTransforms();
+  world_.Step(Engine::Current().time().fixedDeltaTime);
+  WriteBack();
+  Deliver();
+}
+
+void PhysicsSystem::PrepareQuery() {
+  if (autoSyncTransforms_) SyncTransforms();
+}
+
+void PhysicsSystem::SyncTransforms() {
+  SyncBodies();
+  for (Collider* c : colliders_) {
+    if (c != nullptr) SyncCollider(c);
+  }
+  rebind_ = false;
+}
+
+void PhysicsSystem::SyncBodies() {
+  for (Rigidbody* rb : bodies_) {
+    if (rb == nullptr || !rb->isActiveAndEnabled() || !rb->HasBody()) continue;
+    Transform* t = rb->transform();
+    uint32_t version = t->worldVersion();
+    if (version != rb->writtenVersion_) {
+      // Someone moved the object. A kinematic body goes there over the step (sweeping what it passes); a
+      // dynamic one is simply put there.
+      if (rb->isKinematic_) {
+        if (!rb->moveRequested_) {
+          world_.MovePosition(rb->body_, t->position());
+          world_.MoveRotation(rb->body_, t->rotation());
+        }
+      } else {
+        world_.SetPosition(rb->body_, t->position());
+        world_.SetRotation(rb->body_, t->rotation());
+      }
+      rb->writtenVersion_ = version;
+    }
+    rb->moveRequested_ = false;
+  }
+}
+
+void PhysicsSystem::SyncCollider(Collider* c) {
+  if (!c->isActiveAndEnabled() || !world_.IsValid(c->shape_)) return;
+  GameObject* go = c->gameObject();
+  if (go->layer() != c->syncedLayer_) {
+    world_.SetShapeLayer(c->shape_, go->layer());
+    c->syncedLayer_ = go->layer();
+  }
+  Transform* t = go->transform();
+  uint32_t version = t->worldVersion();
+  if (!rebind_ && !c->poseDirty_ && version == c->syncedVersion_) return;
+  Rigidbody* rb = FindBody(t);
+  Vector3 position = t->position();
+  Quaternion rotation = t->rotation();
+  Vector3 scale = t->lossyScale();
+  BodyId current = world_.GetShapeBody(c->shape_);
+  if (rb != nullptr) {
+    Transform* bt = rb->transform();
+    Quaternion inverse = Quaternion::Inverse(bt->rotation());
+    Vector3 localPosition = inverse * (position - bt->position());
+    Quaternion localRotation = inverse * rotation;
+    if (current != rb->body_)
+      world_.SetShapeBody(c->shape_, rb->body_, localPosition, localRotation, scale);
+    else
+      world_.SetShapePose(c->shape_, localPosition, localRotation, scale);
+  } else if (!current.IsNull()) {
+    world_.SetShapeBody(c->shape_, {}, position, rotation, scale);
+  } else {
+    world_.SetShapePose(c->shape_, position, rotation, scale);
+  }
+  c->attached_.Reset(rb);
+  c->syncedVersion_ = version;
+  c->poseDirty_ = false;
+}
+
+void PhysicsSystem::WriteBack() {
+  for (Rigidbody* rb : bodies_) {
+    if (rb == nullptr || !rb->isActiveAndEnabled() || !rb->HasBody()) continue;
+    Transform* t = rb->transform();
+    Vector3 p = world_.GetPosition(rb->body_);
+    Quaternion q = world_.GetRotation(rb->body_);
+    if (!SamePose(t, p, q)) t->SetPositionAndRotation(p, q);
+    rb->writtenVersion_ = t->worldVersion();
+  }
+}
+
+void PhysicsSystem::FillCollision(Collision& out, Collider* self, Collider* other, const ContactEvent& e,
+                                  bool selfIsA) const {
+  out.collider = other;
+  out.gameObject = other->gameObject();
+  out.transform = other->transform();
+  out.rigidbody = other->attachedRigidbody();
+  bool enter = e.type == ContactEventType::CollisionEnter;
+  out.relativeVelocity = enter ? (selfIsA ? e.relativeVelocity : -e.relativeVelocity) : Vector3::zero();
+  out.contactCount = enter ? 1 : 0;
+  ContactPoint& cp = out.contacts[0];
+  cp = ContactPoint{};
+  if (enter) {
+    cp.point = e.point;
+    cp.normal = selfIsA ? e.normal : -e.normal;
+    cp.separation = e.separation;
+    cp.thisCollider = self;
+    cp.otherCollider = other;
+  }
+}
+
+void PhysicsSystem::Deliver() {
+  // Calls go to the collider's object and, when the collider belongs to a body on another object, to the
+  // body's object as well. Inactive objects hear nothing.
+  auto receivers = [](Collider* c, GameObject* out[2]) {
+    out[0] = c->gameObject();
+    out[1] = nullptr;
+    if (Rigidbody* rb = c->attachedRigidbody(); rb != nullptr && rb->gameObject() != out[0])
+      out[1] = rb->gameObject();
+  };
+  const std::vector<ContactEvent>& events = world_.Events();
+  for (size_t i = 0; i < events.size(); ++i) {
+    const ContactEvent& e = events[i];
+    Collider* a = ColliderOf(e.userDataA);
+    Collider* b = ColliderOf(e.userDataB);
+    if (a == nullptr || b == nullptr) continue;
+    bool enter = e.type == ContactEventType::TriggerEnter || e.type == ContactEventType::CollisionEnter;
+    // A begin whose collider was switched off by an earlier call of this batch (a coin already collected)
+    // is dropped, and so is the end it would have had.
+    if (enter && (!world_.IsShapeEnabled(e.shapeA) || !world_.IsShapeEnabled(e.shapeB))) {
+      world_.ForgetPair(e.shapeA, e.shapeB);
+      continue;
+    }
+    for (int side = 0; side < 2; ++side) {
+      Collider* self = side == 0 ? a : b;
+      Collider* other = side == 0 ? b : a;
+      if (!IsAlive(self) || !IsAlive(other)) break;
+      GameObject* targets[2];
+      receivers(self, targets);
+      Collision collision;
+      bool isCollision = e.type == ContactEventType::CollisionEnter || e.type == ContactEventType::CollisionExit;
+      if (isCollision) FillCollision(collision, self, other, e, side == 0);
+      for (GameObject* go : targets) {
+        if (go == nullptr || !IsAlive(go) || !go->activeInHierarchy()) continue;
+        switch (e.type) {
+          case ContactEventType::TriggerEnter:
+            go->SendTriggerEnter(other);
+            break;
+          case ContactEventType::TriggerExit:
+            go->SendTriggerExit(other);
+            break;
+          case ContactEventType::CollisionEnter:
+            go->SendCollisionEnter(collision);
+            break;
+          case ContactEventType::CollisionExit:
+            go->SendCollisionExit(collision);
+            break;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace sky

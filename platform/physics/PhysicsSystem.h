@@ -1,0 +1,70 @@
+// Runs the physics world in the engine's fixed step: transforms into the world, one step, dynamic bodies back
+// to their transforms, then the trigger and collision calls to the behaviours of both objects. Added by the
+// first collider or rigid body that wakes.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace sky {
+
+class Collider;
+class Rigidbody;
+struct Collision;
+
+class PhysicsSystem final : public EngineSystem {
+ public:
+  // The current engine's system, made on first use; nullptr without an engine.
+  static PhysicsSystem* Get();
+
+  PhysicsWorld& world() { return world_; }
+  bool autoSyncTransforms() const { return autoSyncTransforms_; }
+  void set_autoSyncTransforms(bool value) { autoSyncTransforms_ = value; }
+
+  void OnFixedStep() override;
+  void OnEngineShutdown() override { shuttingDown_ = true; }
+
+  // Brings the world up to date with every transform.
+  void SyncTransforms();
+  // Queries call this; it syncs only when autoSyncTransforms is set.
+  void PrepareQuery();
+
+  Collider* ColliderOf(uint64_t userData) const;
+  Collider* ColliderOf(ShapeId shape) const { return ColliderOf(world_.GetShapeUserData(shape)); }
+
+  // ---- for the components ----
+  uint32_t AddCollider(Collider* c);
+  void RemoveCollider(uint32_t slot);
+  uint32_t AddRigidbody(Rigidbody* rb);
+  void RemoveRigidbody(uint32_t slot);
+  // Colliders look for their body again at the next sync (a body came or went).
+  void RebindColliders() { rebind_ = true; }
+  void SyncCollider(Collider* c);
+  bool shuttingDown() const { return shuttingDown_; }
+
+ private:
+  void SyncBodies();
+  void WriteBack();
+  void Deliver();
+  void FillCollision(Collision& out, Collider* self, Collider* other, const ContactEvent& e, bool selfIsA) const;
+  static uint64_t Key(uint32_t slot) { return slot + 1ull; }
+  friend class Physics;
+  friend class Collider;
+  friend class Rigidbody;
+
+  PhysicsWorld world_;
+  std::vector<Collider*> colliders_;  // by slot; nullptr for a free slot
+  std::vector<uint32_t> freeColliders_;
+  std::vector<Rigidbody*> bodies_;
+  std::vector<uint32_t> freeBodies_;
+  // Reused by the query facade, so queries allocate nothing once warm.
+  std::vector<ShapeId> overlapScratch_;
+  std::vector<ShapeHit> hitScratch_;
+  bool rebind_ = true;
+  bool autoSyncTransforms_ = false;
+  bool shuttingDown_ = false;
+};
+
+}  // namespace sky
