@@ -47,7 +47,9 @@ struct AnimatorTransition {
   float duration = 0.0f;      // cross-fade; seconds, or a fraction of the source state with hasFixedDuration off
   bool hasFixedDuration = true;
   float offset = 0.0f;        // normalised start time in the destination
-  bool canTransitionToSelf = true;  // any-state transitions only
+  // Any-state transitions only. Left on, a bool condition that stays true restarts the target every frame, so
+  // turn it off for those; triggers are consumed and restart it once per firing.
+  bool canTransitionToSelf = true;
 };
 
 // A clip as a state plays it: the sampled data, shared with every controller that uses the same file, plus the

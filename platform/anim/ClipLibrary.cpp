@@ -28,20 +28,24 @@ void ClipLibrary::Add(const std::string& source, std::vector<AnimationClip> clip
 }
 
 const ClipLibrary::ClipList* ClipLibrary::Load(const std::string& source) {
-  auto found = files_.find(source);
-  if (found != files_.end()) return &found->second;
-  ClipList& list = files_[source];
+  static const ClipList kNone;
+  // Clips added in code are found under their source name.
+  if (auto added = files_.find(source); added != files_.end()) return &added->second;
   // Content names are relative and stay inside the content folders: no absolute paths, no "..".
   if (!Content::IsSafeRelativePath(source)) {
     Log::Error(fmt::format("Animation clips: refused model path \"{}\" (must stay inside the content folder)",
                            source));
-    return &list;
+    return &kNone;
   }
   const std::string path = root_.empty() ? Content::Find(source) : root_ + "/" + source;
   if (path.empty()) {
     Log::Error(fmt::format("Animation clips: no model \"{}\" in the content folders", source));
-    return &list;
+    return &kNone;
   }
+  // Files are kept by full path: the same name may mean another file once the content folders change.
+  const std::string key = "\n" + path;
+  if (auto loaded = files_.find(key); loaded != files_.end()) return &loaded->second;
+  ClipList& list = files_[key];
   std::vector<AnimationClip> clips;
   if (GltfAnimationLoader::LoadFile(path, clips)) {
     for (AnimationClip& clip : clips) list.push_back(std::make_shared<const AnimationClip>(std::move(clip)));

@@ -23,7 +23,8 @@ class ClipLibrary {
   void SetRoot(std::string root);
 
   // The animation `animation` of the model at `source`, or null (logged) when the file or the animation is
-  // missing. A file that failed to load is not read again until Clear().
+  // missing. A file is read once (kept by its full path); one that failed to parse is not read again until
+  // Clear().
   std::shared_ptr<const AnimationClip> Get(std::string_view source, std::string_view animation);
   // Registers clips under a source name without a file: clips from a downloaded bundle, or made in code.
   void Add(const std::string& source, std::vector<AnimationClip> clips);
