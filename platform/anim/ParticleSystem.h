@@ -1,6 +1,15 @@
 // The particle system component: an emitter on an object, set up in the scene file (main, emission, shape and
 // over-life modules) and stepped once a frame after Update by the animation system, on game time unless
 // main.useUnscaledTime is set. The renderer reads particles() and maps them to the world with particleToWorld().
+// In a scene or prefab file (every key optional; ranges are a number or [min, max]):
+//   {"type": "ParticleSystem",
+//    "main": {"duration": 1, "looping": false, "startLifetime": [0.5, 0.8], "startSpeed": 4, "startSize": 0.3,
+//             "startColor": "#FFA51B", "gravityModifier": 1, "simulationSpace": "World", "maxParticles": 200},
+//    "emission": {"rateOverTime": 0, "bursts": [{"time": 0, "minCount": 20, "maxCount": 30}]},
+//    "shape": {"shapeType": "Cone", "angle": 25, "radius": 0.2},
+//    "sizeOverLifetime": {"enabled": true, "size": [[0, 1], [1, 0]]},
+//    "colorOverLifetime": {"enabled": true, "color": {"colorKeys": [{"color": "#FFFFFF", "time": 0}],
+//                                                     "alphaKeys": [{"alpha": 1, "time": 0}, {"alpha": 0, "time": 1}]}}}
 #pragma once
 
 #include <cstdint>
