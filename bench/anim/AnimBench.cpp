@@ -1,7 +1,6 @@
 // Frame cost of animation and particles, and heap allocations per frame (the goal is none):
 // 50 rigs of 20 nodes each playing a controller that cross-fades between looping clips, and particle systems.
 #include <benchmark/benchmark.h>
-
 #include <fmt/format.h>
 
 #include <cmath>

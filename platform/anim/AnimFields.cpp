@@ -11,8 +11,7 @@ void FieldCodec<ParticleRange>::Read(ParticleRange& f, const Json& j, ReadContex
     f = ParticleRange(j.get<float>());
   } else if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
     f = ParticleRange(j[0].get<float>(), j[1].get<float>());
-  } else if (j.is_object() && j.contains("min") && j.contains("max") && j["min"].is_number() &&
-             j["max"].is_number()) {
+  } else if (j.is_object() && j.contains("min") && j.contains("max") && j["min"].is_number() && j["max"].is_number()) {
     f = ParticleRange(j["min"].get<float>(), j["max"].get<float>());
   } else {
     ctx.Error(std::string("expected a number, [min, max] or {\"min\", \"max\"}, got ") + JsonTypeName(j));
@@ -20,8 +19,10 @@ void FieldCodec<ParticleRange>::Read(ParticleRange& f, const Json& j, ReadContex
 }
 
 void FieldCodec<ParticleRange>::Write(const ParticleRange& f, Json& j, WriteContext&) {
-  if (f.min == f.max) j = f.min;
-  else j = Json::array({f.min, f.max});
+  if (f.min == f.max)
+    j = f.min;
+  else
+    j = Json::array({f.min, f.max});
 }
 
 void FieldCodec<Gradient>::Read(Gradient& f, const Json& j, ReadContext& ctx) {

@@ -75,6 +75,6 @@ class AnimationEvents {
 
 }  // namespace sky
 
-#define SKY_REGISTER_ANIMATION_EVENT(T, Method)                              \
+#define SKY_REGISTER_ANIMATION_EVENT(T, Method)                             \
   static const bool SKY_CONCAT(sky_registered_animation_event_, __LINE__) = \
       ::sky::AnimationEvents::Register<T>(#Method, &T::Method)

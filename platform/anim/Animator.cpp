@@ -112,9 +112,10 @@ void Animator::BindNow() {
     p.SetRestPose(int(i), {t->localPosition(), t->localRotation(), t->localScale()});
   }
   if (missing > 0) {
-    Log::Warning(fmt::format("Animator on '{}': {} animated node path(s) of controller '{}' are not below it "
-                             "(first: '{}')",
-                             GetName(), missing, controller_->name(), firstMissing));
+    Log::Warning(
+        fmt::format("Animator on '{}': {} animated node path(s) of controller '{}' are not below it "
+                    "(first: '{}')",
+                    GetName(), missing, controller_->name(), firstMissing));
   }
 }
 
@@ -148,31 +149,36 @@ void Animator::SetParameter(int id, std::string_view name, const char* what, con
 }
 
 void Animator::SetTrigger(std::string_view name) {
-  SetParameter(StringToHash(name), name, "SetTrigger", "trigger", [](AnimatorPlayback& p, int id) { return p.SetTrigger(id); });
+  SetParameter(StringToHash(name), name, "SetTrigger", "trigger",
+               [](AnimatorPlayback& p, int id) { return p.SetTrigger(id); });
 }
 void Animator::SetTrigger(int id) {
   SetParameter(id, {}, "SetTrigger", "trigger", [](AnimatorPlayback& p, int i) { return p.SetTrigger(i); });
 }
 void Animator::ResetTrigger(std::string_view name) {
-  SetParameter(StringToHash(name), name, "ResetTrigger", "trigger", [](AnimatorPlayback& p, int id) { return p.ResetTrigger(id); });
+  SetParameter(StringToHash(name), name, "ResetTrigger", "trigger",
+               [](AnimatorPlayback& p, int id) { return p.ResetTrigger(id); });
 }
 void Animator::ResetTrigger(int id) {
   SetParameter(id, {}, "ResetTrigger", "trigger", [](AnimatorPlayback& p, int i) { return p.ResetTrigger(i); });
 }
 void Animator::SetBool(std::string_view name, bool value) {
-  SetParameter(StringToHash(name), name, "SetBool", "bool", [value](AnimatorPlayback& p, int id) { return p.SetBool(id, value); });
+  SetParameter(StringToHash(name), name, "SetBool", "bool",
+               [value](AnimatorPlayback& p, int id) { return p.SetBool(id, value); });
 }
 void Animator::SetBool(int id, bool value) {
   SetParameter(id, {}, "SetBool", "bool", [value](AnimatorPlayback& p, int i) { return p.SetBool(i, value); });
 }
 void Animator::SetFloat(std::string_view name, float value) {
-  SetParameter(StringToHash(name), name, "SetFloat", "float", [value](AnimatorPlayback& p, int id) { return p.SetFloat(id, value); });
+  SetParameter(StringToHash(name), name, "SetFloat", "float",
+               [value](AnimatorPlayback& p, int id) { return p.SetFloat(id, value); });
 }
 void Animator::SetFloat(int id, float value) {
   SetParameter(id, {}, "SetFloat", "float", [value](AnimatorPlayback& p, int i) { return p.SetFloat(i, value); });
 }
 void Animator::SetInteger(std::string_view name, int value) {
-  SetParameter(StringToHash(name), name, "SetInteger", "int", [value](AnimatorPlayback& p, int id) { return p.SetInteger(id, value); });
+  SetParameter(StringToHash(name), name, "SetInteger", "int",
+               [value](AnimatorPlayback& p, int id) { return p.SetInteger(id, value); });
 }
 void Animator::SetInteger(int id, int value) {
   SetParameter(id, {}, "SetInteger", "int", [value](AnimatorPlayback& p, int i) { return p.SetInteger(i, value); });

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "platform/anim/ClipLibrary.h"
 #include "platform/core/Log.h"
@@ -43,32 +44,41 @@ const json* Array(const json& o, const char* key) {
   return it != o.end() && it->is_array() ? &*it : nullptr;
 }
 
+template <class E, size_t N>
+bool ParseName(const std::string& s, const std::pair<const char*, E> (&names)[N], E& out) {
+  for (const auto& [name, value] : names) {
+    if (s == name) {
+      out = value;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool ParseType(const std::string& s, AnimatorControllerParameterType& out) {
-  if (s == "Float") out = AnimatorControllerParameterType::Float;
-  else if (s == "Int") out = AnimatorControllerParameterType::Int;
-  else if (s == "Bool") out = AnimatorControllerParameterType::Bool;
-  else if (s == "Trigger") out = AnimatorControllerParameterType::Trigger;
-  else return false;
-  return true;
+  using T = AnimatorControllerParameterType;
+  static const std::pair<const char*, T> kNames[] = {
+      {"Float", T::Float}, {"Int", T::Int}, {"Bool", T::Bool}, {"Trigger", T::Trigger}};
+  return ParseName(s, kNames, out);
 }
 
 bool ParseMode(const std::string& s, AnimatorConditionMode& out) {
-  if (s == "If") out = AnimatorConditionMode::If;
-  else if (s == "IfNot") out = AnimatorConditionMode::IfNot;
-  else if (s == "Greater") out = AnimatorConditionMode::Greater;
-  else if (s == "Less") out = AnimatorConditionMode::Less;
-  else if (s == "Equals") out = AnimatorConditionMode::Equals;
-  else if (s == "NotEqual") out = AnimatorConditionMode::NotEqual;
-  else return false;
-  return true;
+  using M = AnimatorConditionMode;
+  static const std::pair<const char*, M> kNames[] = {{"If", M::If},           {"IfNot", M::IfNot},
+                                                     {"Greater", M::Greater}, {"Less", M::Less},
+                                                     {"Equals", M::Equals},   {"NotEqual", M::NotEqual}};
+  return ParseName(s, kNames, out);
 }
 
 bool ModeFitsType(AnimatorConditionMode mode, AnimatorControllerParameterType type) {
   using M = AnimatorConditionMode;
   switch (type) {
-    case AnimatorControllerParameterType::Trigger: return mode == M::If;
-    case AnimatorControllerParameterType::Bool: return mode == M::If || mode == M::IfNot;
-    case AnimatorControllerParameterType::Float: return mode == M::Greater || mode == M::Less;
+    case AnimatorControllerParameterType::Trigger:
+      return mode == M::If;
+    case AnimatorControllerParameterType::Bool:
+      return mode == M::If || mode == M::IfNot;
+    case AnimatorControllerParameterType::Float:
+      return mode == M::Greater || mode == M::Less;
     case AnimatorControllerParameterType::Int:
       return mode == M::Greater || mode == M::Less || mode == M::Equals || mode == M::NotEqual;
   }
@@ -141,8 +151,8 @@ class Reader {
           ev.functionName = Text(e, "function");
           ev.normalizedTime = Number(e, "time", 0.0f);
           if (ev.normalizedTime < 0.0f || ev.normalizedTime > 1.0f) {
-            Warn(fmt::format("clip \"{}\" event \"{}\" time {} is outside 0..1; clamped", slot.key,
-                             ev.functionName, ev.normalizedTime));
+            Warn(fmt::format("clip \"{}\" event \"{}\" time {} is outside 0..1; clamped", slot.key, ev.functionName,
+                             ev.normalizedTime));
             ev.normalizedTime = Mathf::Clamp01(ev.normalizedTime);
           }
           ev.stringParameter = Text(e, "string");
@@ -205,8 +215,8 @@ class Reader {
         return false;
       }
       child.threshold = Number(k, "threshold", 0.0f);
-      if (auto pos = k.find("position"); pos != k.end() && pos->is_array() && pos->size() == 2 &&
-                                         (*pos)[0].is_number() && (*pos)[1].is_number())
+      if (auto pos = k.find("position");
+          pos != k.end() && pos->is_array() && pos->size() == 2 && (*pos)[0].is_number() && (*pos)[1].is_number())
         child.position = {(*pos)[0].get<float>(), (*pos)[1].get<float>()};
       tree.children.push_back(child);
     }
@@ -249,9 +259,10 @@ class Reader {
           return false;
         }
         if (!ModeFitsType(cond.mode, c.parameters[size_t(cond.parameter)].type)) {
-          Error(fmt::format("transition \"{}\" -> \"{}\": mode \"{}\" does not fit parameter \"{}\"; transition "
-                            "skipped",
-                            from, to, modeText, param));
+          Error(
+              fmt::format("transition \"{}\" -> \"{}\": mode \"{}\" does not fit parameter \"{}\"; transition "
+                          "skipped",
+                          from, to, modeText, param));
           return false;
         }
         cond.threshold = Number(k, "threshold", 0.0f);
@@ -267,8 +278,8 @@ class Reader {
 
   bool ReadLayer(const json& l, AnimatorController& c, size_t index) {
     AnimatorControllerLayer layer;
-    layer.name = Text(l, "name").empty() ? (index == 0 ? "Base Layer" : fmt::format("Layer {}", index))
-                                         : Text(l, "name");
+    layer.name =
+        Text(l, "name").empty() ? (index == 0 ? "Base Layer" : fmt::format("Layer {}", index)) : Text(l, "name");
     layer.defaultWeight = Mathf::Clamp01(Number(l, "weight", 1.0f));
     const json* states = Array(l, "states");
     if (!states || states->empty()) {
@@ -290,7 +301,8 @@ class Reader {
       const std::string clip = Text(s, "clip");
       if (!clip.empty()) {
         state.clip = ClipIndex(c, clip);
-        if (state.clip < 0) Error(fmt::format("state \"{}\" plays unknown clip \"{}\"; it plays nothing", state.name, clip));
+        if (state.clip < 0)
+          Error(fmt::format("state \"{}\" plays unknown clip \"{}\"; it plays nothing", state.name, clip));
       }
       if (auto tree = s.find("blendTree"); tree != s.end() && !ReadBlendTree(*tree, c, state)) {
         state.blendTree.children.clear();
@@ -310,7 +322,8 @@ class Reader {
     if (const json* list = Array(l, "anyState")) {
       for (const json& t : *list) {
         AnimatorTransition tr;
-        if (t.is_object() && ReadTransition(t, c, layer, "Any State", tr)) layer.anyStateTransitions.push_back(std::move(tr));
+        if (t.is_object() && ReadTransition(t, c, layer, "Any State", tr))
+          layer.anyStateTransitions.push_back(std::move(tr));
       }
     }
     const std::string def = Text(l, "defaultState");
@@ -419,7 +432,8 @@ bool AnimatorController::Finish() {
         if (!checkTransition(layer, t)) return fail(fmt::format("state \"{}\" has a broken transition", s.name));
     }
     for (const auto& t : layer.anyStateTransitions)
-      if (!checkTransition(layer, t)) return fail(fmt::format("layer \"{}\" has a broken any-state transition", layer.name));
+      if (!checkTransition(layer, t))
+        return fail(fmt::format("layer \"{}\" has a broken any-state transition", layer.name));
   }
   return true;
 }

@@ -5,11 +5,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "platform/anim/AnimationClip.h"
 #include "platform/core/Asset.h"
@@ -43,10 +42,10 @@ struct AnimatorTransition {
   int destination = -1;  // state index in the same layer
   std::vector<AnimatorCondition> conditions;
   bool hasExitTime = false;
-  float exitTime = 1.0f;      // normalised time of the source state
-  float duration = 0.0f;      // cross-fade; seconds, or a fraction of the source state with hasFixedDuration off
+  float exitTime = 1.0f;  // normalised time of the source state
+  float duration = 0.0f;  // cross-fade; seconds, or a fraction of the source state with hasFixedDuration off
   bool hasFixedDuration = true;
-  float offset = 0.0f;        // normalised start time in the destination
+  float offset = 0.0f;  // normalised start time in the destination
   // Any-state transitions only. Left on, a bool condition that stays true restarts the target every frame, so
   // turn it off for those; triggers are consumed and restart it once per firing.
   bool canTransitionToSelf = true;
@@ -86,7 +85,7 @@ struct AnimatorState {
   int32_t fullPathHash = 0;  // "<layer name>.<state name>"
   std::string tag;
   int32_t tagHash = 0;
-  int clip = -1;  // index into clips(), or -1 for a state that plays nothing (or a blend tree)
+  int clip = -1;                // index into clips(), or -1 for a state that plays nothing (or a blend tree)
   AnimatorBlendTree blendTree;  // used when it has children
   float speed = 1.0f;
   std::vector<AnimatorTransition> transitions;

@@ -39,10 +39,18 @@ void AnimatorPlayback::Reset() {
   for (size_t i = 0; i < params_.size(); ++i) {
     const auto& p = controller_->parameters[i];
     switch (p.type) {
-      case AnimatorControllerParameterType::Float: params_[i].f = p.defaultFloat; break;
-      case AnimatorControllerParameterType::Int: params_[i].i = p.defaultInt; break;
-      case AnimatorControllerParameterType::Bool: params_[i].b = p.defaultBool; break;
-      case AnimatorControllerParameterType::Trigger: params_[i].b = false; break;
+      case AnimatorControllerParameterType::Float:
+        params_[i].f = p.defaultFloat;
+        break;
+      case AnimatorControllerParameterType::Int:
+        params_[i].i = p.defaultInt;
+        break;
+      case AnimatorControllerParameterType::Bool:
+        params_[i].b = p.defaultBool;
+        break;
+      case AnimatorControllerParameterType::Trigger:
+        params_[i].b = false;
+        break;
     }
   }
   layers_.assign(controller_->layers.size(), Layer{});
@@ -82,9 +90,15 @@ int AnimatorPlayback::Bind(const std::function<int(std::string_view path)>& reso
         const int target = channelTargets_[c][k];
         if (target < 0) continue;
         switch (controller_->clips[c].clip->channels[k].property) {
-          case AnimationProperty::Translation: mask_[size_t(target)] |= kAnimatesPosition; break;
-          case AnimationProperty::Rotation: mask_[size_t(target)] |= kAnimatesRotation; break;
-          case AnimationProperty::Scale: mask_[size_t(target)] |= kAnimatesScale; break;
+          case AnimationProperty::Translation:
+            mask_[size_t(target)] |= kAnimatesPosition;
+            break;
+          case AnimationProperty::Rotation:
+            mask_[size_t(target)] |= kAnimatesRotation;
+            break;
+          case AnimationProperty::Scale:
+            mask_[size_t(target)] |= kAnimatesScale;
+            break;
         }
       }
     }
@@ -119,7 +133,8 @@ float AnimatorPlayback::LengthOf(const AnimatorState& s) const {
   float w[AnimatorBlendTree::kMaxChildren];
   TreeWeights(s, w);
   float length = 0.0f;
-  for (size_t i = 0; i < s.blendTree.children.size(); ++i) length += w[i] * controller_->ClipLength(s.blendTree.children[i].clip);
+  for (size_t i = 0; i < s.blendTree.children.size(); ++i)
+    length += w[i] * controller_->ClipLength(s.blendTree.children[i].clip);
   return length > 1e-4f ? length : 1.0f;
 }
 
@@ -297,16 +312,24 @@ bool AnimatorPlayback::ConditionsHold(const AnimatorTransition& t) const {
     const auto type = controller_->parameters[size_t(c.parameter)].type;
     bool ok = false;
     switch (c.mode) {
-      case AnimatorConditionMode::If: ok = v.b; break;
-      case AnimatorConditionMode::IfNot: ok = !v.b; break;
+      case AnimatorConditionMode::If:
+        ok = v.b;
+        break;
+      case AnimatorConditionMode::IfNot:
+        ok = !v.b;
+        break;
       case AnimatorConditionMode::Greater:
         ok = type == AnimatorControllerParameterType::Int ? float(v.i) > c.threshold : v.f > c.threshold;
         break;
       case AnimatorConditionMode::Less:
         ok = type == AnimatorControllerParameterType::Int ? float(v.i) < c.threshold : v.f < c.threshold;
         break;
-      case AnimatorConditionMode::Equals: ok = v.i == int32_t(std::lround(c.threshold)); break;
-      case AnimatorConditionMode::NotEqual: ok = v.i != int32_t(std::lround(c.threshold)); break;
+      case AnimatorConditionMode::Equals:
+        ok = v.i == int32_t(std::lround(c.threshold));
+        break;
+      case AnimatorConditionMode::NotEqual:
+        ok = v.i != int32_t(std::lround(c.threshold));
+        break;
     }
     if (!ok) return false;
   }
@@ -343,7 +366,8 @@ void AnimatorPlayback::StartTransition(int layer, int destState, float duration,
     for (int i = drop; i + 1 < l.fadeCount; ++i) l.fades[i] = l.fades[i + 1];
     --l.fadeCount;
     const float kept = 1.0f - lost;
-    for (int i = 0; i < l.fadeCount; ++i) l.fades[i].startWeight = kept > 1e-6f ? l.fades[i].startWeight / kept : 1.0f / float(l.fadeCount);
+    for (int i = 0; i < l.fadeCount; ++i)
+      l.fades[i].startWeight = kept > 1e-6f ? l.fades[i].startWeight / kept : 1.0f / float(l.fadeCount);
   }
   Fade& dest = l.fades[l.fadeCount++];
   dest = Fade{destState, offset, offset, 0.0f, 0.0f, true};
@@ -417,9 +441,10 @@ void AnimatorPlayback::CollectEvents(int layer, const Fade& f) {
       if (!after || at > now) continue;
       if (events_.size() >= kMaxEventsPerUpdate) {
         if (!eventOverflowLogged_) {
-          Log::Warning(fmt::format("Animator \"{}\": more than {} animation events in one update; the rest are "
-                                   "dropped",
-                                   controller_->name(), kMaxEventsPerUpdate));
+          Log::Warning(
+              fmt::format("Animator \"{}\": more than {} animation events in one update; the rest are "
+                          "dropped",
+                          controller_->name(), kMaxEventsPerUpdate));
           eventOverflowLogged_ = true;
         }
         return;
@@ -530,12 +555,14 @@ void AnimatorPlayback::Evaluate() {
         // Properties that some clip moves but the playing states do not go back to rest, so a state never
         // inherits a leftover pose from the one before it.
         if (mask & kAnimatesPosition)
-          out.position = a.wPosition >= 1.0f ? a.position / a.wPosition : a.position + rest.position * (1.0f - a.wPosition);
+          out.position =
+              a.wPosition >= 1.0f ? a.position / a.wPosition : a.position + rest.position * (1.0f - a.wPosition);
         if (mask & kAnimatesScale)
           out.scale = a.wScale >= 1.0f ? a.scale / a.wScale : a.scale + rest.scale * (1.0f - a.wScale);
         if (mask & kAnimatesRotation) {
           Vector4 q = a.rotation;
-          if (a.wRotation < 1.0f) q = q + Vector4{rest.rotation.x, rest.rotation.y, rest.rotation.z, rest.rotation.w} * (1.0f - a.wRotation);
+          if (a.wRotation < 1.0f)
+            q = q + Vector4{rest.rotation.x, rest.rotation.y, rest.rotation.z, rest.rotation.w} * (1.0f - a.wRotation);
           out.rotation = Quaternion{q.x, q.y, q.z, q.w}.normalized();
         }
         continue;

@@ -56,7 +56,7 @@ struct FiredAnimationEvent {
 
 class AnimatorPlayback {
  public:
-  static constexpr int kMaxFades = 4;           // states blending at once in one layer
+  static constexpr int kMaxFades = 4;  // states blending at once in one layer
   static constexpr size_t kMaxEventsPerUpdate = 32;
 
   AnimatorPlayback();

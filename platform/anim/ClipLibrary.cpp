@@ -33,8 +33,7 @@ const ClipLibrary::ClipList* ClipLibrary::Load(const std::string& source) {
   if (auto added = files_.find(source); added != files_.end()) return &added->second;
   // Content names are relative and stay inside the content folders: no absolute paths, no "..".
   if (!Content::IsSafeRelativePath(source)) {
-    Log::Error(fmt::format("Animation clips: refused model path \"{}\" (must stay inside the content folder)",
-                           source));
+    Log::Error(fmt::format("Animation clips: refused model path \"{}\" (must stay inside the content folder)", source));
     return &kNone;
   }
   const std::string path = root_.empty() ? Content::Find(source) : root_ + "/" + source;

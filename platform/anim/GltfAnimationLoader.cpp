@@ -12,8 +12,7 @@ namespace sky {
 namespace {
 
 // Animation data never needs the pictures, so skip decoding them (and tolerate a model whose images are absent).
-bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
-               void*) {
+bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*) {
   return true;
 }
 
@@ -201,8 +200,8 @@ bool Convert(const tinygltf::Model& model, const std::string& label, std::vector
       }
       if (ch.target_node < 0 || size_t(ch.target_node) >= model.nodes.size() || ch.sampler < 0 ||
           size_t(ch.sampler) >= anim.samplers.size()) {
-        Log::Warning(fmt::format("glTF {}: animation \"{}\" has a channel with a bad node or sampler; skipped",
-                                 label, clip.name));
+        Log::Warning(fmt::format("glTF {}: animation \"{}\" has a channel with a bad node or sampler; skipped", label,
+                                 clip.name));
         continue;
       }
       const tinygltf::AnimationSampler& sampler = anim.samplers[size_t(ch.sampler)];
@@ -220,10 +219,11 @@ bool Convert(const tinygltf::Model& model, const std::string& label, std::vector
         continue;
       }
       bool ascending = true;
-      for (size_t k = 1; k < channel.times.size(); ++k) ascending = ascending && channel.times[k] >= channel.times[k - 1];
+      for (size_t k = 1; k < channel.times.size(); ++k)
+        ascending = ascending && channel.times[k] >= channel.times[k - 1];
       if (!channel.IsValid() || !ascending) {
-        Log::Warning(fmt::format("glTF {}: animation \"{}\" channel skipped: key times and values do not match",
-                                 label, clip.name));
+        Log::Warning(fmt::format("glTF {}: animation \"{}\" channel skipped: key times and values do not match", label,
+                                 clip.name));
         continue;
       }
       MirrorToEngineAxes(channel);
@@ -241,7 +241,9 @@ void ReportLoad(const std::string& label, const std::string& warn, const std::st
   if (!err.empty()) Log::Error(fmt::format("glTF {}: {}", label, err));
 }
 
-bool IsBinary(const std::vector<uint8_t>& bytes) { return bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0; }
+bool IsBinary(const std::vector<uint8_t>& bytes) {
+  return bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
+}
 
 }  // namespace
 

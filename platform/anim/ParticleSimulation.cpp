@@ -71,7 +71,8 @@ void ParticleSimulation::Spawn(const Matrix4x4& toWorld) {
         const float r = std::max(0.0f, sh.radius) * f;
         pos = {r * std::cos(theta), r * std::sin(theta), 0.0f};
         // Particles further out on the base lean further out, up to the cone's angle at the rim.
-        const float tilt = Mathf::Clamp(sh.angle, 0.0f, 89.9f) * Mathf::Deg2Rad * (sh.radius > 0.0f ? f : std::sqrt(Random01()));
+        const float tilt =
+            Mathf::Clamp(sh.angle, 0.0f, 89.9f) * Mathf::Deg2Rad * (sh.radius > 0.0f ? f : std::sqrt(Random01()));
         dir = {std::sin(tilt) * std::cos(theta), std::sin(tilt) * std::sin(theta), std::cos(tilt)};
         break;
       }
@@ -109,7 +110,8 @@ void ParticleSimulation::Spawn(const Matrix4x4& toWorld) {
   p.startSize = Range(m.startSize);
   p.rotation = Range(m.startRotation);
   p.startColor = m.randomStartColor ? Color::Lerp(m.startColor, m.startColorMax, Random01()) : m.startColor;
-  p.angularVelocity = settings.rotationOverLifetime.enabled ? Range(settings.rotationOverLifetime.angularVelocity) : 0.0f;
+  p.angularVelocity =
+      settings.rotationOverLifetime.enabled ? Range(settings.rotationOverLifetime.angularVelocity) : 0.0f;
   p.size = p.startSize * (settings.sizeOverLifetime.enabled ? settings.sizeOverLifetime.size.Evaluate(0.0f) : 1.0f);
   p.color = settings.colorOverLifetime.enabled ? p.startColor * settings.colorOverLifetime.color.Evaluate(0.0f)
                                                : p.startColor;

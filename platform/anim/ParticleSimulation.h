@@ -28,7 +28,7 @@ struct ParticleRange {
 };
 
 struct ParticleBurst {
-  float time = 0.0f;   // seconds into the cycle
+  float time = 0.0f;  // seconds into the cycle
   int minCount = 30;
   int maxCount = 30;
   int cycleCount = 1;  // 0 repeats for the whole cycle
@@ -71,7 +71,7 @@ struct ParticleShapeModule {
   ParticleSystemShapeType shapeType = ParticleSystemShapeType::Cone;
   float angle = 25.0f;  // cone half-angle, degrees
   float radius = 1.0f;
-  float radiusThickness = 1.0f;  // 0 emits from the surface or rim, 1 from the whole volume or disc
+  float radiusThickness = 1.0f;    // 0 emits from the surface or rim, 1 from the whole volume or disc
   Vector3 scale = Vector3::one();  // box size
   Vector3 position;
   Vector3 rotation;  // Euler degrees

@@ -52,8 +52,8 @@ void ParticleSystem::Emit(int count) { sim_.Emit(count, transform()->localToWorl
 
 bool ParticleSystem::IsAlive(bool withChildren) const {
   bool alive = false;
-  const_cast<ParticleSystem*>(this)->ForSelfAndChildren(withChildren,
-                                                       [&alive](ParticleSystem& p) { alive = alive || p.sim_.IsAlive(); });
+  const_cast<ParticleSystem*>(this)->ForSelfAndChildren(
+      withChildren, [&alive](ParticleSystem& p) { alive = alive || p.sim_.IsAlive(); });
   return alive;
 }
 

@@ -9,7 +9,8 @@
 //    "shape": {"shapeType": "Cone", "angle": 25, "radius": 0.2},
 //    "sizeOverLifetime": {"enabled": true, "size": [[0, 1], [1, 0]]},
 //    "colorOverLifetime": {"enabled": true, "color": {"colorKeys": [{"color": "#FFFFFF", "time": 0}],
-//                                                     "alphaKeys": [{"alpha": 1, "time": 0}, {"alpha": 0, "time": 1}]}}}
+//                                                     "alphaKeys": [{"alpha": 1, "time": 0}, {"alpha": 0, "time":
+//                                                     1}]}}}
 #pragma once
 
 #include <cstdint>

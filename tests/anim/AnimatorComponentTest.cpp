@@ -55,10 +55,11 @@ class AnimatorComponentTest : public test::EngineTest {
   AnimatorComponentTest() {
     const float s = 0.70710678f;
     std::filesystem::create_directories(content.path() / "models");
-    EXPECT_TRUE(test::WriteTestModel((content.path() / "models/rig.glb").string(),
-                                     {{"Raise", {{test::kArm, "translation", "LINEAR", {0, 1}, {0, 0, 0, 0, 2, 0}}}, -1},
-                                      {"Spin", {{test::kLeg, "rotation", "LINEAR", {0, 1}, {0, 0, 0, 1, 0, s, 0, s}}}, -1}},
-                                     true));
+    EXPECT_TRUE(
+        test::WriteTestModel((content.path() / "models/rig.glb").string(),
+                             {{"Raise", {{test::kArm, "translation", "LINEAR", {0, 1}, {0, 0, 0, 0, 2, 0}}}, -1},
+                              {"Spin", {{test::kLeg, "rotation", "LINEAR", {0, 1}, {0, 0, 0, 1, 0, s, 0, s}}}, -1}},
+                             true));
     WriteContent("resources/rig.controller.json", kRigController);
     WriteContent("resources/other.controller.json", kOtherController);
   }

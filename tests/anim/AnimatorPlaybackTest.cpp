@@ -1,12 +1,11 @@
 // The controller's state machine and pose blending, without scene objects: conditions, any-state, exit times,
 // triggers, cross-fades, clips on named nodes, empty states, events, layers, and the controller asset's checks.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <string>
-
-#include <fmt/format.h>
 
 #include "platform/anim/AnimatorPlayback.h"
 #include "platform/anim/ClipLibrary.h"
@@ -32,10 +31,11 @@ AnimationClip LineClip(const std::string& name, const std::string& path, Animati
 class AnimatorPlaybackTest : public ::testing::Test {
  protected:
   AnimatorPlaybackTest() : library_("/nonexistent") {
-    library_.Add("test.glb", {LineClip("Up", "Root/Arm", AnimationProperty::Translation, {0, 0, 0}, {0, 1, 0}, 1.0f),
-                              LineClip("Side", "Root/Arm", AnimationProperty::Translation, {0, 0, 0}, {2, 0, 0}, 1.0f),
-                              LineClip("Grow", "Root/Leg", AnimationProperty::Scale, {1, 1, 1}, {3, 3, 3}, 2.0f),
-                              LineClip("Lost", "Root/Missing", AnimationProperty::Translation, {0, 0, 0}, {1, 1, 1}, 1.0f)});
+    library_.Add("test.glb",
+                 {LineClip("Up", "Root/Arm", AnimationProperty::Translation, {0, 0, 0}, {0, 1, 0}, 1.0f),
+                  LineClip("Side", "Root/Arm", AnimationProperty::Translation, {0, 0, 0}, {2, 0, 0}, 1.0f),
+                  LineClip("Grow", "Root/Leg", AnimationProperty::Scale, {1, 1, 1}, {3, 3, 3}, 2.0f),
+                  LineClip("Lost", "Root/Missing", AnimationProperty::Translation, {0, 0, 0}, {1, 1, 1}, 1.0f)});
   }
 
   // Clips every controller here may use: Up and Side on the arm, Grow on the leg.
@@ -63,9 +63,7 @@ class AnimatorPlaybackTest : public ::testing::Test {
     }
   }
 
-  bool In(const char* state, int layer = 0) const {
-    return playback_.GetCurrentAnimatorStateInfo(layer).IsName(state);
-  }
+  bool In(const char* state, int layer = 0) const { return playback_.GetCurrentAnimatorStateInfo(layer).IsName(state); }
 
   static int32_t H(const char* name) { return AnimatorNameHash(name); }
 
@@ -114,7 +112,8 @@ TEST_F(AnimatorPlaybackTest, ConditionsFollowTheirModeAndParameterType) {
 }
 
 TEST_F(AnimatorPlaybackTest, ParameterDefaultsComeFromTheController) {
-  Load(R"("parameters": [{"name": "speed", "type": "Float", "default": 2.5}, {"name": "on", "type": "Bool", "default": true},
+  Load(
+      R"("parameters": [{"name": "speed", "type": "Float", "default": 2.5}, {"name": "on", "type": "Bool", "default": true},
                          {"name": "n", "type": "Int", "default": 4}],
           "layers": [{"states": [{"name": "A", "transitions": [{"to": "B",
              "conditions": [{"parameter": "speed", "mode": "Greater", "threshold": 2}, {"parameter": "on", "mode": "If"},
@@ -256,7 +255,7 @@ TEST_F(AnimatorPlaybackTest, CrossFadeBlendsBothClipsByElapsedTime) {
   EXPECT_TRUE(playback_.GetNextAnimatorStateInfo(0).IsName("B"));
   EXPECT_NEAR(playback_.GetAnimatorTransitionInfo(0).normalizedTime, 0.5f, 1e-4f);
   const Vector3 mid = playback_.pose(0).position;
-  EXPECT_NEAR(mid.x, 0.5f * 0.5f, 1e-4f);  // B's x = 2 * 0.25
+  EXPECT_NEAR(mid.x, 0.5f * 0.5f, 1e-4f);   // B's x = 2 * 0.25
   EXPECT_NEAR(mid.y, 0.5f * 0.30f, 1e-4f);  // A's y = 0.30
 
   Step(0.25f, 0.05f);
@@ -361,9 +360,14 @@ TEST_F(AnimatorPlaybackTest, BlendTreesMixTheirChildrenByParameter) {
     Vector3 arm;  // at normalised time 0.5: Up puts the arm at y 0.5, Side at x 1
   };
   const Case cases[] = {
-      {"Lean", -1.0f, 0, {0, 0.5f, 0}},     {"Lean", -3.0f, 0, {0, 0.5f, 0}},   {"Lean", 0.0f, 0, {0.5f, 0.25f, 0}},
-      {"Lean", 0.5f, 0, {0.75f, 0.125f, 0}}, {"Lean", 9.0f, 0, {1, 0, 0}},       {"Steer", 0, 0, {0, 0.5f, 0}},
-      {"Steer", 1, 0, {1, 0, 0}},           {"Steer", 0.5f, 0, {0.5f, 0.25f, 0}},
+      {"Lean", -1.0f, 0, {0, 0.5f, 0}},
+      {"Lean", -3.0f, 0, {0, 0.5f, 0}},
+      {"Lean", 0.0f, 0, {0.5f, 0.25f, 0}},
+      {"Lean", 0.5f, 0, {0.75f, 0.125f, 0}},
+      {"Lean", 9.0f, 0, {1, 0, 0}},
+      {"Steer", 0, 0, {0, 0.5f, 0}},
+      {"Steer", 1, 0, {1, 0, 0}},
+      {"Steer", 0.5f, 0, {0.5f, 0.25f, 0}},
       {"Lean", std::nanf(""), 0, {0.5f, 0.25f, 0}},  // a NaN from game code counts as 0
   };
   for (const Case& c : cases) {
@@ -401,7 +405,8 @@ TEST(AnimatorControllerTest, MistakesInTheAssetAreLoggedAndContained) {
   const Case cases[] = {
       {"not json", false, "not valid JSON"},
       {R"({"layers": []})", false, "no layers"},
-      {R"({"layers": [{"defaultState": "X", "states": [{"name": "A"}]}]})", false, "default state \"X\" does not exist"},
+      {R"({"layers": [{"defaultState": "X", "states": [{"name": "A"}]}]})", false,
+       "default state \"X\" does not exist"},
       {R"({"layers": [{"states": [{"name": "A"}, {"name": "A"}]}]})", false, "repeated name"},
       {R"({"layers": [{"states": [{"name": "A", "transitions": [{"to": "Z", "hasExitTime": true}]}]}]})", true,
        "unknown state \"Z\""},

@@ -10,7 +10,7 @@ enum TestNode { kRoot = 0, kArm = 1, kLeg = 2 };
 
 struct TestTrack {
   int node = kArm;
-  std::string path = "translation";    // glTF target path
+  std::string path = "translation";  // glTF target path
   std::string interpolation = "LINEAR";
   std::vector<float> times;
   std::vector<float> values;

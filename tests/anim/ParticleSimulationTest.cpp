@@ -12,7 +12,7 @@ const Matrix4x4 kIdentity;
 const Vector3 kNoGravity;
 
 void Advance(ParticleSimulation& sim, float seconds, float dt = 0.02f, const Matrix4x4& toWorld = kIdentity,
-         Vector3 gravity = {}) {
+             Vector3 gravity = {}) {
   for (int i = 0, n = int(std::lround(seconds / dt)); i < n; ++i) sim.Simulate(dt, toWorld, gravity);
 }
 
@@ -156,8 +156,9 @@ TEST(ParticleShapeTest, ShapesKeepParticlesInsideThemAndAimThemOutward) {
     ParticleSystemShapeType type;
     float radius, angle;
   };
-  for (const Case& c : {Case{ParticleSystemShapeType::Cone, 0.5f, 30.0f}, Case{ParticleSystemShapeType::Sphere, 2.0f, 0},
-                        Case{ParticleSystemShapeType::Hemisphere, 2.0f, 0}, Case{ParticleSystemShapeType::Box, 0, 0}}) {
+  for (const Case& c :
+       {Case{ParticleSystemShapeType::Cone, 0.5f, 30.0f}, Case{ParticleSystemShapeType::Sphere, 2.0f, 0},
+        Case{ParticleSystemShapeType::Hemisphere, 2.0f, 0}, Case{ParticleSystemShapeType::Box, 0, 0}}) {
     ParticleSimulation sim(1234);
     sim.settings.main.startSpeed = 1.0f;
     sim.settings.shape.shapeType = c.type;
@@ -209,8 +210,9 @@ TEST(ParticleSpaceTest, WorldParticlesStayBehindAMovingEmitterAndGravityPullsThe
     // The emitter moves away; one second of gravity later the particle has fallen about g/2 in world terms.
     Matrix4x4 moved = Matrix4x4::TRS({50, 0, 0}, Quaternion::AngleAxis(90, Vector3::forward()), Vector3::one());
     Advance(sim, 1.0f, 0.01f, moved, {0, -10, 0});
-    const Vector3 world = space == ParticleSystemSimulationSpace::World ? sim.particles()[0].position
-                                                                        : moved.MultiplyPoint3x4(sim.particles()[0].position);
+    const Vector3 world = space == ParticleSystemSimulationSpace::World
+                              ? sim.particles()[0].position
+                              : moved.MultiplyPoint3x4(sim.particles()[0].position);
     EXPECT_NEAR(world.x, space == ParticleSystemSimulationSpace::World ? 10.0f : 50.0f, 1e-3f);
     EXPECT_NEAR(world.y, -5.0f, 0.1f);
   }
