@@ -18,6 +18,7 @@ namespace sky {
 
 class Transform;
 
+// AnimatePhysics steps like Normal: animated bodies here are moved by tweens and movement code, not by clips.
 enum class AnimatorUpdateMode : int32_t { Normal = 0, AnimatePhysics = 1, UnscaledTime = 2 };
 
 class Animator : public Behaviour {
