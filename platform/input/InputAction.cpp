@@ -127,6 +127,7 @@ void InputAction::Enable() {
   phase_ = InputActionPhase::Waiting;
   RefreshEntries();
   pendingInitialCheck_ = initialStateCheck_;
+  for (Entry& e : entries_) e.pendingCheck = initialStateCheck_;
   pressed_ = false;
   asset.ActionEnabledChanged(true);
 }
@@ -280,12 +281,20 @@ void InputAction::Rebuild(const std::vector<InputDevice*>& devices) {
   int newDriver = -1;
   for (size_t n = 0; n < entries_.size(); ++n) {
     Entry& e = entries_[n];
+    bool carried = false;
     for (size_t o = 0; o < old.size(); ++o) {
       const Entry& prev = old[o];
       if (prev.bindingIndex != e.bindingIndex || prev.control != e.control) continue;
       if (prev.interactions.size() == e.interactions.size()) e.interactions = prev.interactions;
+      e.pendingCheck = prev.pendingCheck;
       if (static_cast<int>(o) == driver_) newDriver = static_cast<int>(n);
+      carried = true;
       break;
+    }
+    // A control gained while enabled is checked like one present at enabling: a stick already held counts.
+    if (!carried && enabled_ && initialStateCheck_) {
+      e.pendingCheck = true;
+      pendingInitialCheck_ = true;
     }
     ComputeEntryValue(e);
   }
@@ -357,6 +366,8 @@ void InputAction::RunInitialCheck(double time) {
   uint64_t epoch = epoch_;
   for (size_t i = 0; i < entries_.size(); ++i) {
     Entry& e = entries_[i];
+    if (!e.pendingCheck) continue;
+    e.pendingCheck = false;
     ComputeEntryValue(e);
     if (e.value.IsDefault()) continue;
     HandleEntryChange(static_cast<int>(i), time);

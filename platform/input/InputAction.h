@@ -155,6 +155,7 @@ class InputAction {
     InputValue value;
     float actuation = 0.0f;
     InputControl* activeControl = nullptr;
+    bool pendingCheck = false;  // initial-state check due at the next update
     bool Uses(const InputDevice& device) const;
   };
 
