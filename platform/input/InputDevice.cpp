@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/input/InputStrings.h"
+#include "platform/input/InputSystem.h"
 
 namespace sky {
 
@@ -25,7 +26,9 @@ bool InputDevice::HasUsage(std::string_view usage) const {
 }
 
 void InputDevice::AddUsage(std::string_view usage) {
-  if (!HasUsage(usage)) usages_.emplace_back(usage);
+  if (HasUsage(usage)) return;
+  usages_.emplace_back(usage);
+  if (system_ != nullptr) system_->NotifyDevicesChanged(nullptr);
 }
 
 InputControl* InputDevice::FindControl(std::string_view relativePath) const {

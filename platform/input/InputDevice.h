@@ -31,7 +31,7 @@ class InputDevice {
   bool IsOfLayout(std::string_view layoutName) const;
   const std::vector<std::string>& usages() const { return usages_; }
   bool HasUsage(std::string_view usage) const;
-  // Device usages ("LeftHand") are part of binding paths, so set them before adding the device.
+  // Device usages ("LeftHand") are part of binding paths: adding one re-resolves the bindings of the system.
   void AddUsage(std::string_view usage);
 
   const std::vector<InputControl*>& children() const { return children_; }

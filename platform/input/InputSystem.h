@@ -94,6 +94,7 @@ class InputSystem {
 
  private:
   friend class InputActionAsset;
+  friend class InputDevice;
 
   void Adopt(std::unique_ptr<InputDevice> device, std::string_view name);
   void Register(InputActionAsset* asset);
