@@ -1,5 +1,7 @@
 #include "platform/render/RenderSystem.h"
 
+#include "platform/render/ParticleSystemRenderer.h"
+
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshFilter.h"
@@ -94,6 +96,11 @@ void RenderSystem::CollectForCamera(const Camera& camera, std::vector<DrawItem>&
 void RenderSystem::OnRender() {
   culled_ = 0;
   if (!backend_) return;
+  for (ParticleSystemRenderer* r : ParticleSystemRenderer::Active()) {
+    particleScratch_.clear();
+    r->AppendBillboards(particleScratch_);
+    DrawBillboards(particleScratch_, r->sharedMaterial.get(), r->gameObject()->layer());
+  }
   const RenderSettings& settings = RenderSettings::Current();
   Light* sun = Light::MainDirectional();
   DirectionalLight light;

@@ -51,6 +51,7 @@ class RenderSystem : public EngineSystem {
   std::vector<DrawItem> items_;
   std::vector<LineItem> lines_;
   std::vector<Billboard> particles_;
+  std::vector<Billboard> particleScratch_;
   std::vector<QueuedBatch> queued_;
   std::vector<BillboardBatch> batches_;
   std::vector<std::pair<int, OverlayFn>> overlays_;
