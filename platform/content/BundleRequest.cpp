@@ -17,7 +17,8 @@ std::shared_ptr<BundleRequest> BundleRequest::Create(std::string url, std::optio
   result->request_->SetProcessor([weak, expected](HttpRequest& request, std::string& error) {
     std::shared_ptr<BundleRequest> self = weak.lock();
     if (!self) return true;  // nobody is left to read the bundle
-    if (expected && Sha256::Of(request.data()) != *expected) {
+    Sha256Digest digest = Sha256::Of(request.data());
+    if (expected && digest != *expected) {
       error = "bundle does not match its expected SHA-256";
       return false;
     }
@@ -28,6 +29,7 @@ std::shared_ptr<BundleRequest> BundleRequest::Create(std::string url, std::optio
       return false;
     }
     self->bundle_ = std::move(bundle);
+    self->fileDigest_ = digest;
     return true;
   });
   return result;

@@ -21,6 +21,8 @@ class BundleRequest {
   const std::shared_ptr<HttpRequest>& request() const { return request_; }
   // The bundle once the request has succeeded; null before and after failures.
   const std::shared_ptr<ContentBundle>& bundle() const { return bundle_; }
+  // SHA-256 of the downloaded file, for ContentCache::Unpack when a model's files must be on disk.
+  const Sha256Digest& fileDigest() const { return fileDigest_; }
   const std::string& url() const { return request_->url(); }
 
   // The file name of a URL without folder, query or extension: the bundle's label and its model's name.
@@ -32,6 +34,7 @@ class BundleRequest {
  private:
   std::shared_ptr<HttpRequest> request_;
   std::shared_ptr<ContentBundle> bundle_;
+  Sha256Digest fileDigest_{};
 };
 
 }  // namespace sky

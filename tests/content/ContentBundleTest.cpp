@@ -6,6 +6,7 @@
 
 #include "platform/content/AssetName.h"
 #include "platform/content/BundleWriter.h"
+#include "platform/content/ContentCache.h"
 #include "platform/content/ContentBundle.h"
 #include "platform/core/Log.h"
 #include "tests/content/ContentTestSupport.h"
@@ -199,6 +200,40 @@ TEST(ContentBundleTest, UrisInsideAModelResolveWithinTheBundle) {
       EXPECT_EQ(out, c.resolved);
     }
   }
+}
+
+}  // namespace
+}  // namespace sky
+
+namespace sky {
+namespace {
+
+TEST(ContentCacheTest, UnpackedFolderIsRepairedWhenItNoLongerMatches) {
+  testing::ScratchDir dir;
+  dir.Write("outside.txt", "keep me");
+  BundleWriter writer;
+  writer.Add("models/pipe.gltf", "{\"asset\":{}}");
+  writer.Add("models/pipe.bin", Binary(2000, 5));
+  const std::string bytes = writer.Build();
+  const Sha256Digest digest = Sha256::Of(bytes);
+  auto bundle = ContentBundle::FromMemory(bytes, "pipe");
+  ASSERT_NE(bundle, nullptr);
+
+  std::filesystem::path folder = ContentCache(dir.path() / "cache").Unpack(*bundle, digest);
+  ASSERT_EQ(folder, dir.path() / "cache" / "unpacked" / ToHex(digest));
+  EXPECT_FALSE(std::filesystem::exists(folder.string() + ".partial"));
+
+  // Damage left by an earlier run: a changed file, and a file swapped for a link to somewhere else.
+  dir.Write("cache/unpacked/" + ToHex(digest) + "/models/pipe.bin", "short");
+  std::filesystem::remove(folder / "models/pipe.gltf");
+  std::filesystem::create_symlink(dir.path() / "outside.txt", folder / "models/pipe.gltf");
+  LogCapture log;
+  EXPECT_EQ(ContentCache(dir.path() / "cache").Unpack(*bundle, digest), folder);
+  EXPECT_TRUE(log.Contains("no longer matches"));
+  EXPECT_FALSE(std::filesystem::is_symlink(folder / "models/pipe.gltf"));
+  EXPECT_EQ(std::filesystem::file_size(folder / "models/pipe.bin"), 2000u);
+  std::ifstream kept(dir.path() / "outside.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
 }
 
 }  // namespace

@@ -397,6 +397,11 @@ TEST_F(ContentCatalogTest, BundleByUrlArrivesCheckedAndOpen) {
     std::string bytes;
     EXPECT_TRUE(download->bundle()->LoadAssetBytes(*model, bytes));
     EXPECT_EQ(bytes, Pattern(4000, 9));
+    // Unpacked for loaders that read files, it lands under the cache, named by the file's digest.
+    ContentCache cache(dir_.path() / "cache");
+    std::filesystem::path folder = cache.Unpack(*download->bundle(), download->fileDigest());
+    EXPECT_EQ(folder, dir_.path() / "cache" / "unpacked" / ToHex(Sha256::Of(avatar)));
+    EXPECT_EQ(std::filesystem::file_size(folder / "avtr_pnt.glb"), 4000u);
   }
 }
 
