@@ -13,8 +13,8 @@ void AudioSrcToggle::Start() {
   if (GamePreferences::IsSoundOn()) return;
   auto* source = GetComponent<sky::AudioSource>();
   if (!source) {
-    sky::Log::Warning(fmt::format("AudioSrcToggle on \"{}\" has no audio source beside it to mute",
-                                  gameObject()->name()));
+    sky::Log::Warning(
+        fmt::format("AudioSrcToggle on \"{}\" has no audio source beside it to mute", gameObject()->name()));
     return;
   }
   source->set_mute(true);

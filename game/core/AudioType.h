@@ -36,9 +36,9 @@ inline constexpr int32_t kAudioTypeCount = 21;
 // The member's own name, for log lines; "unknown" for a value outside the list.
 constexpr std::string_view AudioTypeName(AudioType type) {
   constexpr std::string_view names[kAudioTypeCount] = {
-      "menuBg",       "gamePlayBg", "gameOverBg",     "clickSFX",     "swipeSFX",    "slideSFX",   "jumpSFX",
-      "doorOpenSFX",  "collectableSFX", "collisionSFX", "droneFireSFX", "BoostPU",   "MagnetPU",   "ShieldPU",
-      "nftSwitch",    "BackHit",    "ElectricHit",    "BladeHit",     "MetalHit",    "BodyHit",    "DrillHit",
+      "menuBg",      "gamePlayBg",     "gameOverBg",   "clickSFX",     "swipeSFX", "slideSFX", "jumpSFX",
+      "doorOpenSFX", "collectableSFX", "collisionSFX", "droneFireSFX", "BoostPU",  "MagnetPU", "ShieldPU",
+      "nftSwitch",   "BackHit",        "ElectricHit",  "BladeHit",     "MetalHit", "BodyHit",  "DrillHit",
   };
   auto i = static_cast<int32_t>(type);
   return i >= 0 && i < kAudioTypeCount ? names[i] : std::string_view("unknown");

@@ -16,7 +16,8 @@ std::string GamePreferences::GetSelectedNFT() { return sky::PlayerPrefs::GetStri
 void GamePreferences::SetSelectedNFT(std::string_view val) { sky::PlayerPrefs::SetString(SelectedNFTKey, val); }
 
 bool GamePreferences::IsReservedKey(std::string_view key) {
-  for (const char* reserved : {MusicKey, SoundKey, ConsentKey, SelectedNFTKey, TutorialKey, LoginKey, AchievementsKey}) {
+  for (const char* reserved :
+       {MusicKey, SoundKey, ConsentKey, SelectedNFTKey, TutorialKey, LoginKey, AchievementsKey}) {
     if (key == reserved) return true;
   }
   return false;

@@ -68,9 +68,10 @@ void SaveData::LoadGameData() {
   std::string aside = key + kUnreadableSuffix;
   for (int n = 1; sky::PlayerPrefs::HasKey(aside); ++n) aside = fmt::format("{}{}.{}", key, kUnreadableSuffix, n);
   sky::PlayerPrefs::SetString(aside, text);
-  sky::Log::Error(fmt::format("The save record under \"{}\" is unreadable ({}); it is kept under \"{}\" and an "
-                              "empty record replaces it",
-                              key, why, aside));
+  sky::Log::Error(
+      fmt::format("The save record under \"{}\" is unreadable ({}); it is kept under \"{}\" and an "
+                  "empty record replaces it",
+                  key, why, aside));
   savedState = SaveModel{};
   Write();
 }

@@ -114,8 +114,9 @@ void SoundController::ChangeTrack() {
   if (!next) {
     if (!reportedNoTracks_) {
       reportedNoTracks_ = true;
-      sky::Log::Warning(fmt::format("The \"{}\" asset lists no gameplay tracks (or an empty one); the music stays as it is",
-                                    SoundManager::kResourceName));
+      sky::Log::Warning(
+          fmt::format("The \"{}\" asset lists no gameplay tracks (or an empty one); the music stays as it is",
+                      SoundManager::kResourceName));
     }
     return;
   }

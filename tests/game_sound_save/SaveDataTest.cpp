@@ -104,13 +104,13 @@ TEST_F(SaveDataTest, ARecordWrittenByHandWithSpacesAndMissingKeysLoads) {
 
 TEST_F(SaveDataTest, AnUnreadableRecordIsKeptAsideAndAnEmptyOneTakesItsPlace) {
   const std::string bad[] = {
-      "coins=120",                      // not JSON
-      "[120, 0, 845.5]",                // not an object
-      R"({"coins": "many"})",           // wrong type
-      R"({"coins": 3000000000})",       // does not fit a 32-bit count
-      R"({"gems": 2.5})",               // not whole
-      R"({"score": true})",             // wrong type
-      R"({"score": 1e300})",            // beyond a float
+      "coins=120",                 // not JSON
+      "[120, 0, 845.5]",           // not an object
+      R"({"coins": "many"})",      // wrong type
+      R"({"coins": 3000000000})",  // does not fit a 32-bit count
+      R"({"gems": 2.5})",          // not whole
+      R"({"score": true})",        // wrong type
+      R"({"score": 1e300})",       // beyond a float
   };
   for (size_t i = 0; i < std::size(bad); ++i) {
     SCOPED_TRACE(bad[i]);

@@ -1,8 +1,7 @@
 // The sound controller as the game meets it: created by the hub, music and effects from the "Sound Manager"
 // asset on their own sources, the settings muting them, and the doors rotating the gameplay tracks.
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 
@@ -22,11 +21,10 @@ using sky::AudioPlayRecord;
 // Every clip field of the asset, each given a clip of its own name under resources/Sounds.
 const char* const kMusicFields[] = {"main_bg_sound", "main_gameplay_sound", "gameover_sound"};
 const char* const kTrackClips[] = {"track0", "track1", "track2"};
-const char* const kEffectFields[] = {"click_SFX",   "swipe_SFX",      "jump_SFX",      "collectable_SFX",
-                                     "doorOpen_SFX", "collision_SFX", "droneFire_SFX", "slide_SFX",
-                                     "Magnet_SFX",  "Shield_SFX",     "Boost_SFX",     "NFTSwitch_SFX",
-                                     "BackHit",     "PulserHit",      "SingleBladeHit", "MetalHit",
-                                     "Bodyhit",     "Drillhit"};
+const char* const kEffectFields[] = {"click_SFX",     "swipe_SFX",     "jump_SFX",  "collectable_SFX", "doorOpen_SFX",
+                                     "collision_SFX", "droneFire_SFX", "slide_SFX", "Magnet_SFX",      "Shield_SFX",
+                                     "Boost_SFX",     "NFTSwitch_SFX", "BackHit",   "PulserHit",       "SingleBladeHit",
+                                     "MetalHit",      "Bodyhit",       "Drillhit"};
 
 class SoundControllerTest : public test::SoundSaveTest {
  protected:
