@@ -1,0 +1,49 @@
+// The base of every power-up effect. An effect object is copied from its asset's template onto the player;
+// on its first frame the concrete effect initialises and consumes itself, and it ends through DestroyPowerup.
+// The shared duration timer lives here so that an early end can stop it and no effect ends twice.
+#pragma once
+
+#include <memory>
+
+#include "game/powerups/IPowerupSetup.h"
+#include "game/powerups/Powerup.h"
+#include "platform/core/Core.h"
+
+namespace skyvane {
+
+class PlayerInteractions;
+
+class BasePowerup : public sky::Behaviour, public IPowerupSetup {
+ public:
+  std::shared_ptr<Powerup> powerup;
+  float incrementalUpgradeValue = 0.0f;
+  float currentUpgradeValue = 0.0f;
+  float currentPowerupLevel = 0.0f;
+  // Set on the template just before it is copied, so each copy knows whose effect list it belongs to.
+  sky::Ref<PlayerInteractions> PlayerInteractionManager;
+  // The running duration timer; invalid when none runs.
+  sky::RoutineHandle DurationTimer;
+
+  // Computes the upgrade level from the asset's bounds.
+  virtual void InitializePowerup();
+  // Applies the effect and starts the timer; the base does nothing.
+  virtual void ConsumePowerup() {}
+  // Undoes the effect and ends it; the base does nothing.
+  void DestroyPowerup() override {}
+
+  void Fields(sky::FieldVisitor& v) override;
+
+ protected:
+  BasePowerup() = default;
+  friend struct sky::ComponentAccess;
+
+  // Starts the duration timer: after `time` seconds of game time it calls DestroyPowerup().
+  void StartDurationTimer(float time);
+  // Stops the duration timer if it runs (an early end must not be followed by the timer's own end).
+  void StopDurationTimer();
+
+ private:
+  sky::Routine PowerupDuration(float time);
+};
+
+}  // namespace skyvane
