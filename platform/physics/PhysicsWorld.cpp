@@ -15,10 +15,13 @@ namespace {
 // A moving body counts a hit once it would come this far inside its skin; shapes it only grazes at the skin
 // do not stop it.
 constexpr float kSlideSlop = 0.002f;
-// Bodies found this far inside their skin (pushed by something that moved into them) are pushed back out.
-constexpr float kLinearSlop = 0.003f;
+// Bodies found this far inside their skin are pushed back out to it: by something that moved into them, or
+// left short of the skin on one surface after stopping at another. A body at rest is then always further from
+// every surface than the hit threshold plus the cast tolerance, so the edges of neighbouring tiles it slides
+// past can never count as hits. The deepest surface goes first, and at a seam that is the face the tiles share.
+constexpr float kRestSlop = 0.001f;
 constexpr int kMaxSweepCandidates = 16;
-constexpr int kMaxSlideIterations = 4;
+constexpr int kMaxSlideIterations = 5;
 constexpr int kMaxDepenetrationIterations = 4;
 // Far enough for any corridor; keeps an infinite ray's arithmetic finite.
 constexpr float kMaxQueryDistance = 1e6f;
@@ -884,7 +887,17 @@ void PhysicsWorld::MoveAndSlide(int32_t index, Vector3 displacement) {
         }
       }
     }
-    planes[planeCount++] = n;
+    if (planeCount < kMaxSlideIterations) planes[planeCount++] = n;
+    // Stopping at one surface can leave the body short of its skin on another (the floor, after meeting a
+    // wall on the way down). Restore those gaps before sliding on, so no neighbouring tile edge is grazed
+    // inside the hit threshold.
+    DeepContact deep;
+    if (DeepestContact(index, offset, kSkin - kRestSlop, deep)) {
+      offset += deep.normal * (kSkin - deep.distance);
+      Vector3 deepSurface = ShapeVelocity(shapes_[deep.shape]);
+      b.velocity = ClipAgainst(b.velocity - deepSurface, deep.normal) + deepSurface;
+      remaining = ClipAgainst(remaining, deep.normal);
+    }
   }
   bodies_[index].position += offset;
 }
@@ -938,32 +951,37 @@ bool PhysicsWorld::SweepSolids(int32_t index, Vector3 offset, Vector3 translatio
   return true;
 }
 
+bool PhysicsWorld::DeepestContact(int32_t index, Vector3 offset, float below, DeepContact& out) {
+  out.distance = below;
+  out.shape = -1;
+  for (int32_t s = bodies_[index].firstShape; s >= 0; s = shapes_[s].nextInBody) {
+    const Shape& sh = shapes_[s];
+    if (!ShapeActive(sh) || sh.def.isTrigger) continue;
+    ShapeGeometry g = sh.geom.Translated(offset);
+    broadphase_.Query(g.aabb.Expanded(kSkin), true, [&](int32_t c) {
+      const Shape& ch = shapes_[c];
+      if (ch.def.isTrigger || ch.body == index) return;
+      if (ch.body >= 0 && bodies_[ch.body].type == BodyType::Dynamic) return;
+      if (!LayersCollide(sh.def.layer, ch.def.layer)) return;
+      DistanceResult d = ShapeDistance(g, ch.geom);
+      if (d.distance < out.distance || (d.distance == out.distance && out.shape >= 0 && c < out.shape)) {
+        out.distance = d.distance;
+        out.normal = d.normal;
+        out.shape = c;
+      }
+    });
+  }
+  return out.shape >= 0;
+}
+
 void PhysicsWorld::Depenetrate(int32_t index) {
   for (int iter = 0; iter < kMaxDepenetrationIterations; ++iter) {
-    float deepest = kSkin - kLinearSlop;
-    Vector3 normal;
-    int32_t other = -1;
-    for (int32_t s = bodies_[index].firstShape; s >= 0; s = shapes_[s].nextInBody) {
-      const Shape& sh = shapes_[s];
-      if (!ShapeActive(sh) || sh.def.isTrigger) continue;
-      broadphase_.Query(sh.geom.aabb.Expanded(kSkin), true, [&](int32_t c) {
-        const Shape& ch = shapes_[c];
-        if (ch.def.isTrigger || ch.body == index) return;
-        if (ch.body >= 0 && bodies_[ch.body].type == BodyType::Dynamic) return;
-        if (!LayersCollide(sh.def.layer, ch.def.layer)) return;
-        DistanceResult d = ShapeDistance(sh.geom, ch.geom);
-        if (d.distance < deepest) {
-          deepest = d.distance;
-          normal = d.normal;
-          other = c;
-        }
-      });
-    }
-    if (other < 0) return;
+    DeepContact deep;
+    if (!DeepestContact(index, Vector3::zero(), kSkin - kRestSlop, deep)) return;
     Body& b = bodies_[index];
-    b.position += normal * (kSkin - deepest);
-    Vector3 surface = ShapeVelocity(shapes_[other]);
-    b.velocity = ClipAgainst(b.velocity - surface, normal) + surface;
+    b.position += deep.normal * (kSkin - deep.distance);
+    Vector3 surface = ShapeVelocity(shapes_[deep.shape]);
+    b.velocity = ClipAgainst(b.velocity - surface, deep.normal) + surface;
     RefreshBodyShapes(index);
   }
 }

@@ -182,6 +182,12 @@ class PhysicsWorld {
     Vector3 relativeVelocity;  // b's minus a's
   };
 
+  struct DeepContact {
+    float distance = 0.0f;
+    Vector3 normal;
+    int32_t shape = -1;
+  };
+
   struct SweepHit {
     float fraction = 1.0f;
     Vector3 normal;
@@ -208,6 +214,8 @@ class PhysicsWorld {
   void StepDynamic(int32_t index, float dt);
   void MoveAndSlide(int32_t index, Vector3 displacement);
   bool SweepSolids(int32_t index, Vector3 offset, Vector3 translation, SweepHit& hit);
+  // The solid shape nearest the body (moved by offset) closer than `below`, if any.
+  bool DeepestContact(int32_t index, Vector3 offset, float below, DeepContact& out);
   void Depenetrate(int32_t index);
   void SolveDynamicPairs();
   void FindPairs();

@@ -83,6 +83,7 @@ struct SlideCase {
   Vector3 start;     // touching nothing yet
   Vector3 push;      // acceleration pressing it into the surfaces
   bool gravity;
+  bool weave = false;  // steered from wall to wall instead, meeting them anywhere along the tiles
 };
 
 // Seams between tiles must not bump a body sliding over them: its height and side position stay put and its
@@ -93,6 +94,7 @@ TEST(Contacts, CapsuleSlidesAlongSeamTiledCorridorWithoutBumps) {
       {"standing, floor and left wall", 1, {-1, 1.2f, 1}, {-30, 0, 0}, true},
       {"lying along z, floor and right wall", 2, {1, 0.7f, 2}, {30, 0, 0}, true},
       {"lying across, ceiling", 0, {0, 3.3f, 1}, {0, 40, 0}, false},
+      {"standing, weaving into both walls", 1, {0, 1.2f, 1}, {0, 0, 0}, true, true},
   };
   for (const SlideCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,18 +110,26 @@ TEST(Contacts, CapsuleSlidesAlongSeamTiledCorridorWithoutBumps) {
     Vector3 settled = world.GetPosition(m.body);
     float speed = world.GetVelocity(m.body).z;
     EXPECT_NEAR(speed, 20.0f, 1e-3f);
-    float maxDy = 0, maxDx = 0, maxDv = 0;
+    float maxDy = 0, maxDx = 0, maxDv = 0, maxVy = 0;
     for (int i = 0; i < 400; ++i) {  // 160 m, 160 seams on each surface
       world.AddForce(m.body, c.push, ForceMode::Acceleration);
+      if (c.weave) {
+        Vector3 v = world.GetVelocity(m.body);
+        world.SetVelocity(m.body, {std::sin(i * 0.03f) * 4.0f, v.y, v.z});
+      }
       world.Step(kDt);
       Vector3 p = world.GetPosition(m.body);
       maxDy = std::max(maxDy, Mathf::Abs(p.y - settled.y));
       maxDx = std::max(maxDx, Mathf::Abs(p.x - settled.x));
       maxDv = std::max(maxDv, Mathf::Abs(world.GetVelocity(m.body).z - speed));
+      if (c.gravity) maxVy = std::max(maxVy, Mathf::Abs(world.GetVelocity(m.body).y));
     }
     EXPECT_LT(maxDy, 1e-3f);
-    EXPECT_LT(maxDx, 1e-3f);
+    if (!c.weave) {
+      EXPECT_LT(maxDx, 1e-3f);
+    }
     EXPECT_LT(maxDv, 1e-3f);
+    EXPECT_LT(maxVy, 1e-3f);  // never kicked up or down by an edge
     EXPECT_GT(world.GetPosition(m.body).z, settled.z + 159.0f);
   }
 }

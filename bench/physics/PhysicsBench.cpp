@@ -1,0 +1,247 @@
+// The physics step and queries on the corridor scene, ours against Bullet. Before timing, both engines fly the
+// same run side by side: their query answers are compared (a hit one engine misses counts as a miss), the
+// capsule's bumps at tile seams are measured, and heap allocations per step of ours are counted.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "bench/physics/BulletCorridor.h"
+#include "bench/physics/CorridorScene.h"
+#include "bench/physics/SkyCorridor.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Narrowphase.h"
+
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+}  // namespace
+
+// The replacements pair malloc with free, which GCC cannot see through.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// Every allocation through operator new is counted. (Bullet allocates through its own hooks; only ours are
+// meant to be counted.)
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace sky::bench {
+namespace {
+
+const CorridorScene& Scene() {
+  static const CorridorScene scene = CorridorScene::Make();
+  return scene;
+}
+
+constexpr int kWarmSteps = 1500;
+
+SkyCorridor& Sky() {
+  static SkyCorridor* c = [] {
+    auto* s = new SkyCorridor(Scene());
+    for (int i = 0; i < kWarmSteps; ++i) s->Step();
+    return s;
+  }();
+  return *c;
+}
+
+BulletCorridor& Bullet() {
+  static BulletCorridor* c = [] {
+    auto* b = new BulletCorridor(Scene());
+    for (int i = 0; i < kWarmSteps; ++i) b->Step();
+    return b;
+  }();
+  return *c;
+}
+
+struct Comparison {
+  int queries = 0;
+  int onlyFirst = 0;   // the first answer hit, the second did not
+  int onlySecond = 0;  // the second hit, the first did not
+  int apart = 0;       // both hit, at distances more than the tolerance apart
+  float worst = 0.0f;  // the largest distance difference where both hit
+};
+
+void Compare(const std::vector<float>& first, const std::vector<float>& second, float tolerance, Comparison& c) {
+  for (size_t i = 0; i < first.size(); ++i) {
+    ++c.queries;
+    bool a = first[i] >= 0.0f, b = second[i] >= 0.0f;
+    if (a && !b) ++c.onlyFirst;
+    if (b && !a) ++c.onlySecond;
+    if (a && b) {
+      float d = std::fabs(first[i] - second[i]);
+      c.worst = std::max(c.worst, d);
+      if (d > tolerance) ++c.apart;
+    }
+  }
+}
+
+// The exact answer for each ray of the scene: every solid box tested, no broadphase.
+void ExactRays(const CorridorScene& scene, Vector3 anchor, std::vector<float>& out) {
+  for (const SceneQuery& q : scene.rays) {
+    Vector3 o = CorridorScene::Origin(anchor, q.offset, 0.05f);
+    float best = -1.0f;
+    for (int i = 0; i < scene.solidCount; ++i) {
+      const SceneBox& b = scene.boxes[i];
+      float t;
+      Vector3 n;
+      ShapeGeometry g = ShapeGeometry::Box(b.center, Quaternion::identity(), b.halfExtents);
+      if (RayShape(g, o, q.direction, q.length, t, n) && (best < 0.0f || t < best)) best = t;
+    }
+    out.push_back(best);
+  }
+}
+
+void Report(const char* what, const Comparison& c) {
+  std::printf("  %-28s %6d compared: hit only by the first %d, only by the second %d, apart %d (worst %.4f m)\n",
+              what, c.queries, c.onlyFirst, c.onlySecond, c.apart, c.worst);
+}
+
+void RunSideBySide() {
+  const CorridorScene& scene = Scene();
+  SkyCorridor sky(scene);
+  BulletCorridor bullet(scene);
+  Comparison oursVsExact, bulletVsExact, casts;
+  float skyBump = 0.0f, bulletBump = 0.0f;
+  float skyRest = 0.0f, bulletRest = 0.0f;
+  std::vector<float> a, b, exact;
+  a.reserve(128);
+  b.reserve(128);
+  exact.reserve(128);
+  const int steps = 3600;  // three laps of the corridor, 50 gates a lap
+  for (int i = 0; i < steps; ++i) {
+    sky.Step();
+    bullet.Step();
+    if (i == 200) {
+      skyRest = sky.capsulePosition().y;
+      bulletRest = bullet.capsulePosition().y;
+    }
+    if (i > 200) {
+      skyBump = std::max(skyBump, std::fabs(sky.capsulePosition().y - skyRest));
+      bulletBump = std::max(bulletBump, std::fabs(bullet.capsulePosition().y - bulletRest));
+    }
+    if (i % 10 == 0) {
+      // Both engines answer the same questions, aimed from our capsule.
+      Vector3 anchor = sky.capsulePosition();
+      a.clear();
+      b.clear();
+      exact.clear();
+      sky.Rays(anchor, &a);
+      bullet.Rays(anchor, &b);
+      ExactRays(scene, anchor, exact);
+      Compare(a, exact, 1e-4f, oursVsExact);
+      Compare(b, exact, 0.05f, bulletVsExact);
+      a.clear();
+      b.clear();
+      sky.BoxCasts(anchor, &a);
+      bullet.BoxCasts(anchor, &b);
+      Compare(a, b, 0.05f, casts);
+    }
+  }
+  int skyGates = sky.gatesEntered(), bulletGates = bullet.gatesEntered();
+
+  // Heap allocations of ours in steady state: steps, rays and casts, after the run above warmed every buffer.
+  uint64_t before = g_allocations.load();
+  const int counted = 1000;
+  for (int i = 0; i < counted; ++i) {
+    sky.Step();
+    sky.Rays(sky.capsulePosition());
+    sky.BoxCasts(sky.capsulePosition());
+  }
+  uint64_t allocations = g_allocations.load() - before;
+
+  std::printf("Side by side over %d steps (%.1f laps of the corridor):\n", steps, steps / 1212.5);
+  std::printf("  trigger gates entered        ours %d, Bullet %d (of %d passed)\n", skyGates, bulletGates,
+              static_cast<int>(steps * 0.4f / 485.0f * 50.0f));
+  Report("rays, ours vs exact", oursVsExact);
+  Report("rays, Bullet vs exact", bulletVsExact);
+  Report("box casts, ours vs Bullet", casts);
+  std::printf("  capsule height off its rest  ours %.6f m, Bullet %.6f m (tile seams and wall hits)\n", skyBump,
+              bulletBump);
+  std::printf("  our heap allocations         %llu in %d steps with their queries\n\n",
+              static_cast<unsigned long long>(allocations), counted);
+}
+
+void BM_StepOurs(benchmark::State& state) {
+  SkyCorridor& c = Sky();
+  for (auto _ : state) c.Step();
+}
+void BM_StepBullet(benchmark::State& state) {
+  BulletCorridor& c = Bullet();
+  for (auto _ : state) c.Step();
+}
+void BM_100RaysOurs(benchmark::State& state) {
+  SkyCorridor& c = Sky();
+  for (auto _ : state) benchmark::DoNotOptimize(c.Rays(c.capsulePosition()));
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+void BM_100RaysBullet(benchmark::State& state) {
+  BulletCorridor& c = Bullet();
+  for (auto _ : state) benchmark::DoNotOptimize(c.Rays(c.capsulePosition()));
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+void BM_100BoxCastsOurs(benchmark::State& state) {
+  SkyCorridor& c = Sky();
+  for (auto _ : state) benchmark::DoNotOptimize(c.BoxCasts(c.capsulePosition()));
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+void BM_100BoxCastsBullet(benchmark::State& state) {
+  BulletCorridor& c = Bullet();
+  for (auto _ : state) benchmark::DoNotOptimize(c.BoxCasts(c.capsulePosition()));
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+// The whole per-step load: one step, 100 rays and 100 box casts.
+void BM_FrameOurs(benchmark::State& state) {
+  SkyCorridor& c = Sky();
+  uint64_t before = g_allocations.load();
+  for (auto _ : state) {
+    c.Step();
+    benchmark::DoNotOptimize(c.Rays(c.capsulePosition()));
+    benchmark::DoNotOptimize(c.BoxCasts(c.capsulePosition()));
+  }
+  state.counters["allocs/step"] =
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+}
+void BM_FrameBullet(benchmark::State& state) {
+  BulletCorridor& c = Bullet();
+  for (auto _ : state) {
+    c.Step();
+    benchmark::DoNotOptimize(c.Rays(c.capsulePosition()));
+    benchmark::DoNotOptimize(c.BoxCasts(c.capsulePosition()));
+  }
+}
+
+BENCHMARK(BM_StepOurs);
+BENCHMARK(BM_StepBullet);
+BENCHMARK(BM_100RaysOurs);
+BENCHMARK(BM_100RaysBullet);
+BENCHMARK(BM_100BoxCastsOurs);
+BENCHMARK(BM_100BoxCastsBullet);
+BENCHMARK(BM_FrameOurs);
+BENCHMARK(BM_FrameBullet);
+
+}  // namespace
+}  // namespace sky::bench
+
+int main(int argc, char** argv) {
+  sky::Log::SetConsole(false);
+  sky::bench::RunSideBySide();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
