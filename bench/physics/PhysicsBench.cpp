@@ -11,6 +11,7 @@
 
 #include "bench/physics/BulletCorridor.h"
 #include "bench/physics/CorridorScene.h"
+#include "bench/physics/EngineCorridor.h"
 #include "bench/physics/SkyCorridor.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Narrowphase.h"
@@ -163,16 +164,26 @@ void RunSideBySide() {
   }
   uint64_t allocations = g_allocations.load() - before;
 
+  // The same load through the engine's components; allocations per frame cover the whole engine frame.
+  EngineCorridor scenes(scene);
+  for (int i = 0; i < steps; ++i) scenes.Frame();
+  int engineGates = scenes.gatesEntered();
+  before = g_allocations.load();
+  for (int i = 0; i < counted; ++i) scenes.Frame();
+  uint64_t engineAllocations = g_allocations.load() - before;
+
   std::printf("Side by side over %d steps (%.1f laps of the corridor):\n", steps, steps / 1212.5);
-  std::printf("  trigger gates entered        ours %d, Bullet %d (of %d passed)\n", skyGates, bulletGates,
-              static_cast<int>(steps * 0.4f / 485.0f * 50.0f));
+  std::printf("  trigger gates entered        ours %d, Bullet %d, through the engine %d (of %d passed)\n", skyGates,
+              bulletGates, engineGates, static_cast<int>(steps * 0.4f / 485.0f * 50.0f));
   Report("rays, ours vs exact", oursVsExact);
   Report("rays, Bullet vs exact", bulletVsExact);
   Report("box casts, ours vs Bullet", casts);
   std::printf("  capsule height off its rest  ours %.6f m, Bullet %.6f m (tile seams and wall hits)\n", skyBump,
               bulletBump);
-  std::printf("  our heap allocations         %llu in %d steps with their queries\n\n",
+  std::printf("  our heap allocations         %llu in %d steps with their queries\n",
               static_cast<unsigned long long>(allocations), counted);
+  std::printf("  engine frame allocations     %llu in %d frames (colliders as components, calls delivered)\n\n",
+              static_cast<unsigned long long>(engineAllocations), counted);
 }
 
 void BM_StepOurs(benchmark::State& state) {
@@ -224,6 +235,16 @@ void BM_FrameBullet(benchmark::State& state) {
   }
 }
 
+// One engine frame of one fixed step with the scene as components: sync, step, write back, deliver.
+void BM_EngineFrameOurs(benchmark::State& state) {
+  static EngineCorridor* c = [] {
+    auto* e = new EngineCorridor(Scene());
+    for (int i = 0; i < kWarmSteps; ++i) e->Frame();
+    return e;
+  }();
+  for (auto _ : state) c->Frame();
+}
+
 BENCHMARK(BM_StepOurs);
 BENCHMARK(BM_StepBullet);
 BENCHMARK(BM_100RaysOurs);
@@ -232,6 +253,7 @@ BENCHMARK(BM_100BoxCastsOurs);
 BENCHMARK(BM_100BoxCastsBullet);
 BENCHMARK(BM_FrameOurs);
 BENCHMARK(BM_FrameBullet);
+BENCHMARK(BM_EngineFrameOurs);
 
 }  // namespace
 }  // namespace sky::bench
