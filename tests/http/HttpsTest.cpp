@@ -125,11 +125,12 @@ class TlsServer {
   std::atomic<int> handshakes_{0};
 };
 
-HttpRequest& Fetch(HttpClient& client, const std::shared_ptr<HttpRequest>& request) {
+std::shared_ptr<HttpRequest> Fetch(HttpClient& client, const std::string& url) {
+  auto request = HttpRequest::Create(url);
   bool done = false;
   client.Send(request, [&](HttpRequest&) { done = true; });
   EXPECT_TRUE(testing::PumpUntil(client, [&] { return done; }));
-  return *request;
+  return request;
 }
 
 TEST(HttpsTest, UntrustedCertificateIsRefusedAndTrustedOneAccepted) {
@@ -138,24 +139,24 @@ TEST(HttpsTest, UntrustedCertificateIsRefusedAndTrustedOneAccepted) {
   const std::string url = "https://127.0.0.1:" + std::to_string(server.port()) + "/";
 
   HttpClient systemTrust;
-  HttpRequest& refused = Fetch(systemTrust, HttpRequest::Create(url));
-  EXPECT_EQ(refused.result(), HttpResult::ConnectionError);
-  EXPECT_EQ(refused.text(), "");
-  EXPECT_NE(refused.error().find("certificate"), std::string::npos) << refused.error();
+  auto refused = Fetch(systemTrust, url);
+  EXPECT_EQ(refused->result(), HttpResult::ConnectionError);
+  EXPECT_EQ(refused->text(), "");
+  EXPECT_NE(refused->error().find("certificate"), std::string::npos) << refused->error();
   EXPECT_EQ(server.handshakes(), 0);
 
   testing::ScratchDir dir;
   HttpClientOptions options;
   options.caBundlePath = dir.Write("dev-ca.pem", certificate.Pem()).string();
   HttpClient devTrust(options);
-  HttpRequest& accepted = Fetch(devTrust, HttpRequest::Create(url));
-  EXPECT_EQ(accepted.result(), HttpResult::Success) << accepted.error();
-  EXPECT_EQ(accepted.text(), "ok");
+  auto accepted = Fetch(devTrust, url);
+  EXPECT_EQ(accepted->result(), HttpResult::Success) << accepted->error();
+  EXPECT_EQ(accepted->text(), "ok");
 
   // Trusting a certificate does not make it valid for another name.
-  HttpRequest& wrongName = Fetch(devTrust, HttpRequest::Create("https://localhost:" + std::to_string(server.port()) + "/"));
-  EXPECT_EQ(wrongName.result(), HttpResult::ConnectionError);
-  EXPECT_NE(wrongName.error().find("certificate"), std::string::npos) << wrongName.error();
+  auto wrongName = Fetch(devTrust, "https://localhost:" + std::to_string(server.port()) + "/");
+  EXPECT_EQ(wrongName->result(), HttpResult::ConnectionError);
+  EXPECT_NE(wrongName->error().find("certificate"), std::string::npos) << wrongName->error();
 }
 
 }  // namespace
