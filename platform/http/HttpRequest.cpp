@@ -68,6 +68,11 @@ bool HttpRequest::SetRequestHeader(std::string_view name, std::string_view value
 }
 
 void HttpRequest::SetBody(std::string bytes) {
+  // libcurl reads the body in place while the request is in flight.
+  if (sent_) {
+    Log::Error(fmt::format("HTTP: body set after {} was sent; ignored", url_));
+    return;
+  }
   body_ = std::move(bytes);
   hasBody_ = true;
 }

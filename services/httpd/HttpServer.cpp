@@ -410,7 +410,7 @@ std::string Server::BaseUrl() const { return fmt::format("http://127.0.0.1:{}", 
 
 std::vector<RequestRecord> Server::RequestLog() const {
   std::lock_guard<std::mutex> lock(logMutex_);
-  return log_;
+  return std::vector<RequestRecord>(log_.begin(), log_.end());
 }
 
 int Server::RequestCount() const {
@@ -476,7 +476,16 @@ Response Server::Dispatch(const Request& request) {
   for (const RouteEntry& route : routes_) {
     if (route.method != "*" && route.method != request.method) continue;
     bool match = route.prefix ? request.path.compare(0, route.path.size(), route.path) == 0 : request.path == route.path;
-    if (match) return route.handler(request);
+    if (!match) continue;
+    // A handler's exception would end the connection thread and with it the process.
+    try {
+      return route.handler(request);
+    } catch (const std::exception& e) {
+      Log::Error(fmt::format("httpd: handler for {} {} failed: {}", request.method, request.path, e.what()));
+    } catch (...) {
+      Log::Error(fmt::format("httpd: handler for {} {} failed", request.method, request.path));
+    }
+    return Response::Text(500, "Internal Server Error\n");
   }
   return Response::Text(404, "Not Found\n");
 }
@@ -500,6 +509,7 @@ void Server::ServeConnection(Connection* connection) {
     {
       std::lock_guard<std::mutex> lock(logMutex_);
       log_.push_back({request.method, request.path, response.status});
+      if (log_.size() > options_.maxLogRecords) log_.pop_front();
     }
     if (!Wait(response.delay + std::chrono::milliseconds(extraDelayMs_.load()))) break;
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -65,6 +66,8 @@ struct ServerOptions {
   int maxConnections = 64;
   // An idle keep-alive connection is closed after this long.
   std::chrono::milliseconds idleTimeout{5000};
+  // The request log keeps this many of the latest requests (a long-running dev service must not grow).
+  size_t maxLogRecords = 100000;
 };
 
 class Server {
@@ -75,7 +78,8 @@ class Server {
   Server& operator=(const Server&) = delete;
 
   // Routes are matched in the order added. A path ending in "/*" matches that prefix; method "*" matches any
-  // method. Handlers run on connection threads, so they must be thread-safe. Add routes before Start.
+  // method. Handlers run on connection threads, so they must be thread-safe; one that throws answers 500.
+  // Add routes before Start.
   void Route(std::string method, std::string path, Handler handler);
   // Serves files below `folder` for GET and HEAD under the URL prefix (which must end in '/').
   void ServeStatic(std::string urlPrefix, std::filesystem::path folder);
@@ -133,7 +137,7 @@ class Server {
   std::condition_variable stopSignal_;
 
   mutable std::mutex logMutex_;
-  std::vector<RequestRecord> log_;
+  std::deque<RequestRecord> log_;
 };
 
 }  // namespace sky::httpd

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <stdexcept>
+
+#include "platform/core/Log.h"
 
 #include "services/httpd/HttpServer.h"
 #include "services/httpd/StaticFiles.h"
@@ -104,6 +107,7 @@ class HttpServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     server_.Route("*", "/echo", [](const Request& r) { return Response::Text(200, r.method + ":" + r.body); });
+    server_.Route("GET", "/throw", [](const Request&) -> Response { throw std::runtime_error("broken handler"); });
     server_.Route("GET", "/wait", [](const Request&) {
       Response r = Response::Text(200, "late");
       r.delay = 30s;
@@ -137,6 +141,10 @@ TEST_F(HttpServerTest, MalformedRequestsGetClearErrors) {
     std::string answer = Raw(c.request);
     EXPECT_EQ(answer.rfind(c.statusLine, 0), 0u) << answer.substr(0, 80);
   }
+  // A handler that throws answers 500 instead of taking the process down.
+  LogCapture log;
+  EXPECT_EQ(Raw("GET /throw HTTP/1.1\r\nConnection: close\r\n\r\n").rfind("HTTP/1.1 500", 0), 0u);
+  EXPECT_TRUE(log.Contains("httpd: handler for GET /throw failed: broken handler"));
   // The server is still serving afterwards.
   EXPECT_NE(Raw("GET /echo HTTP/1.1\r\nConnection: close\r\n\r\n").find("GET:"), std::string::npos);
 }
