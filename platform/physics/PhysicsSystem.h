@@ -24,7 +24,6 @@ class PhysicsSystem final : public EngineSystem {
   void set_autoSyncTransforms(bool value) { autoSyncTransforms_ = value; }
 
   void OnFixedStep() override;
-  void OnEngineShutdown() override { shuttingDown_ = true; }
 
   // Brings the world up to date with every transform.
   void SyncTransforms();
@@ -42,7 +41,6 @@ class PhysicsSystem final : public EngineSystem {
   // Colliders look for their body again at the next sync (a body came or went).
   void RebindColliders() { rebind_ = true; }
   void SyncCollider(Collider* c);
-  bool shuttingDown() const { return shuttingDown_; }
 
  private:
   void SyncBodies();
@@ -64,7 +62,6 @@ class PhysicsSystem final : public EngineSystem {
   std::vector<ShapeHit> hitScratch_;
   bool rebind_ = true;
   bool autoSyncTransforms_ = false;
-  bool shuttingDown_ = false;
 };
 
 }  // namespace sky

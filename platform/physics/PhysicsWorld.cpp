@@ -909,6 +909,7 @@ bool PhysicsWorld::SweepSolids(int32_t index, Vector3 offset, Vector3 translatio
   struct Candidate {
     int32_t mover;
     int32_t shape;
+    float fraction;
   };
   Candidate hits[kMaxSweepCandidates];
   int hitCount = 0;
@@ -928,7 +929,16 @@ bool PhysicsWorld::SweepSolids(int32_t index, Vector3 offset, Vector3 translatio
       if (!CastShape(g, translation, ch.geom, kDetect, 1.0f, r)) return;
       if (r.fraction < first) first = r.fraction;
       found = true;
-      if (hitCount < kMaxSweepCandidates) hits[hitCount++] = {s, c};
+      if (hitCount < kMaxSweepCandidates) {
+        hits[hitCount++] = {s, c, r.fraction};
+        return;
+      }
+      // Full: keep the earliest, which are the ones that can be nearest when the first hit happens.
+      int latest = 0;
+      for (int i = 1; i < hitCount; ++i) {
+        if (hits[i].fraction > hits[latest].fraction) latest = i;
+      }
+      if (r.fraction < hits[latest].fraction) hits[latest] = {s, c, r.fraction};
     });
   }
   if (!found) return false;
