@@ -12,6 +12,7 @@
 #include "platform/content/BundleWriter.h"
 #include "platform/content/ContentCatalog.h"
 #include "platform/core/Log.h"
+#include "platform/http/FileUrl.h"
 #include "platform/http/HttpClient.h"
 #include "tests/content/ContentTestSupport.h"
 #include "tests/http/HttpTestSupport.h"
@@ -308,8 +309,7 @@ TEST_F(ContentCatalogTest, InstalledContentLoadsFromAFileUrlWithoutTheNetwork) {
   dir_.Write("install dir/catalog.json", CatalogFile::Write(catalog_));
   host_.server().ClearLog();
 
-  std::string url = "file://" + (install / "catalog.json").string();
-  for (size_t at; (at = url.find(' ')) != std::string::npos;) url.replace(at, 1, "%20");
+  std::string url = FileUrl(install / "catalog.json");
   auto catalog = Start(url);
   EXPECT_EQ(catalog->baseUrl(), url.substr(0, url.size() - std::string("catalog.json").size()));
   EXPECT_EQ(catalog->DownloadSize("Environments/Foundry"), 0u);

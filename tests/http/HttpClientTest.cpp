@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/core/Log.h"
+#include "platform/http/FileUrl.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/HttpForm.h"
 #include "services/httpd/HttpServer.h"
@@ -380,14 +381,14 @@ TEST_F(HttpClientTest, FileUrlsServeInstalledContent) {
   testing::ScratchDir dir;
   std::string bytes(100000, 'x');
   bytes[5] = '\0';
-  auto file = dir.Write("content/catalog.json", bytes);
-  auto request = HttpRequest::Create("file://" + file.string());
+  auto file = dir.Write("Sky vane 100%/#1 ?ünï/catalog.json", bytes);
+  auto request = HttpRequest::Create(FileUrl(file));
   EXPECT_EQ(Run(request), 1);
   EXPECT_EQ(request->result(), HttpResult::Success) << request->error();
   EXPECT_TRUE(request->text() == bytes);
   EXPECT_EQ(request->downloadProgress(), 1.0f);
 
-  auto missing = HttpRequest::Create("file://" + (dir.path() / "nope.json").string());
+  auto missing = HttpRequest::Create(FileUrl(dir.path() / "nope.json"));
   EXPECT_EQ(Run(missing), 1);
   EXPECT_EQ(missing->result(), HttpResult::ConnectionError);
 }
