@@ -1,0 +1,43 @@
+// One progress report from gameplay code to the achievements manager. The manager writes into the report
+// while it applies it (it aims it at each achievement of a group in turn), so a caller that keeps one report
+// and sends it again sets its values again before every send.
+#pragma once
+
+#include <string>
+
+#include "game/achievements/AchievementTypes.h"
+#include "game/obstacles/ObstaclesType.h"
+#include "game/powerups/PowerupType.h"
+#include "platform/core/Fields.h"
+
+namespace skyvane {
+
+struct AchievementConfig {
+  // The achievement to update; empty for a group report.
+  std::string key;
+  float value = 0.0f;
+  // True for a group report, false for a report aimed at one achievement by `key`.
+  bool isIncremental = false;
+  AchievementType achievementType = AchievementType::Score;
+  GameplayType gameplayType = GameplayType::None;
+  PowerupType powerupType = PowerupType::None;
+  ObstaclesType obstaclesType = ObstaclesType::None;
+  // True: add `value`. False: `value` is an absolute count.
+  bool valueIncrement = false;
+  // For absolute counts: measure from the achievement's baseline instead of adding to it.
+  bool valueReset = false;
+
+  void Fields(sky::FieldVisitor& v) {
+    v("key", key);
+    v("value", value);
+    v("isIncremental", isIncremental);
+    v("achievementType", achievementType);
+    v("gameplayType", gameplayType);
+    v("powerupType", powerupType);
+    v("obstaclesType", obstaclesType);
+    v("valueIncrement", valueIncrement);
+    v("valueReset", valueReset);
+  }
+};
+
+}  // namespace skyvane
