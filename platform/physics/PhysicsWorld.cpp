@@ -1045,12 +1045,20 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
   bool hitTriggers = HitsTriggers(triggers);
   bool found = false;
   int32_t bestShape = -1;
-  broadphase_.QueryRay(origin, dir, maxT, Vector3::zero(), [&](int32_t c, const Aabb&) {
+  broadphase_.QueryRay(origin, dir, maxT, Vector3::zero(), [&](int32_t c, const Aabb&, const ZBroadphase::SlabHit& slab) {
     const Shape& s = shapes_[c];
     if (!QueryAccepts(s, layerMask, hitTriggers)) return maxT;
     float t;
     Vector3 n;
-    if (!RayShape(s.geom, origin, dir, maxT, t, n)) return maxT;
+    if (s.geom.type == ShapeType::Box && s.geom.aligned) {
+      // The box is its own bounds: the slab test that found it is already the exact answer.
+      if (slab.axis < 0) return maxT;  // starts inside
+      t = slab.t;
+      n = Vector3::zero();
+      n[slab.axis] = slab.sign;
+    } else if (!RayShape(s.geom, origin, dir, maxT, t, n)) {
+      return maxT;
+    }
     if (!found || t < maxT || (t == maxT && c < bestShape)) {
       found = true;
       bestShape = c;
@@ -1075,7 +1083,7 @@ int PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, float maxDistanc
   const float maxT = std::min(maxDistance, kMaxQueryDistance);
   EnsureSorted();
   bool hitTriggers = HitsTriggers(triggers);
-  broadphase_.QueryRay(origin, dir, maxT, Vector3::zero(), [&](int32_t c, const Aabb&) {
+  broadphase_.QueryRay(origin, dir, maxT, Vector3::zero(), [&](int32_t c, const Aabb&, const ZBroadphase::SlabHit&) {
     const Shape& s = shapes_[c];
     float t;
     Vector3 n;
@@ -1102,7 +1110,7 @@ bool PhysicsWorld::CastQuery(const ShapeGeometry& cast, Vector3 direction, float
   const Vector3 origin = cast.aabb.Center();
   const Vector3 inflate = cast.aabb.Extents();
   const bool boxCast = cast.type == ShapeType::Box && cast.aligned;
-  broadphase_.QueryRay(origin, dir, maxT, inflate, [&](int32_t c, const Aabb& grown) {
+  broadphase_.QueryRay(origin, dir, maxT, inflate, [&](int32_t c, const Aabb& grown, const ZBroadphase::SlabHit&) {
     const Shape& s = shapes_[c];
     if (!QueryAccepts(s, layerMask, hitTriggers)) return maxT;
     float t;

@@ -102,8 +102,9 @@ size_t ZBroadphase::LowerBound(float z) const {
   return lo;
 }
 
-bool ZBroadphase::RaySlab(const Aabb& box, Vector3 o, Vector3 inv, float maxT) {
+bool ZBroadphase::RaySlab(const Aabb& box, Vector3 o, Vector3 inv, float maxT, SlabHit& hit) {
   float tMin = 0.0f, tMax = maxT;
+  hit.axis = -1;
   for (int i = 0; i < 3; ++i) {
     if (Mathf::Abs(inv[i]) == Mathf::Infinity) {
       if (o[i] < box.min[i] || o[i] > box.max[i]) return false;
@@ -111,11 +112,20 @@ bool ZBroadphase::RaySlab(const Aabb& box, Vector3 o, Vector3 inv, float maxT) {
     }
     float t1 = (box.min[i] - o[i]) * inv[i];
     float t2 = (box.max[i] - o[i]) * inv[i];
-    if (t1 > t2) std::swap(t1, t2);
-    tMin = std::max(tMin, t1);
+    float sign = -1.0f;  // entering through the low face
+    if (t1 > t2) {
+      std::swap(t1, t2);
+      sign = 1.0f;
+    }
+    if (t1 > tMin) {
+      tMin = t1;
+      hit.axis = i;
+      hit.sign = sign;
+    }
     tMax = std::min(tMax, t2);
     if (tMin > tMax) return false;
   }
+  hit.t = tMin;
   return true;
 }
 

@@ -19,6 +19,13 @@ class ZBroadphase {
     int32_t shape = -1;
   };
 
+  // Where a ray enters an entry's (grown) box: the distance and the face it crosses (axis -1: it starts inside).
+  struct SlabHit {
+    float t = 0.0f;
+    int axis = -1;
+    float sign = 0.0f;
+  };
+
   void Add(int32_t shape, const Aabb& box, Kind kind);
   void Remove(int32_t shape);
   void Move(int32_t shape, const Aabb& box);
@@ -34,8 +41,8 @@ class ZBroadphase {
   template <class F>
   void Query(const Aabb& box, bool includeMoving, F&& f) const;
 
-  // Calls f(shape, entryBox) for entries the ray segment origin + dir * [0, maxT] may hit, nearest slice first.
-  // f returns the new maxT (the distance of the nearest hit so far), which prunes the rest.
+  // Calls f(shape, grownBox, slabHit) for entries the ray segment origin + dir * [0, maxT] may hit, nearest
+  // slice first. f returns the new maxT (the distance of the nearest hit so far), which prunes the rest.
   template <class F>
   void QueryRay(Vector3 origin, Vector3 dir, float maxT, Vector3 inflate, F&& f) const;
 
@@ -60,7 +67,7 @@ class ZBroadphase {
   static bool Less(const Entry& a, const Entry& b) {
     return a.box.min.z < b.box.min.z || (a.box.min.z == b.box.min.z && a.shape < b.shape);
   }
-  static bool RaySlab(const Aabb& box, Vector3 origin, Vector3 invDir, float maxT);
+  static bool RaySlab(const Aabb& box, Vector3 origin, Vector3 invDir, float maxT, SlabHit& hit);
 
   std::vector<Entry> sorted_;
   std::vector<Entry> long_;
@@ -95,7 +102,8 @@ void ZBroadphase::QueryRay(Vector3 origin, Vector3 dir, float maxT, Vector3 infl
               dir.z != 0.0f ? 1.0f / dir.z : Mathf::Infinity};
   auto visit = [&](const Entry& e) {
     Aabb b = e.box.Expanded(inflate);
-    if (RaySlab(b, origin, inv, maxT)) maxT = f(e.shape, b);
+    SlabHit hit;
+    if (RaySlab(b, origin, inv, maxT, hit)) maxT = f(e.shape, b, hit);
   };
   for (const Entry& e : long_) visit(e);
   for (const Entry& e : moving_) visit(e);

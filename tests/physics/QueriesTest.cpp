@@ -214,7 +214,7 @@ TEST(QueriesBroadphase, PrunedQueriesAgreeWithAScanOfEveryShape) {
     ASSERT_EQ(hitGot, hitWant);
     if (hitGot) {
       ++hits;
-      EXPECT_FLOAT_EQ(got.distance, want.distance);
+      EXPECT_NEAR(got.distance, want.distance, 1e-4f);
     }
     Quaternion turn = i % 3 == 2 ? rng.Rotation() : Quaternion::identity();
     Vector3 half{0.3f, 0.6f, 0.25f};
