@@ -249,7 +249,7 @@ class RequestReader {
     size_t q = target.find('?');
     request.path = std::string(target.substr(0, q));
     request.query = q == std::string_view::npos ? std::string() : std::string(target.substr(q + 1));
-    if (version == "HTTP/1.0") request.headers.emplace_back(":version", "1.0");
+    request.http10 = version == "HTTP/1.0";
 
     size_t pos = lineEnd == std::string_view::npos ? head.size() : lineEnd + 2;
     int count = 0;
@@ -280,9 +280,8 @@ class RequestReader {
 
 bool WantsClose(const Request& request) {
   const std::string* connection = FindHeader(request.headers, "Connection");
-  bool http10 = FindHeader(request.headers, ":version") != nullptr;
   if (connection != nullptr && EqualsNoCase(Trim(*connection), "close")) return true;
-  if (http10 && (connection == nullptr || !EqualsNoCase(Trim(*connection), "keep-alive"))) return true;
+  if (request.http10 && (connection == nullptr || !EqualsNoCase(Trim(*connection), "keep-alive"))) return true;
   return false;
 }
 

@@ -32,6 +32,7 @@ struct Request {
   std::string query;   // without the '?'
   HeaderList headers;
   std::string body;
+  bool http10 = false;  // an HTTP/1.0 client: the connection closes unless it asks to keep it
 
   // Empty when the header is absent.
   std::string Header(std::string_view name) const;

@@ -164,7 +164,11 @@ TEST_F(HttpServerTest, ChunkedBodiesContinueAndKeepAliveWork) {
   EXPECT_NE(both.find("GET:"), std::string::npos);
   EXPECT_NE(both.find("DELETE:"), std::string::npos);
   EXPECT_NE(both.find("Connection: keep-alive"), std::string::npos);
-  EXPECT_EQ(server_.RequestCount("/echo"), 4);
+  // An HTTP/1.0 client gets one answer and a closed connection.
+  std::string old = Raw("GET /echo HTTP/1.0\r\n\r\nGET /echo HTTP/1.0\r\n\r\n");
+  EXPECT_NE(old.find("Connection: close"), std::string::npos);
+  EXPECT_EQ(old.find("GET:", old.find("GET:") + 1), std::string::npos) << old;
+  EXPECT_EQ(server_.RequestCount("/echo"), 5);
 }
 
 TEST_F(HttpServerTest, StopInterruptsDelaysAndOpenConnections) {
