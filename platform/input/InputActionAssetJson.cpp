@@ -15,7 +15,7 @@ namespace sky {
 
 namespace {
 
-using Json = nlohmann::json;
+using JsonValue = nlohmann::json;
 
 class Reader {
  public:
@@ -30,7 +30,7 @@ class Reader {
   }
 
   // Optional fields keep `out` when absent; a present field of the wrong kind fails.
-  bool String(const Json& object, const char* key, const std::string& where, std::string& out, bool required) {
+  bool String(const JsonValue& object, const char* key, const std::string& where, std::string& out, bool required) {
     auto it = object.find(key);
     if (it == object.end() || it->is_null()) {
       return required ? Fail(where + "." + key, "is missing") : true;
@@ -40,7 +40,7 @@ class Reader {
     return true;
   }
 
-  bool Bool(const Json& object, const char* key, const std::string& where, bool& out) {
+  bool Bool(const JsonValue& object, const char* key, const std::string& where, bool& out) {
     auto it = object.find(key);
     if (it == object.end() || it->is_null()) return true;
     if (!it->is_boolean()) return Fail(where + "." + key, fmt::format("must be true or false (got {})", it->type_name()));
@@ -48,7 +48,7 @@ class Reader {
     return true;
   }
 
-  const Json* Array(const Json& object, const char* key, const std::string& where, bool required, bool& ok) {
+  const JsonValue* Array(const JsonValue& object, const char* key, const std::string& where, bool required, bool& ok) {
     auto it = object.find(key);
     if (it == object.end() || it->is_null()) {
       if (required) ok = Fail(where.empty() ? key : where + "." + key, "is missing");
@@ -61,7 +61,7 @@ class Reader {
     return &*it;
   }
 
-  bool Object(const Json& value, const std::string& where) {
+  bool Object(const JsonValue& value, const std::string& where) {
     return value.is_object() ? true : Fail(where, fmt::format("must be an object (got {})", value.type_name()));
   }
 
@@ -88,7 +88,7 @@ class Reader {
   std::string source_;
 };
 
-bool ReadAction(Reader& r, const Json& a, const std::string& where, InputActionMap& map) {
+bool ReadAction(Reader& r, const JsonValue& a, const std::string& where, InputActionMap& map) {
   if (!r.Object(a, where)) return false;
   InputActionSetup setup;
   std::string type;
@@ -130,7 +130,7 @@ bool ReadAction(Reader& r, const Json& a, const std::string& where, InputActionM
   return true;
 }
 
-bool ReadBinding(Reader& r, const Json& b, const std::string& where, InputActionMap& map) {
+bool ReadBinding(Reader& r, const JsonValue& b, const std::string& where, InputActionMap& map) {
   if (!r.Object(b, where)) return false;
   InputBinding binding;
   if (!r.String(b, "name", where, binding.name, false) || !r.String(b, "id", where, binding.id, false) ||
@@ -168,7 +168,7 @@ bool ReadBinding(Reader& r, const Json& b, const std::string& where, InputAction
   return true;
 }
 
-bool ReadScheme(Reader& r, const Json& s, const std::string& where, InputActionAsset& asset) {
+bool ReadScheme(Reader& r, const JsonValue& s, const std::string& where, InputActionAsset& asset) {
   if (!r.Object(s, where)) return false;
   InputControlScheme scheme;
   if (!r.String(s, "name", where, scheme.name, true) || !r.String(s, "bindingGroup", where, scheme.bindingGroup, false))
@@ -178,12 +178,12 @@ bool ReadScheme(Reader& r, const Json& s, const std::string& where, InputActionA
     return r.Fail(where + ".name", fmt::format("repeats control scheme name '{}'", scheme.name));
   if (scheme.bindingGroup.empty()) scheme.bindingGroup = scheme.name;
   bool ok = true;
-  const Json* devices = r.Array(s, "devices", where, false, ok);
+  const JsonValue* devices = r.Array(s, "devices", where, false, ok);
   if (!ok) return false;
   if (devices != nullptr) {
     for (size_t i = 0; i < devices->size(); ++i) {
       std::string at = fmt::format("{}.devices[{}]", where, i);
-      const Json& d = (*devices)[i];
+      const JsonValue& d = (*devices)[i];
       if (!r.Object(d, at)) return false;
       InputControlScheme::DeviceRequirement req;
       if (!r.String(d, "devicePath", at, req.controlPath, true) || !r.Bool(d, "isOptional", at, req.isOptional) ||
@@ -209,10 +209,10 @@ bool ReadScheme(Reader& r, const Json& s, const std::string& where, InputActionA
 std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view json, std::string_view source,
                                                              InputSystem& system) {
   Reader r(source);
-  Json root;
+  JsonValue root;
   try {
-    root = Json::parse(json.begin(), json.end());
-  } catch (const Json::parse_error& e) {
+    root = JsonValue::parse(json.begin(), json.end());
+  } catch (const JsonValue::parse_error& e) {
     Log::Error(fmt::format("Input actions file '{}': not valid JSON: {}", source, e.what()));
     return nullptr;
   }
@@ -221,11 +221,11 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view js
   if (!r.String(root, "name", "(root)", name, false)) return nullptr;
   auto asset = std::make_unique<InputActionAsset>(system, name);
   bool ok = true;
-  const Json* maps = r.Array(root, "maps", "", true, ok);
+  const JsonValue* maps = r.Array(root, "maps", "", true, ok);
   if (!ok) return nullptr;
   for (size_t m = 0; m < maps->size(); ++m) {
     std::string where = fmt::format("maps[{}]", m);
-    const Json& mapJson = (*maps)[m];
+    const JsonValue& mapJson = (*maps)[m];
     if (!r.Object(mapJson, where)) return nullptr;
     std::string mapName, mapId;
     if (!r.String(mapJson, "name", where, mapName, true) || !r.String(mapJson, "id", where, mapId, false)) return nullptr;
@@ -238,18 +238,18 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view js
       return nullptr;
     }
     InputActionMap& map = asset->AddActionMap(mapName, mapId);
-    const Json* actions = r.Array(mapJson, "actions", where, false, ok);
+    const JsonValue* actions = r.Array(mapJson, "actions", where, false, ok);
     if (!ok) return nullptr;
     for (size_t a = 0; actions != nullptr && a < actions->size(); ++a) {
       if (!ReadAction(r, (*actions)[a], fmt::format("{}.actions[{}]", where, a), map)) return nullptr;
     }
-    const Json* bindings = r.Array(mapJson, "bindings", where, false, ok);
+    const JsonValue* bindings = r.Array(mapJson, "bindings", where, false, ok);
     if (!ok) return nullptr;
     for (size_t b = 0; bindings != nullptr && b < bindings->size(); ++b) {
       if (!ReadBinding(r, (*bindings)[b], fmt::format("{}.bindings[{}]", where, b), map)) return nullptr;
     }
   }
-  const Json* schemes = r.Array(root, "controlSchemes", "", false, ok);
+  const JsonValue* schemes = r.Array(root, "controlSchemes", "", false, ok);
   if (!ok) return nullptr;
   for (size_t s = 0; schemes != nullptr && s < schemes->size(); ++s) {
     if (!ReadScheme(r, (*schemes)[s], fmt::format("controlSchemes[{}]", s), *asset)) return nullptr;

@@ -112,6 +112,9 @@ SdlInputBackend::SdlInputBackend(InputSystem& system) : system_(&system) {
   keyboard_ = &system_->AddDevice<Keyboard>();
   mouse_ = &system_->AddDevice<Mouse>();
   InputUpdateSystem::EnsureFor(system);
+  // Reference-counted by SDL, so this is harmless when the app started the subsystem already.
+  controllersReady_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!controllersReady_) Log::Warning(fmt::format("Input: no game controller support: {}", SDL_GetError()));
 }
 
 SdlInputBackend::~SdlInputBackend() {
@@ -120,6 +123,24 @@ SdlInputBackend::~SdlInputBackend() {
   if (touchscreen_ != nullptr) system_->RemoveDevice(*touchscreen_);
   system_->RemoveDevice(*mouse_);
   system_->RemoveDevice(*keyboard_);
+  if (controllersReady_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+SdlInputBackend::Metrics SdlInputBackend::MetricsFor(uint32_t windowId) const {
+  if (SDL_Window* window = windowId != 0 ? SDL_GetWindowFromID(windowId) : nullptr) {
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GetWindowSizeInPixels(window, &pw, &ph);
+    if (w > 0 && h > 0 && pw > 0 && ph > 0) {
+      return {static_cast<float>(pw), static_cast<float>(ph), static_cast<float>(pw) / static_cast<float>(w),
+              static_cast<float>(ph) / static_cast<float>(h)};
+    }
+  }
+  return {static_cast<float>(width_), static_cast<float>(height_), 1.0f, 1.0f};
+}
+
+Vector2 SdlInputBackend::PointToPixels(const Metrics& m, int x, int y) const {
+  return {static_cast<float>(x) * m.scaleX, m.height - static_cast<float>(y) * m.scaleY};
 }
 
 void SdlInputBackend::SetWindowSize(int width, int height) {
@@ -236,8 +257,10 @@ bool SdlInputBackend::HandleEvent(const SDL_Event& e) {
     }
     case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) return false;  // SDL's mouse copy of a finger
-      system_->QueueValue(mouse_->position(), Vector2{static_cast<float>(e.motion.x), FlipY(static_cast<float>(e.motion.y))});
-      system_->QueueValue(mouse_->delta(), Vector2{static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)});
+      Metrics m = MetricsFor(e.motion.windowID);
+      system_->QueueValue(mouse_->position(), PointToPixels(m, e.motion.x, e.motion.y));
+      system_->QueueValue(mouse_->delta(), Vector2{static_cast<float>(e.motion.xrel) * m.scaleX,
+                                                   -static_cast<float>(e.motion.yrel) * m.scaleY});
       return true;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -252,7 +275,7 @@ bool SdlInputBackend::HandleEvent(const SDL_Event& e) {
         case SDL_BUTTON_X2: button = &mouse_->forwardButton(); break;
         default: return false;
       }
-      system_->QueueValue(mouse_->position(), Vector2{static_cast<float>(e.button.x), FlipY(static_cast<float>(e.button.y))});
+      system_->QueueValue(mouse_->position(), PointToPixels(MetricsFor(e.button.windowID), e.button.x, e.button.y));
       system_->QueueValue(*button, e.type == SDL_MOUSEBUTTONDOWN ? 1.0f : 0.0f);
       return true;
     }
@@ -272,7 +295,8 @@ bool SdlInputBackend::HandleEvent(const SDL_Event& e) {
       TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                          : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                   : TouchPhase::Moved;
-      Vector2 position{e.tfinger.x * static_cast<float>(width_), (1.0f - e.tfinger.y) * static_cast<float>(height_)};
+      Metrics m = MetricsFor(e.tfinger.windowID);
+      Vector2 position{e.tfinger.x * m.width, (1.0f - e.tfinger.y) * m.height};
       system_->QueueTouch(*touchscreen_, id, phase, position, e.tfinger.pressure);
       if (e.type == SDL_FINGERUP) {
         std::erase_if(fingers_, [&](const Finger& f) { return f.fingerId == e.tfinger.fingerId; });
@@ -344,9 +368,7 @@ bool SdlInputBackend::HandleEvent(const SDL_Event& e) {
       return true;
     }
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
-        SetWindowSize(e.window.data1, e.window.data2);
-      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         ReleaseAll();
       }
       return false;

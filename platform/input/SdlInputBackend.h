@@ -1,8 +1,8 @@
 // Turns SDL events into device changes: keyboard, mouse, touch fingers, game controllers (SDL_GameController)
 // and other joysticks. The window app feeds it every SDL_Event; the input update then applies the changes at the
-// start of the next frame. Positions are window pixels with the origin at the bottom-left, y up.
-// Needs SDL_INIT_GAMECONTROLLER (and SDL_INIT_JOYSTICK) for pads; SDL announces pads that are already plugged in
-// with device-added events, so nothing has to be enumerated by hand.
+// start of the next frame. Positions are drawable pixels (the renderer's and Screen's units, also on high-DPI
+// displays) with the origin at the bottom-left, y up. It starts SDL's game controller subsystem itself; SDL
+// announces pads that are already plugged in with device-added events, so nothing is enumerated by hand.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,7 @@ class SdlInputBackend {
   SdlInputBackend(const SdlInputBackend&) = delete;
   SdlInputBackend& operator=(const SdlInputBackend&) = delete;
 
-  // Window size in pixels, for flipping y and scaling finger positions. Window resize events update it too.
+  // Drawable size in pixels, used for events that name no window (the event's own window is asked otherwise).
   void SetWindowSize(int width, int height);
   // Returns true when the event was input this backend used.
   bool HandleEvent(const SDL_Event& event);
@@ -73,7 +73,12 @@ class SdlInputBackend {
   void WriteStick(Pad& pad, int xAxis, int yAxis, bool left);
   void ReleaseAll();
   int TouchIdFor(int64_t fingerId, bool create);
-  float FlipY(float y) const { return static_cast<float>(height_) - y; }
+  // Pixel size of the event's window and the factor from window points to pixels.
+  struct Metrics {
+    float width, height, scaleX, scaleY;
+  };
+  Metrics MetricsFor(uint32_t windowId) const;
+  Vector2 PointToPixels(const Metrics& m, int x, int y) const;
 
   InputSystem* system_;
   Keyboard* keyboard_ = nullptr;
@@ -85,6 +90,7 @@ class SdlInputBackend {
   int nextTouchId_ = 1;
   int width_ = 1;
   int height_ = 1;
+  bool controllersReady_ = false;
 };
 
 }  // namespace sky
