@@ -1,0 +1,61 @@
+// The first-run tutorial: four steps teach up, down, left and right. Each step stops the avatar, shows its
+// hint card, narrows the movement input to the taught direction and switches on one prepared obstacle; the
+// avatar flies on once the player pushes that way. The "TutorialComplete" volume at the end of the stretch
+// ends it: the player is vulnerable again, every direction is allowed, and OnTutorialComplete tells the
+// track to start normal play.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Core.h"
+
+namespace skyvane {
+
+class ControlsManager;
+class HealthScript;
+class PlayerMovement;
+
+class TutorialManager : public sky::Behaviour {
+ public:
+  // ---- configured ----
+  sky::Ref<PlayerMovement> m_PlayerMovement;
+  sky::Ref<ControlsManager> m_ControlsManager;
+  sky::Ref<HealthScript> HealthController;
+  // Cards 0 to 3 teach up, down, left and right; card 4 is the closing card.
+  std::vector<sky::Ref<sky::GameObject>> MobileTutorials;
+  // The tutorial's obstacles, switched on one per step.
+  std::vector<sky::Ref<sky::GameObject>> Obstacles;
+  sky::Ref<sky::GameObject> fixedJoystick;
+  sky::Ref<sky::GameObject> floatingJoystick;
+
+  // ---- run-time ----
+  int32_t UICount = 0;
+  int32_t ObstacleCount = 0;
+  bool Interacting = false;
+  std::vector<sky::Ref<sky::GameObject>> TutorialsUI;
+  sky::Event<> OnTutorialComplete;
+
+  // Starts the step of card UICount.
+  void TutorialInteraction();
+  // Takes back the current card and moves on to the next one.
+  void ReturnUI();
+  // Ends the tutorial.
+  void TutorialComplete();
+
+  void Start() override;
+  void Update() override;
+  void Fields(sky::FieldVisitor& v) override;
+
+  static constexpr float kFirstStepDelay = 0.25f;
+
+ protected:
+  friend struct sky::ComponentAccess;
+  TutorialManager() = default;
+
+ private:
+  sky::Routine FirstStepAfterDelay();
+  sky::GameObject* Card(int32_t index) const;
+};
+
+}  // namespace skyvane
