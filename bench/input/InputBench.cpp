@@ -24,7 +24,8 @@ struct Scene {
         devices.joystick(), devices.xrController();
     controls.Enable();
     for (InputActionMap* map : controls.asset().actionMaps()) {
-      for (InputAction* a : map->actions()) a->performed.Add([this](const InputAction::CallbackContext&) { ++callbacks; });
+      for (InputAction* a : map->actions())
+        a->performed.Add([this](const InputAction::CallbackContext&) { ++callbacks; });
     }
     devices.Update();
   }

@@ -400,7 +400,8 @@ void InputAction::HandleEntryChange(int index, double time) {
   const InputSettings& settings = system()->settings();
   uint64_t epoch = epoch_;
   for (size_t k = 0; k < e.interactions.size(); ++k) {
-    InputInteractionState::Steps steps = entries_[index].interactions[k].Process(entries_[index].actuation, time, settings);
+    InputInteractionState::Steps steps =
+        entries_[index].interactions[k].Process(entries_[index].actuation, time, settings);
     ApplySteps(index, static_cast<int>(k), steps, time);
     if (epoch != epoch_ || !enabled_) return;
   }

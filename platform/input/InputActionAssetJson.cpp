@@ -43,7 +43,8 @@ class Reader {
   bool Bool(const JsonValue& object, const char* key, const std::string& where, bool& out) {
     auto it = object.find(key);
     if (it == object.end() || it->is_null()) return true;
-    if (!it->is_boolean()) return Fail(where + "." + key, fmt::format("must be true or false (got {})", it->type_name()));
+    if (!it->is_boolean())
+      return Fail(where + "." + key, fmt::format("must be true or false (got {})", it->type_name()));
     out = it->get<bool>();
     return true;
   }
@@ -196,7 +197,9 @@ bool ReadScheme(Reader& r, const JsonValue& s, const std::string& where, InputAc
         return r.Fail(at + ".devicePath", error.empty() ? "must name a device" : error);
       if (!path.deviceLayout().empty() && !InputLayouts::IsKnown(path.deviceLayout()))
         r.Warn(at + ".devicePath", fmt::format("names unknown device layout '{}'", path.deviceLayout()));
-      if (i == 0 && req.isOR) return r.Fail(at + ".isOR", "the first device requirement has nothing to be an alternative to");
+      if (i == 0 && req.isOR) {
+        return r.Fail(at + ".isOR", "the first device requirement has nothing to be an alternative to");
+      }
       scheme.deviceRequirements.push_back(std::move(req));
     }
   }
@@ -228,7 +231,9 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view js
     const JsonValue& mapJson = (*maps)[m];
     if (!r.Object(mapJson, where)) return nullptr;
     std::string mapName, mapId;
-    if (!r.String(mapJson, "name", where, mapName, true) || !r.String(mapJson, "id", where, mapId, false)) return nullptr;
+    if (!r.String(mapJson, "name", where, mapName, true) || !r.String(mapJson, "id", where, mapId, false)) {
+      return nullptr;
+    }
     if (inputstr::Trim(mapName).empty()) {
       r.Fail(where + ".name", "must not be empty");
       return nullptr;

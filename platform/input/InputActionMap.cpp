@@ -16,7 +16,8 @@ InputActionMap::~InputActionMap() = default;
 
 InputAction& InputActionMap::AddAction(const InputActionSetup& setup) {
   if (InputAction* existing = FindAction(setup.name)) {
-    Log::Error(fmt::format("Input map '{}': an action named '{}' exists already; keeping the first", name_, setup.name));
+    Log::Error(
+        fmt::format("Input map '{}': an action named '{}' exists already; keeping the first", name_, setup.name));
     return *existing;
   }
   actions_.push_back(std::unique_ptr<InputAction>(new InputAction(*this, setup)));
@@ -127,8 +128,9 @@ InputActionMap::CompositeBuilder& InputActionMap::CompositeBuilder::With(std::st
                                                                          std::string_view groups,
                                                                          std::string_view processors) {
   const auto& all = map_->bindings_;
-  bool contiguous = !all.empty() && (static_cast<int>(all.size()) - 1 == compositeIndex_ ||
-                                     (all.back().isPartOfComposite && map_->info_.back().compositeIndex == compositeIndex_));
+  bool contiguous =
+      !all.empty() && (static_cast<int>(all.size()) - 1 == compositeIndex_ ||
+                       (all.back().isPartOfComposite && map_->info_.back().compositeIndex == compositeIndex_));
   if (!contiguous) {
     Log::Error(fmt::format("Input map '{}': part '{}' added after other bindings; parts must follow their composite",
                            map_->name_, part));

@@ -77,7 +77,8 @@ bool InputControlPath::Parse(std::string_view text, InputControlPath& out, std::
       }
     }
     if (!any) {
-      error = i >= text.size() && !out.parts_.empty() ? "path ends with '/'" : fmt::format("empty part at position {}", i);
+      error =
+          i >= text.size() && !out.parts_.empty() ? "path ends with '/'" : fmt::format("empty part at position {}", i);
       return false;
     }
     out.parts_.push_back(std::move(part));

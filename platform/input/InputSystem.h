@@ -66,7 +66,8 @@ class InputSystem {
   T* GetDevice() const {
     T* best = nullptr;
     for (InputDevice* d : deviceList_) {
-      if (auto* t = dynamic_cast<T*>(d); t != nullptr && (best == nullptr || t->lastEventUpdate() >= best->lastEventUpdate()))
+      if (auto* t = dynamic_cast<T*>(d);
+          t != nullptr && (best == nullptr || t->lastEventUpdate() >= best->lastEventUpdate()))
         best = t;
     }
     return best;

@@ -39,7 +39,8 @@ void Touchscreen::BuildSlot(Slot& slot, std::string_view name) {
 }
 
 int Touchscreen::activeTouchCount() const {
-  return static_cast<int>(std::count_if(std::begin(slots_), std::end(slots_), [](const Slot& s) { return s.inProgress; }));
+  return static_cast<int>(
+      std::count_if(std::begin(slots_), std::end(slots_), [](const Slot& s) { return s.inProgress; }));
 }
 
 void Touchscreen::Set(const InputControl& control, float value) { state()[OffsetOf(control)] = value; }

@@ -115,7 +115,8 @@ TEST(Composite2DVector, ModesDecideDigitalOrAnalogAndNormalisation) {
     Gamepad& pad = devices.gamepad();
     InputActionAsset asset(system);
     InputActionMap& map = asset.AddActionMap("Test");
-    InputAction& move = map.AddAction({.name = "Move", .type = InputActionType::Value, .expectedControlType = "Vector2"});
+    InputAction& move =
+        map.AddAction({.name = "Move", .type = InputActionType::Value, .expectedControlType = "Vector2"});
     map.AddCompositeBinding("Move", c.path)
         .With("up", "<Gamepad>/leftStick/up")
         .With("down", "<Gamepad>/leftStick/down")

@@ -45,7 +45,8 @@ TEST_F(EngineInput, HoldIsTimedOnUnscaledTimeWhileTheGameIsPaused) {
   devices.keyboard();
   InputActionAsset asset;
   InputActionMap& map = asset.AddActionMap("Test");
-  InputAction& hold = map.AddAction({.name = "Hold", .type = InputActionType::Button, .interactions = "Hold(duration=0.5)"});
+  InputAction& hold =
+      map.AddAction({.name = "Hold", .type = InputActionType::Button, .interactions = "Hold(duration=0.5)"});
   map.AddBinding("<Keyboard>/h", "Hold");
   hold.Enable();
   Time::set_timeScale(0.0f);
