@@ -82,6 +82,10 @@ void InputSystem::ReleaseVirtualDevice(InputDevice& device) {
   }
 }
 
+bool InputSystem::IsVirtualDevice(const InputDevice& device) const {
+  return std::any_of(virtual_.begin(), virtual_.end(), [&](const VirtualDevice& v) { return v.device == &device; });
+}
+
 void InputSystem::RemoveDevice(InputDevice& device) {
   auto it = std::find(deviceList_.begin(), deviceList_.end(), &device);
   if (it == deviceList_.end()) return;

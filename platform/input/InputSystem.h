@@ -61,6 +61,8 @@ class InputSystem {
   // removed by the last release, so an on-screen stick and button on the same layout act as one pad.
   InputDevice* AcquireVirtualDevice(std::string_view layout);
   void ReleaseVirtualDevice(InputDevice& device);
+  // True for devices fed by screen widgets rather than by hardware (menus may want to skip them).
+  bool IsVirtualDevice(const InputDevice& device) const;
   // The device of type T that most recently had input (the latest added among equals), or nullptr.
   template <class T>
   T* GetDevice() const {

@@ -68,6 +68,7 @@ TEST_F(OnScreen, FeedsOfOneLayoutShareADeviceThatGoesWithTheLastOne) {
   jump.Enable();
   EXPECT_EQ(&stick.output().control()->device(), &jump.output().control()->device());
   EXPECT_EQ(system.devices().size(), 1u);
+  EXPECT_TRUE(system.IsVirtualDevice(stick.output().control()->device()));
 
   stick.OnPointerDown({0, 0});
   stick.OnDrag({0, 50});
