@@ -1,0 +1,41 @@
+#include "game/track/EnvironmentLoader.h"
+
+#include <fmt/format.h>
+
+#include "platform/content/ContentCatalog.h"
+#include "platform/core/Log.h"
+
+namespace skyvane {
+
+void EnvironmentLoader::LoadAdditive(const std::string& reference, int priority, Done done) {
+  sky::ContentCatalog& catalog = sky::ContentCatalog::Shared();
+  if (catalog.hasCatalog() && catalog.data().Find(reference) != nullptr) {
+    sky::ContentOperationPtr op = catalog.LoadSceneAsync(reference, /*additive=*/true, /*activateOnLoad=*/true, priority);
+    op->OnCompleted([reference, done](sky::ContentOperation& finished) {
+      if (finished.Status() != sky::AsyncOperationStatus::Succeeded) {
+        sky::Log::Error(fmt::format("Environment '{}' could not be loaded: {}", reference, finished.Error()));
+        done(sky::Scene());
+        return;
+      }
+      done(finished.scene());
+    });
+    return;
+  }
+  sky::AsyncOperationPtr op = sky::SceneManager::LoadSceneAsync(reference, sky::LoadSceneMode::Additive);
+  if (!op) {
+    sky::Log::Error(fmt::format("Environment '{}' could not be loaded: the scene manager refused it", reference));
+    done(sky::Scene());
+    return;
+  }
+  op->set_priority(priority);
+  op->OnCompleted([reference, done](sky::AsyncOperation& finished) {
+    if (finished.failed()) {
+      sky::Log::Error(fmt::format("Environment '{}' could not be loaded", reference));
+      done(sky::Scene());
+      return;
+    }
+    done(finished.scene());
+  });
+}
+
+}  // namespace skyvane
