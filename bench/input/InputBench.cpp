@@ -73,6 +73,19 @@ void BM_InputUpdateBusy(benchmark::State& state) {
 }
 BENCHMARK(BM_InputUpdateBusy);
 
+// Every component that owns its own wrapper (the controls manager, each rotating prop) builds one.
+void BM_WrapperConstruction(benchmark::State& state) {
+  Log::SetConsole(false);
+  InputSystem system;
+  InputTestDevices devices(system);
+  devices.keyboard(), devices.mouse(), devices.touchscreen(), devices.gamepad();
+  for (auto _ : state) {
+    NimbrelSkyvane controls(system);
+    benchmark::DoNotOptimize(&controls);
+  }
+}
+BENCHMARK(BM_WrapperConstruction)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -18,6 +18,29 @@ InputActionAsset::~InputActionAsset() {
   if (system_ != nullptr) system_->Unregister(this);
 }
 
+std::unique_ptr<InputActionAsset> InputActionAsset::Clone(InputSystem& system) const {
+  auto copy = std::make_unique<InputActionAsset>(system, name_);
+  for (const InputActionMap* m : mapList_) {
+    InputActionMap& cm = copy->AddActionMap(m->name(), m->id());
+    for (const InputAction* a : m->actionList_) {
+      cm.AddAction({.name = a->name(),
+                    .type = a->type(),
+                    .expectedControlType = a->expectedControlType(),
+                    .interactions = a->interactions(),
+                    .processors = a->processors(),
+                    .id = a->id(),
+                    .initialStateCheck = a->wantsInitialStateCheck()});
+    }
+    cm.bindings_ = m->bindings_;
+    cm.info_ = m->info_;
+    cm.bindingMask_ = m->bindingMask_;
+  }
+  copy->schemes_ = schemes_;
+  copy->bindingMask_ = bindingMask_;
+  copy->MarkDirty();
+  return copy;
+}
+
 InputActionMap& InputActionAsset::AddActionMap(std::string_view name, std::string_view id) {
   if (InputActionMap* existing = FindActionMap(name)) {
     Log::Error(fmt::format("Input actions '{}': a map named '{}' exists already; keeping the first", name_, name));

@@ -30,6 +30,10 @@ class InputActionAsset {
   static std::unique_ptr<InputActionAsset> LoadFromFile(const std::string& path,
                                                         InputSystem& system = InputSystem::Main());
 
+  // A copy of the maps, actions, bindings, schemes and binding mask for another owner, without parsing anything
+  // again. Device lists, enabled state and callbacks are not copied.
+  std::unique_ptr<InputActionAsset> Clone(InputSystem& system = InputSystem::Main()) const;
+
   const std::string& name() const { return name_; }
   InputSystem* system() const { return system_; }
 

@@ -54,14 +54,22 @@ std::vector<Interface*> NimbrelSkyvane::CallbackRegistry<Interface, N>::targets(
 template class NimbrelSkyvane::CallbackRegistry<NimbrelSkyvane::IPlayerActions, 5>;
 template class NimbrelSkyvane::CallbackRegistry<NimbrelSkyvane::IUIActions, 11>;
 
+namespace {
+// Parsed once per process: every component that owns a wrapper (the controls manager, each rotating prop) copies
+// it, which is far cheaper than reading the JSON again. The template lives in a system of its own with no devices.
+const InputActionAsset* Template() {
+  static InputSystem detached;
+  static const std::unique_ptr<InputActionAsset> parsed =
+      InputActionAsset::FromJson(NimbrelSkyvane::DefinitionJson(), kSource, detached);
+  return parsed.get();
+}
+}  // namespace
+
 NimbrelSkyvane::NimbrelSkyvane(InputSystem& system)
     : asset_([&] {
-        std::unique_ptr<InputActionAsset> asset = InputActionAsset::FromJson(DefinitionJson(), kSource, system);
-        if (asset == nullptr) {
-          Log::Error("NimbrelSkyvane: the built-in definition did not load; its actions are unbound");
-          asset = std::make_unique<InputActionAsset>(system, "Nimbrel Skyvane");
-        }
-        return asset;
+        if (const InputActionAsset* source = Template()) return source->Clone(system);
+        Log::Error("NimbrelSkyvane: the built-in definition did not load; its actions are unbound");
+        return std::make_unique<InputActionAsset>(system, "Nimbrel Skyvane");
       }()),
       Player(*this),
       UI(*this) {}
