@@ -1,0 +1,18 @@
+#include "platform/ui/LayoutElement.h"
+
+namespace sky {
+
+SKY_REGISTER_COMPONENT(LayoutElement);
+
+void LayoutElement::Fields(FieldVisitor& v) {
+  v("ignoreLayout", ignoreLayout_);
+  v("minWidth", minWidth_);
+  v("minHeight", minHeight_);
+  v("preferredWidth", preferredWidth_);
+  v("preferredHeight", preferredHeight_);
+  v("flexibleWidth", flexibleWidth_);
+  v("flexibleHeight", flexibleHeight_);
+  v("layoutPriority", layoutPriority_);
+}
+
+}  // namespace sky

@@ -1,0 +1,46 @@
+// The UI's share of the frame. Before pointer events (frame start) and again before drawing (render phase) it fits
+// root canvases to the window, runs layout and brings every rectangle up to date; after update it moves colour
+// fades and control states on; in the render phase its overlay draws the canvases through the 2D layer, on top
+// of every camera. Created by the first canvas that is enabled.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/ui/UiRenderer.h"
+
+namespace sky {
+
+class Canvas;
+class RenderSystem;
+
+class UiSystem : public EngineSystem {
+ public:
+  // The running engine's UI system (created on first use).
+  static UiSystem& Get();
+
+  // Fits, lays out and syncs every root canvas now.
+  void UpdateCanvases();
+  // Canvases that draw on their own (roots and nested canvases that override sorting), bottom-most first.
+  const std::vector<Canvas*>& drawOrder() const { return drawOrder_; }
+  // Draws every canvas into `batch` (what the render overlay does; tests and benchmarks call it headless).
+  void Draw(Batch2D& batch);
+  const UiDrawStats& lastDrawStats() const { return renderer_.stats(); }
+
+  void OnAfterUpdate() override;
+  void OnRender() override;
+  void OnEngineShutdown() override;
+  // After the tweens of the after-update phase, before the render system in the render phase.
+  int Order() const override { return -10; }
+
+ private:
+  void FitRootCanvas(Canvas* canvas);
+  void SortDrawOrder();
+
+  std::vector<Canvas*> drawOrder_;
+  UiRenderer renderer_;
+  RenderSystem* overlayOwner_ = nullptr;
+  int overlayToken_ = 0;
+};
+
+}  // namespace sky
