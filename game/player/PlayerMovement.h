@@ -40,6 +40,7 @@ class PlayerMovement : public sky::Behaviour, public sky::IRpcReceiver {
   sky::Ref<sky::Rigidbody> RB;
   sky::Ref<sky::ParticleSystem> ReverseMovementParticles;
   sky::Ref<sky::GameObject> FrontCamera;
+  sky::Ref<sky::RectTransform> FrontCameraUI;
 
   // ---- run-time state ----
   float LastSetVelocity = 0.0f;
@@ -106,6 +107,7 @@ class PlayerMovement : public sky::Behaviour, public sky::IRpcReceiver {
 
  private:
   void GameOver();
+  void FinishFrontCamera();
   void OnRaceEnd();
   void StartRun();
   void SpeedStep(float dt);

@@ -1,0 +1,32 @@
+#include "game/player/InputControls.h"
+
+#include "platform/input/InputSystem.h"
+#include "platform/input/Pointer.h"
+
+namespace skyvane {
+
+SKY_REGISTER_COMPONENT(InputControls);
+
+void InputControls::Start() {
+  sky::InputSystem::Main().settings().multiTouchEnabled = false;
+  firstTouch_ = true;
+}
+
+void InputControls::Update() {
+  sky::Pointer* pointer = sky::InputSystem::Main().GetDevice<sky::Pointer>();
+  if (!pointer) return;
+  const float x = pointer->position().ReadValue<sky::Vector2>().x;
+  if (pointer->press().wasPressedThisFrame()) {
+    firstTouch_ = false;
+    FingerDown = true;
+    LastPosX = x;
+  } else if (pointer->press().isPressed()) {
+    MoveDeltaX = x - LastPosX;
+    LastPosX = x;
+  } else if (pointer->press().wasReleasedThisFrame()) {
+    FingerDown = false;
+    MoveDeltaX = 0.0f;
+  }
+}
+
+}  // namespace skyvane

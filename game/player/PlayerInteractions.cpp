@@ -1,0 +1,354 @@
+#include "game/player/PlayerInteractions.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include <fmt/format.h>
+
+#include "game/achievements/AchievementConfig.h"
+#include "game/achievements/AchievementsManager.h"
+#include "game/core/GameController.h"
+#include "game/core/SoundController.h"
+#include "game/multiplayer/GameplayControllerMultiplayer.h"
+#include "game/obstacles/BaseObstacle.h"
+#include "game/obstacles/IObstacleSetup.h"
+#include "game/player/HealthScript.h"
+#include "game/player/PlayerMovement.h"
+#include "game/powerups/BasePowerup.h"
+#include "game/powerups/PowerupPickup.h"
+#include "game/run/GameplayController.h"
+#include "game/run/ScoreManager.h"
+#include "platform/physics/Collider.h"
+#include "platform/realtime/NetworkView.h"
+#include "platform/realtime/Realtime.h"
+#include "platform/tween/Tweening.h"
+
+namespace skyvane {
+
+SKY_REGISTER_COMPONENT(PlayerInteractions);
+
+namespace {
+constexpr const char* kAvoidTag = "Avoid";
+constexpr const char* kPowerupTag = "Powerup";
+constexpr const char* kObstaclesTag = "Obstacles";
+constexpr const char* kCollectibleTag = "Collectible";
+constexpr const char* kRaceOverTag = "RaceOver";
+constexpr const char* kHasRaceEnded = "HasRaceEnded";
+constexpr const char* kNoCoinsAchievement = "achv_run_2000_avoid_coins";
+constexpr float kRaceHitPushSeconds = 2.0f;
+constexpr float kTutorialSlideBack = 7.0f;
+constexpr float kCoinFlySeconds = 0.5f;
+constexpr float kCoinShrinkSeconds = 0.6f;
+constexpr float kCoinShrinkScale = 0.1f;
+
+GameModes SelectedMode() {
+  GameController* hub = GameController::Current();
+  return hub ? hub->selectedGameMode : GameModes::Endless;
+}
+
+void PlaySound(AudioType type) {
+  GameController* hub = GameController::Current();
+  if (SoundController* sound = hub ? hub->_soundController.Get() : nullptr) sound->PlayAudio(type);
+}
+
+AchievementsManager* TheAchievementsManager() {
+  GameController* hub = GameController::Current();
+  return hub ? hub->_AchievementManager.Get() : nullptr;
+}
+
+// A component on the object itself, else below it, else above it.
+template <class T>
+T* FindOnSelfChildrenOrParents(sky::GameObject* go) {
+  if (T* c = go->GetComponent<T>()) return c;
+  if (T* c = go->GetComponentInChildren<T>()) return c;
+  return go->GetComponentInParent<T>();
+}
+
+// Room properties carry the flag as text on some clients: read it the way a text "True"/"false" parses.
+bool ParseBoolText(const std::string& text, bool& out) {
+  std::string t;
+  for (char c : text) {
+    if (!std::isspace(static_cast<unsigned char>(c))) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  if (t == "true") out = true;
+  else if (t == "false") out = false;
+  else return false;
+  return true;
+}
+}  // namespace
+
+PlayerInteractions::PlayerInteractions() = default;
+PlayerInteractions::~PlayerInteractions() = default;
+
+void PlayerInteractions::Awake() {
+  playerHealth = GetComponent<HealthScript>();
+  _scoreManager = GetComponent<ScoreManager>();
+  _gameplayController = sky::FindObjectOfType<GameplayController>();
+  _gameplayControllerMultiplayer = sky::FindObjectOfType<GameplayControllerMultiplayer>();
+  currentPowerupList.clear();
+  config = std::make_unique<AchievementConfig>();
+}
+
+bool PlayerInteractions::LocallyOwned() const {
+  sky::NetworkView* view = GetComponent<sky::NetworkView>();
+  return view && view->IsMine();
+}
+
+void PlayerInteractions::OnTriggerEnter(sky::Collider* other) {
+  if (!sky::IsAlive(other)) return;
+  sky::GameObject* go = other->gameObject();
+  if (go->CompareTag(kAvoidTag)) {
+    ObstacleAvoided(go);
+  } else if (go->CompareTag(kPowerupTag)) {
+    DropDestroyedEntries();
+    PowerupPickup* pickup = go->GetComponent<PowerupPickup>();
+    if (!pickup || !pickup->powerup) {
+      sky::Log::Warning(fmt::format("Power-up pickup '{}' has no power-up asset", go->name()));
+      return;
+    }
+    PlayPickupSound(*pickup->powerup);
+    PowerupPickedUp(go);
+  } else if (go->CompareTag(kObstaclesTag)) {
+    if (instaKill) {
+      if (HealthScript* health = playerHealth.Get()) health->TakeDamage(kInstaKillDamage);
+    }
+    ObstacleHit(go);
+  } else if (go->CompareTag(kCollectibleTag) && !isPowerupActive) {
+    CoinCollected(go);
+  } else if (go->CompareTag(kRaceOverTag)) {
+    RaceFinished();
+  }
+}
+
+void PlayerInteractions::PlayPickupSound(const Powerup& asset) {
+  const bool hasHub = GameController::Current() != nullptr;
+  switch (asset.powerupType) {
+    case PowerupType::SpeedIncrease:
+      if (hasHub) PlaySound(AudioType::BoostPU);
+      break;
+    case PowerupType::QuantumPulse:
+    case PowerupType::Magnet:
+      if (hasHub) PlaySound(AudioType::MagnetPU);
+      break;
+    case PowerupType::Shield:
+      if (hasHub) PlaySound(AudioType::ShieldPU);
+      break;
+    case PowerupType::DoubleCoins:
+      break;
+    default:
+      PlaySound(AudioType::collectableSFX);
+      break;
+  }
+}
+
+void PlayerInteractions::ObstacleAvoided(sky::GameObject* obstacle) {
+  GameController* hub = GameController::Current();
+  if (SelectedMode() == GameModes::Endless && sky::Random::Range(1, 10) <= 3) {
+    if (PlayerMovement* movement = GetComponent<PlayerMovement>()) movement->LookBack();
+  }
+  if (IObstacleSetup* setup = obstacle->GetComponentInParent<IObstacleSetup>()) {
+    setup->ObstacleAvoided(gameObject());
+  }
+  if (!hub) return;
+  if (AchievementsManager* achievements = TheAchievementsManager()) {
+    AchievementConfig report;
+    report.obstaclesType = ObstaclesType::None;
+    report.value = 1.0f;
+    report.isIncremental = true;
+    report.achievementType = AchievementType::Gameplay;
+    report.gameplayType = GameplayType::AvoidObstacle;
+    report.valueIncrement = true;
+    achievements->UpdateAchievementProgress(report);
+  }
+}
+
+void PlayerInteractions::ObstacleHit(sky::GameObject* obstacle) {
+  HealthScript* health = playerHealth.Get();
+  PlayerMovement* movement = GetComponent<PlayerMovement>();
+  const auto invincible = [health] { return health && health->isInvincible; };
+  if (!invincible() && movement) {
+    if (SelectedMode() == GameModes::Multiplayer && LocallyOwned()) {
+      movement->AddForce(kRaceHitPushSeconds, PushDirection::Back);
+    }
+    if (!invincible()) movement->PlayHitAnimation();
+  }
+  GameController* hub = GameController::Current();
+  if (hub && hub->isTutorial) {
+    // Obstacles do not act on the player while the tutorial teaches the controls.
+    if (movement) movement->MovePlayerBack(kTutorialSlideBack);
+    PlaySound(AudioType::BackHit);
+    return;
+  }
+  if (BaseObstacle* sounding = FindOnSelfChildrenOrParents<BaseObstacle>(obstacle)) sounding->PlayHitSound();
+  if (BaseObstacle* reacting = obstacle->GetComponentInParent<BaseObstacle>()) {
+    reacting->OnPlayerInteraction(gameObject());
+  }
+}
+
+void PlayerInteractions::CoinCollected(sky::GameObject* coin) {
+  PlaySound(AudioType::collectableSFX);
+  if (sky::Collider* collider = coin->GetComponent<sky::Collider>()) collider->set_enabled(false);
+  sky::Transform* coinTf = coin->transform();
+  if (sky::Transform* target = coinTransform.Get()) {
+    const sky::Vector3 goal = target->position();
+    sky::DOLocalMoveX(coinTf, goal.x, kCoinFlySeconds);
+    sky::DOLocalMoveY(coinTf, goal.y, kCoinFlySeconds);
+  }
+  sky::Ref<sky::GameObject> coinRef(coin);
+  sky::DOScale(coinTf, kCoinShrinkScale, kCoinShrinkSeconds).OnComplete([coinRef] {
+    if (sky::GameObject* c = coinRef.Get()) c->SetActive(false);
+  });
+
+  ScoreManager* score = _scoreManager.Get();
+  if (score) score->UpdateCoinText();
+  if (!GameController::Current()) return;
+  AchievementsManager* achievements = TheAchievementsManager();
+  if (!achievements || !config) return;
+  config->key.clear();
+  config->isIncremental = true;
+  config->value = score ? score->GetCoinsValue() : 0.0f;
+  config->achievementType = AchievementType::Gameplay;
+  config->gameplayType = GameplayType::CoinPickup;
+  config->valueIncrement = false;
+  achievements->UpdateAchievementProgress(*config);
+  config->key = kNoCoinsAchievement;
+  config->isIncremental = true;
+  config->value = score ? score->GetCoinsValue() : 0.0f;
+  config->achievementType = AchievementType::Gameplay;
+  config->gameplayType = GameplayType::CoinPickup;
+  config->valueIncrement = false;
+  achievements->ResetAchievementProgress(*config);
+}
+
+void PlayerInteractions::PowerupPickedUp(sky::GameObject* pickupObject) {
+  PowerupPickup* pickup = pickupObject->GetComponent<PowerupPickup>();
+  const std::shared_ptr<Powerup> asset = pickup ? pickup->powerup : nullptr;
+  sky::GameObject* effectTemplate = asset ? asset->powerupEffect.Get() : nullptr;
+  BasePowerup* templateEffect = effectTemplate ? effectTemplate->GetComponent<BasePowerup>() : nullptr;
+  if (!templateEffect) {
+    sky::Log::Error(fmt::format("Power-up '{}' cannot be picked up: its effect template has no power-up effect",
+                                asset ? asset->name() : pickupObject->name()));
+    return;
+  }
+  templateEffect->PlayerInteractionManager = this;
+
+  for (const sky::Ref<BasePowerup>& entry : currentPowerupList) {
+    BasePowerup* running = entry.Get();
+    if (running && running->powerup && running->powerup->powerupType == asset->powerupType) {
+      // A second pickup of a running kind restarts it rather than stacking.
+      EndEffectsByAsset(running->powerup.get());
+      break;
+    }
+  }
+
+  if (GameplayController* controller = _gameplayController.Get()) {
+    controller->UpdatePowerupBar(effectTemplate, asset->powerupDuration, asset->powerupType);
+  } else if (LocallyOwned()) {
+    if (GameplayControllerMultiplayer* race = _gameplayControllerMultiplayer.Get()) {
+      race->UpdatePowerupBar(asset->powerupDuration, asset->powerupType);
+    }
+  }
+
+  sky::GameObject* copy = sky::Instantiate(effectTemplate, transform()->position() + playerEffectSpawnOffset,
+                                           effectTemplate->transform()->rotation());
+  if (copy) {
+    currentPowerupList.emplace_back(copy->GetComponent<BasePowerup>());
+    copy->transform()->SetParent(transform());
+  }
+  pickupObject->SetActive(false);
+}
+
+void PlayerInteractions::EndEffectsByAsset(const Powerup* asset) {
+  const std::vector<sky::Ref<BasePowerup>> snapshot = currentPowerupList;
+  for (const sky::Ref<BasePowerup>& entry : snapshot) {
+    BasePowerup* effect = entry.Get();
+    if (effect && effect->powerup.get() == asset) static_cast<IPowerupSetup*>(effect)->DestroyPowerup();
+  }
+  DropDestroyedEntries();
+}
+
+void PlayerInteractions::DropDestroyedEntries() {
+  std::erase_if(currentPowerupList, [](const sky::Ref<BasePowerup>& e) {
+    BasePowerup* p = e.Get();
+    return !p || p->IsDestroyPending() || p->gameObject()->IsDestroyPending();
+  });
+}
+
+void PlayerInteractions::OnPowerUpEnd(BasePowerup* incomingPowerup) {
+  if (!sky::IsAlive(incomingPowerup)) return;
+  auto it = std::find_if(currentPowerupList.begin(), currentPowerupList.end(),
+                         [incomingPowerup](const sky::Ref<BasePowerup>& e) { return e.Get() == incomingPowerup; });
+  if (it != currentPowerupList.end()) currentPowerupList.erase(it);
+  const PowerupType type = incomingPowerup->powerup ? incomingPowerup->powerup->powerupType : PowerupType::None;
+  if (GameplayController* controller = _gameplayController.Get()) controller->RemovePowerUpBar(type);
+  if (GameplayControllerMultiplayer* race = _gameplayControllerMultiplayer.Get()) race->RemovePowerUpBar(type);
+}
+
+void PlayerInteractions::InstantiatePowerUpOnSnatch(BasePowerup* PowerupToSpawn) {
+  if (!sky::IsAlive(PowerupToSpawn) || !PowerupToSpawn->powerup) return;
+  const std::shared_ptr<Powerup> asset = PowerupToSpawn->powerup;
+  sky::GameObject* effectTemplate = asset->powerupEffect.Get();
+  BasePowerup* templateEffect = effectTemplate ? effectTemplate->GetComponent<BasePowerup>() : nullptr;
+  if (!templateEffect) {
+    sky::Log::Error(fmt::format("Power-up '{}' cannot be taken over: its effect template has no power-up effect",
+                                asset->name()));
+    return;
+  }
+  templateEffect->PlayerInteractionManager = this;
+
+  if (GameplayController* controller = _gameplayController.Get()) {
+    controller->UpdatePowerupBar(effectTemplate, asset->powerupDuration, asset->powerupType);
+  } else if (LocallyOwned()) {
+    sky::Log::Info("Updating UI");
+    if (GameplayControllerMultiplayer* race = _gameplayControllerMultiplayer.Get()) {
+      race->UpdatePowerupBar(asset->powerupDuration, asset->powerupType);
+    }
+  }
+
+  sky::GameObject* copy =
+      sky::Instantiate(effectTemplate, transform()->position(), effectTemplate->transform()->rotation());
+  if (!copy) return;
+  BasePowerup* effect = copy->GetComponent<BasePowerup>();
+  EndEffectsByAsset(effect ? effect->powerup.get() : nullptr);
+  currentPowerupList.emplace_back(effect);
+  copy->transform()->SetParent(transform());
+}
+
+void PlayerInteractions::DestroyAllCurrentPowerups() {
+  const std::vector<sky::Ref<BasePowerup>> snapshot = currentPowerupList;
+  for (const sky::Ref<BasePowerup>& entry : snapshot) {
+    BasePowerup* effect = entry.Get();
+    if (!effect) continue;
+    if (GameplayControllerMultiplayer* race = _gameplayControllerMultiplayer.Get()) {
+      race->RemovePowerUpBar(effect->powerup ? effect->powerup->powerupType : PowerupType::None);
+    }
+    static_cast<IPowerupSetup*>(effect)->DestroyPowerup();
+  }
+}
+
+void PlayerInteractions::RaceFinished() {
+  if (sky::RealtimeRoom* room = sky::Realtime::CurrentRoom()) {
+    if (const sky::RpcValue* flag = room->GetProperty(kHasRaceEnded)) {
+      bool ended = false;
+      if (!ParseBoolText(sky::RpcValueToString(*flag), ended)) {
+        sky::Log::Warning(fmt::format("Room property {} is not a boolean; the finish counts", kHasRaceEnded));
+      }
+      if (ended) return;
+    }
+    myCustomProperties = room->CustomProperties;
+    // The first finisher marks the race as over, so a finish seen after that news has arrived is ignored.
+    myCustomProperties[kHasRaceEnded] = true;
+    room->SetCustomProperties(myCustomProperties);
+  }
+  if (LocallyOwned()) {
+    if (GameplayControllerMultiplayer* race = _gameplayControllerMultiplayer.Get()) race->HitGameEndRPC();
+  }
+}
+
+void PlayerInteractions::Fields(sky::FieldVisitor& v) {
+  v("playerEffectSpawnOffset", playerEffectSpawnOffset);
+  v("coinTransform", coinTransform);
+  v("instaKill", instaKill);
+}
+
+}  // namespace skyvane

@@ -1,0 +1,96 @@
+#include "game/run/ScoreManager.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "game/achievements/AchievementConfig.h"
+#include "game/achievements/AchievementsManager.h"
+#include "game/core/GameController.h"
+#include "game/player/PlayerMovement.h"
+#include "game/run/GameplayController.h"
+#include "platform/ui/Text.h"
+
+namespace skyvane {
+
+SKY_REGISTER_COMPONENT(ScoreManager);
+
+void ScoreManager::Start() {
+  playerTransform = transform();
+  playerMovement = GetComponent<PlayerMovement>();
+  scoreIncrementMultiplier = static_cast<float>(scoreIncrementFactor) / 10.0f;
+  if (PlayerMovement* movement = playerMovement.Get()) {
+    movement->PlayerHasMoved.Add(this, &ScoreManager::StartScoreUpdater);
+  } else {
+    sky::Log::Warning(fmt::format("'{}' has a score manager but no movement: the distance score will not run",
+                                  gameObject()->name()));
+  }
+  _gameplayController = sky::FindObjectOfType<GameplayController>();
+  if (GameplayController* controller = _gameplayController.Get()) controller->SetScoreManager(this);
+}
+
+void ScoreManager::StartScoreUpdater() { StartCoroutine(ScoreRoutine()); }
+
+int64_t ScoreManager::RoundedScore(float score) {
+  if (!std::isfinite(score)) return 0;
+  const double r = std::nearbyint(static_cast<double>(score));
+  constexpr double kMax = static_cast<double>(std::numeric_limits<int64_t>::max() / 2);
+  return static_cast<int64_t>(std::fmax(-kMax, std::fmin(kMax, r)));
+}
+
+sky::Routine ScoreManager::ScoreRoutine() {
+  // Distance flown while the tutorial teaches the controls does not count.
+  co_await sky::WaitUntil([] {
+    GameController* hub = GameController::Current();
+    return !hub || !hub->isTutorial;
+  });
+  const float z0 = transform()->position().z;
+  for (;;) {
+    co_await sky::WaitForSeconds(kScoreInterval);
+    Score = (transform()->position().z - z0) * scoreIncrementMultiplier;
+    const int64_t rounded = RoundedScore(Score);
+    if (sky::Text* label = scoreText.Get()) label->set_text(fmt::format("{}", rounded));
+    SendScoreReport(rounded);
+  }
+}
+
+void ScoreManager::SendScoreReport(int64_t rounded) {
+  GameController* hub = GameController::Current();
+  AchievementsManager* achievements = hub ? hub->_AchievementManager.Get() : nullptr;
+  if (!achievements) return;
+  AchievementConfig report;
+  report.achievementType = AchievementType::Score;
+  report.gameplayType = GameplayType::None;
+  report.value = static_cast<float>(rounded);
+  report.isIncremental = true;
+  report.valueIncrement = false;
+  achievements->UpdateAchievementProgress(report);
+}
+
+void ScoreManager::UpdateCoinText() {
+  coinScore += coinMultiplier;
+  std::string text = fmt::format("{}", coinScore);
+  if (sky::Text* label = coinText.Get()) {
+    label->set_text(text);
+    text = label->text();
+  }
+  int32_t whole = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, whole);
+  if (ec != std::errc() || ptr != end) {
+    sky::Log::Error(fmt::format("Coin count '{}' is not a whole number; the run's coins were not updated", text));
+    return;
+  }
+  if (GameplayController* controller = _gameplayController.Get()) controller->SetCoinsValue(whole);
+}
+
+void ScoreManager::Fields(sky::FieldVisitor& v) {
+  v("scoreText", scoreText);
+  v("coinText", coinText);
+  v("scoreIncrementFactor", scoreIncrementFactor);
+  v("TwoXUI", TwoXUI);
+}
+
+}  // namespace skyvane
