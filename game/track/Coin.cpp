@@ -1,0 +1,7 @@
+#include "game/track/Coin.h"
+
+namespace skyvane {
+
+SKY_REGISTER_COMPONENT(Coin);
+
+}  // namespace skyvane
