@@ -1,5 +1,6 @@
-// The window executable: opens the SDL window, runs the engine with the GL renderer, and loads the first scene
-// of the build list (or the scene given with --scene); without game content it shows the corridor showcase.
+// The window executable: opens the SDL window, runs the game on the engine with the GL renderer, sound and the
+// real input devices, and loads the first scene of the build list (or the scene given with --scene); without
+// game content it shows the corridor showcase.
 //   skyvane [--scene NAME] [--width W --height H] [--fullscreen] [--fps N] [--screenshot FILE --frames N]
 #include <fmt/format.h>
 
@@ -8,8 +9,12 @@
 
 #include "platform/app/App.h"
 #include "platform/app/CorridorShowcase.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/core/Core.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/InputUpdateSystem.h"
+#include "platform/input/SdlInputBackend.h"
+#include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 
@@ -34,8 +39,13 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   {
     Engine engine;
+    ProjectSettings::Load();
+    AudioOutput::OpenDevice();
     auto& render = engine.GetOrAddSystem<RenderSystem>();
     render.SetBackend(&app.renderer());
+    SdlInputBackend input(InputSystem::Main());
+    InputUpdateSystem::EnsureFor(InputSystem::Main());
+    app.AddEventHook([&](const SDL_Event& e) { input.HandleEvent(e); });
     app.onFocusChanged = [&](bool focus) { engine.SetApplicationFocus(focus); };
 
     RegisterCorridorShowcase();
@@ -50,14 +60,19 @@ int main(int argc, char** argv) {
     exitCode = app.Run([&](float delta) { dt = delta; },
                        [&](GlRenderer&, int width, int height) {
                          Screen::SetSize(width, height);
+                         input.SetWindowSize(width, height);
                          Screen::SetFullScreen(app.fullscreen());
                          // The game can ask for another rate at any time; the loop follows.
                          if (Time::targetFrameRate() > 0) app.SetTargetFrameRate(Time::targetFrameRate());
                          engine.Step(dt);
                          if (engine.quitRequested()) app.services().Quit();
                        });
+    engine.Quit();
     render.SetBackend(nullptr);
   }
+  // Saved data is written as it changes; closing syncs it and the sound device goes last.
+  PlayerPrefs::Close();
+  AudioOutput::Close();
   app.Shutdown();
   return exitCode;
 }
