@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/ui/UiSystem.h"
@@ -17,6 +18,7 @@ std::vector<Canvas*>& Enabled() {
   static std::vector<Canvas*> list;
   return list;
 }
+SKY_PROGRAM_STATIC_RESET([] { Enabled().clear(); });
 }  // namespace
 
 const std::vector<Canvas*>& Canvas::allCanvases() { return Enabled(); }

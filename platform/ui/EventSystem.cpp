@@ -9,6 +9,7 @@
 #include "platform/core/Time.h"
 #include "platform/input/Gamepad.h"
 #include "platform/input/InputSystem.h"
+#include "platform/input/InputUpdateSystem.h"
 #include "platform/input/Keyboard.h"
 #include "platform/input/Mouse.h"
 #include "platform/input/Touchscreen.h"
@@ -29,9 +30,6 @@ GameObject* FindCommonRoot(GameObject* a, GameObject* b) {
       if (ta == tb) return ta->gameObject();
   return nullptr;
 }
-
-// Virtual pads of on-screen widgets are named after their layout with this prefix by the input system.
-bool IsOnScreenDevice(const InputDevice& d) { return d.name().rfind("OnScreen", 0) == 0; }
 }  // namespace
 
 GameObject* BaseEventData::selectedObject() const {
@@ -46,7 +44,11 @@ std::vector<GraphicRaycaster*>& EventSystem::raycasters() {
 
 EventSystem* EventSystem::current() {
   if (!Engine::HasCurrent()) return nullptr;
-  return &Engine::Current().GetOrAddSystem<EventSystem>();
+  Engine& e = Engine::Current();
+  if (EventSystem* es = e.GetSystem<EventSystem>()) return es;
+  // The pointers come from the input devices, so the input update must run every frame too.
+  InputUpdateSystem::EnsureFor(InputSystem::Main());
+  return &e.GetOrAddSystem<EventSystem>();
 }
 
 void EventSystem::OnEngineShutdown() {
@@ -324,7 +326,7 @@ void EventSystem::ReadDevices() {
   Vector2 move;
   bool submit = false, cancel = false;
   for (InputDevice* d : input.devices()) {
-    if (IsOnScreenDevice(*d)) continue;
+    if (input.IsVirtualDevice(*d)) continue;
     if (auto* k = dynamic_cast<Keyboard*>(d)) {
       auto held = [k](Key key) { return k->key(key).isPressed() ? 1.0f : 0.0f; };
       move.x += held(Key::RightArrow) + held(Key::D) - held(Key::LeftArrow) - held(Key::A);

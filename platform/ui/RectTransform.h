@@ -71,7 +71,11 @@ class RectTransform : public Transform {
 
  private:
   void Sync() const;
-  void Changed() { needsApply_ = true; }
+  // Setters apply at once, so a later move through the plain Transform setters is seen as such.
+  void Changed() {
+    needsApply_ = true;
+    Sync();
+  }
 
   Vector2 anchorMin_{0.5f, 0.5f};
   Vector2 anchorMax_{0.5f, 0.5f};
