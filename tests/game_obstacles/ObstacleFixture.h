@@ -29,11 +29,11 @@ inline const char* const kEffectClips[] = {"collision_SFX", "PulserHit", "Single
                                           "Bodyhit",       "Drillhit",  "collectable_SFX", "BackHit"};
 
 // The common settings of an obstacle prefab: 10 damage, two hit effects, pooled debris, random lanes.
-inline std::string ObstacleBase(bool destroyOnCollision = false) {
-  return fmt::format(R"("damageValue": 10, "RandomizeOnStart": true, "destroyOnCollision": {},
+inline std::string ObstacleBase(bool destroyOnCollision = false, bool randomLanes = true) {
+  return fmt::format(R"("damageValue": 10, "RandomizeOnStart": {}, "destroyOnCollision": {},
       "playerCollisionEffects": [{{"prefab": "HitSpark"}}, {{"prefab": "HitFlash"}}],
       "obstacleDestroyObjectTemplate": {{"prefab": "Debris"}})",
-                     destroyOnCollision ? "true" : "false");
+                     randomLanes ? "true" : "false", destroyOnCollision ? "true" : "false");
 }
 
 class ObstacleTest : public sky::test::EngineTest {
