@@ -272,7 +272,8 @@ void EventSystem::ProcessNavigation(Vector2 move, bool submit, bool cancel) {
     lastMoveDir_ = MoveDirection::None;
     consecutiveMoves_ = 0;
   } else {
-    bool fire = dir != lastMoveDir_ || now >= nextMoveTime_;
+    // A hair of slack: frame times summed in floating point land just short of the repeat time.
+    bool fire = dir != lastMoveDir_ || now + 1e-6 >= nextMoveTime_;
     if (fire) {
       if (!sel && firstSelectedGameObject.Get()) {
         SetSelectedGameObject(firstSelectedGameObject.Get());

@@ -102,7 +102,6 @@ void UiRenderer::Gather(Transform* t, Canvas* canvas, float alpha, bool clipped,
       const Matrix4x4& m = t->localToWorldMatrix();
       float pixelScale = std::sqrt(m.at(0, 1) * m.at(0, 1) + m.at(1, 1) * m.at(1, 1) + m.at(2, 1) * m.at(2, 1));
       if (pixelScale <= 1e-6f) continue;
-      ++stats_.graphics;
       uint32_t first = static_cast<uint32_t>(quads_.size());
       UiQuadCollector sink(quads_, m, multiply);
       g->Populate(sink, pixelScale);
@@ -115,6 +114,7 @@ void UiRenderer::Gather(Transform* t, Canvas* canvas, float alpha, bool clipped,
         continue;
       }
       items_.push_back({g->mainTexture(pixelScale), clip, clipped, first, count, bounds, 0});
+      ++stats_.graphics;
     }
   }
   for (size_t i = 0; i < t->children().size(); ++i)
