@@ -151,8 +151,9 @@ TEST_F(SaveDataTest, DuplicatesAndBadKeysDoNotTouchOtherData) {
   SaveData* first = PlaceSaveData("Slot");
   Step();
   first->SaveGameData(Record(7, 0, 1.0f));
-  sky::Ref<sky::GameObject> dup(sky::Instantiate(sky::Resources::LoadPrefab("SaveData")));
-  EXPECT_FALSE(dup) << "a second save-data object removes itself";
+  // The copy removes itself while it wakes, so the pointer Instantiate hands back is not safe to touch.
+  (void)sky::Instantiate(sky::Resources::LoadPrefab("SaveData"));
+  EXPECT_EQ(sky::FindObjectsOfType<SaveData>().size(), 1u) << "a second save-data object removes itself";
   EXPECT_EQ(GameController::Instance()->_saveDataManager.Get(), first);
 
   // A key the game keeps a setting under would overwrite that setting with the record.
