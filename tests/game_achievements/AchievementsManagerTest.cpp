@@ -1,0 +1,189 @@
+// The achievements manager as obstacles and the player report to it: groups by what an achievement counts,
+// filters, increments and absolute counts with baselines, completion on reaching the target, claiming, and
+// reports that change nothing (race, no tables, unknown group).
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "game/achievements/AchievementsManager.h"
+#include "game/core/GameController.h"
+#include "tests/support/EngineFixture.h"
+
+namespace skyvane {
+namespace {
+
+class AchievementsManagerTest : public sky::test::EngineTest {
+ protected:
+  // Writes an achievement asset; `fields` are its settings beyond the key.
+  void Define(const std::string& id, const std::string& fields) {
+    WriteContent("resources/" + id + ".json",
+                 fmt::format(R"({{"type": "Achievements", "achievementID": "{}", "isIncremental": true, {}}})", id,
+                             fields));
+    ids_.push_back(id);
+  }
+
+  AchievementsManager* Start(bool isDebug = true) {
+    hub = GameController::Instance();
+    auto* m = sky::GameObject::Create("Achievements")->AddComponent<AchievementsManager>();
+    for (const std::string& id : ids_) m->defaultAchievements.push_back(sky::Resources::Load<Achievements>(id));
+    m->isDebug = isDebug;
+    Step();
+    return m;
+  }
+
+  static AchievementConfig Report(GameplayType type, float value, bool increment,
+                                  AchievementType kind = AchievementType::Gameplay) {
+    AchievementConfig c;
+    c.isIncremental = true;
+    c.achievementType = kind;
+    c.gameplayType = type;
+    c.value = value;
+    c.valueIncrement = increment;
+    return c;
+  }
+
+  float Score(const std::string& id) { return sky::Resources::Load<Achievements>(id)->currentScore; }
+
+  GameController* hub = nullptr;
+  std::vector<std::string> ids_;
+};
+
+TEST_F(AchievementsManagerTest, ManagerRegistersInTheHubOnceAndSortsOpenIncrementalAchievementsIntoGroups) {
+  Define("avoid_any", R"("gameplayType": 7, "scoreToAchieve": 10)");
+  Define("score_run", R"("achievementsType": 0, "scoreToAchieve": 1000)");
+  Define("done", R"("gameplayType": 7, "achievementState": 1)");
+  Define("one_off", R"("gameplayType": 7, "isIncremental": false)");
+  AchievementsManager* m = Start();
+  EXPECT_EQ(hub->_AchievementManager.Get(), m);
+  EXPECT_EQ(m->gameObject()->scene().name(), "DontDestroyOnLoad");
+  sky::Ref<sky::GameObject> second(sky::GameObject::Create("Achievements2"));
+  second->AddComponent<AchievementsManager>();
+  EXPECT_FALSE(second) << "a second manager removes its object";
+
+  const auto& groups = m->testAcheivements.scoreAchievements;
+  ASSERT_EQ(groups.size(), 2u);
+  ASSERT_EQ(groups.at("AvoidObstacle").size(), 1u);
+  EXPECT_EQ(groups.at("AvoidObstacle")[0]->achievementID, "avoid_any");
+  EXPECT_EQ(groups.at("Score").size(), 1u);
+  EXPECT_EQ(m->GetActiveAchievementsList().size(), 3u);
+  EXPECT_EQ(m->GetCompletedAchievementsList().count("done"), 1u);
+}
+
+TEST_F(AchievementsManagerTest, AvoidReportsCountOnlyForAchievementsWithTheSameObstacleFilter) {
+  Define("avoid_any", R"("gameplayType": 7, "scoreToAchieve": 100)");
+  Define("avoid_pulsers", R"("gameplayType": 7, "obstacleType": 1, "scoreToAchieve": 100)");
+  Define("avoid_slickers", R"("gameplayType": 7, "obstacleType": 2, "scoreToAchieve": 100)");
+  AchievementsManager* m = Start();
+  auto avoided = [](ObstaclesType type) {
+    AchievementConfig c = Report(GameplayType::AvoidObstacle, 1, true);
+    c.obstaclesType = type;
+    return c;
+  };
+  AchievementConfig general = avoided(ObstaclesType::None);
+  m->UpdateAchievementProgress(general);
+  m->UpdateAchievementProgress(avoided(ObstaclesType::Pulser));
+  m->UpdateAchievementProgress(avoided(ObstaclesType::Pulser));
+  EXPECT_FLOAT_EQ(Score("avoid_any"), 1);
+  EXPECT_FLOAT_EQ(Score("avoid_pulsers"), 2);
+  EXPECT_FLOAT_EQ(Score("avoid_slickers"), 0);
+  EXPECT_FALSE(general.isIncremental) << "the manager aims the report at each achievement in turn";
+  EXPECT_EQ(general.key, "avoid_slickers");
+}
+
+TEST_F(AchievementsManagerTest, ReachingTheTargetExactlyCompletesAndTheAchievementLeavesItsGroupAfterThePass) {
+  Define("coins_5", R"("gameplayType": 1, "scoreToAchieve": 5)");
+  Define("coins_6", R"("gameplayType": 1, "scoreToAchieve": 6)");
+  AchievementsManager* m = Start();
+  int completions = 0;
+  m->OnAchievementComplete.Add([&] { ++completions; });
+  m->UpdateAchievementProgress(Report(GameplayType::CoinPickup, 5, false));
+  EXPECT_EQ(completions, 1);
+  EXPECT_TRUE(log.ContainsExact("Achievement Keycoins_5"));
+  EXPECT_EQ(m->ach_key, "coins_5");
+  EXPECT_EQ(m->GetCompletedAchievementsList().count("coins_5"), 1u);
+  EXPECT_EQ(m->GetActiveAchievementsList().count("coins_5"), 0u);
+  EXPECT_EQ(sky::Resources::Load<Achievements>("coins_5")->achievementState, AchievementState::Completed);
+  EXPECT_FLOAT_EQ(Score("coins_6"), 5) << "one short of its target: still open";
+  ASSERT_EQ(m->testAcheivements.scoreAchievements.at("CoinPickup").size(), 1u);
+
+  m->UpdateAchievementProgress(Report(GameplayType::CoinPickup, 9, false));
+  EXPECT_FLOAT_EQ(Score("coins_5"), 5) << "a completed achievement receives no further reports";
+  EXPECT_EQ(completions, 2);
+
+  m->ClaimAchievement("coins_5");
+  EXPECT_EQ(m->GetClaimedAchievementsList().count("coins_5"), 1u);
+  EXPECT_EQ(m->GetCompletedAchievementsList().count("coins_5"), 0u);
+  EXPECT_EQ(sky::Resources::Load<Achievements>("coins_5")->achievementState, AchievementState::Claimed);
+}
+
+TEST_F(AchievementsManagerTest, MultipleChecksMeasuresFromAMovableBaselineAndMarksTheReportForTheRestOfThePass) {
+  Define("since_coin", R"("achievementsType": 0, "multipleChecks": true, "scoreToAchieve": 5000)");
+  Define("run_total", R"("achievementsType": 0, "scoreToAchieve": 100000, "currentScore": 100)");
+  AchievementsManager* m = Start();
+  AchievementConfig score = Report(GameplayType::None, 4000, false, AchievementType::Score);
+  m->UpdateAchievementProgress(score);
+  EXPECT_TRUE(score.valueReset);
+  EXPECT_FLOAT_EQ(Score("since_coin"), 4000);
+  EXPECT_FLOAT_EQ(Score("run_total"), 4000 - 100) << "computed with valueReset set by the first in the pass";
+
+  AchievementConfig baseline;
+  baseline.key = "since_coin";
+  m->ResetAchievementProgress(baseline);
+  EXPECT_FLOAT_EQ(Score("since_coin"), 0);
+  score = Report(GameplayType::None, 9000, false, AchievementType::Score);
+  m->UpdateAchievementProgress(score);
+  EXPECT_FLOAT_EQ(Score("since_coin"), 5000);
+  EXPECT_EQ(m->GetCompletedAchievementsList().count("since_coin"), 1u);
+}
+
+TEST_F(AchievementsManagerTest, AbsoluteCountsWithoutABaselineMoveAddToTheProgressSavedAtStart) {
+  Define("coins_total", R"("gameplayType": 1, "scoreToAchieve": 1000, "currentScore": 40)");
+  AchievementsManager* m = Start();
+  m->UpdateAchievementProgress(Report(GameplayType::CoinPickup, 7, false));
+  EXPECT_FLOAT_EQ(Score("coins_total"), 47);
+  m->UpdateAchievementProgress(Report(GameplayType::CoinPickup, 9, false));
+  EXPECT_FLOAT_EQ(Score("coins_total"), 49);
+}
+
+TEST_F(AchievementsManagerTest, AMagnetPickupSendsTwoReportsThatCountForDifferentAchievements) {
+  Define("any_powerup", R"("gameplayType": 2, "scoreToAchieve": 100)");
+  Define("magnets", R"("gameplayType": 2, "powerupType": 4, "scoreToAchieve": 100)");
+  AchievementsManager* m = Start();
+  AchievementConfig any = Report(GameplayType::PowerupPickup, 1, true);
+  AchievementConfig magnet = any;
+  magnet.powerupType = PowerupType::Magnet;
+  m->UpdateAchievementProgress(any);
+  m->UpdateAchievementProgress(magnet);
+  EXPECT_FLOAT_EQ(Score("any_powerup"), 1);
+  EXPECT_FLOAT_EQ(Score("magnets"), 1);
+}
+
+TEST_F(AchievementsManagerTest, ReportsChangeNothingInTheRaceWithoutTablesOrForAGroupNobodyCounts) {
+  Define("avoid_any", R"("gameplayType": 7, "scoreToAchieve": 100)");
+  AchievementsManager* m = Start();
+  hub->selectedGameMode = GameModes::Multiplayer;
+  m->UpdateAchievementProgress(Report(GameplayType::AvoidObstacle, 1, true));
+  EXPECT_FLOAT_EQ(Score("avoid_any"), 0);
+  hub->selectedGameMode = GameModes::Endless;
+  m->UpdateAchievementProgress(Report(GameplayType::NoOfJumps, 1, true));
+  EXPECT_FLOAT_EQ(Score("avoid_any"), 0);
+  AchievementConfig unknown;
+  unknown.key = "no_such";
+  m->UpdateAchievementProgress(unknown);
+  EXPECT_TRUE(log.Contains("no_such"));
+  m->UpdateAchievementProgress(Report(GameplayType::AvoidObstacle, 1, true));
+  EXPECT_FLOAT_EQ(Score("avoid_any"), 1);
+}
+
+TEST_F(AchievementsManagerTest, WithoutTheDebugSwitchNoTablesAreBuiltAndReportsAreWithoutEffect) {
+  Define("avoid_any", R"("gameplayType": 7, "scoreToAchieve": 1, "currentScore": 3)");
+  AchievementsManager* m = Start(/*isDebug=*/false);
+  EXPECT_TRUE(m->testAcheivements.scoreAchievements.empty());
+  EXPECT_TRUE(m->GetActiveAchievementsList().empty());
+  m->UpdateAchievementProgress(Report(GameplayType::AvoidObstacle, 1, true));
+  EXPECT_FLOAT_EQ(Score("avoid_any"), 3);
+  EXPECT_FLOAT_EQ(sky::Resources::Load<Achievements>("avoid_any")->initialScore, 3) << "baselines are still taken";
+}
+
+}  // namespace
+}  // namespace skyvane
