@@ -17,6 +17,7 @@
 #include "game/track/PatchHolder.h"
 #include "game/track/PatchManager.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/prefs/DataDirectory.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "tests/support/EngineFixture.h"
@@ -34,6 +35,8 @@ struct EnvSpec {
   // Whether the first patch's volume is tagged "FirstPatch" (otherwise "PatchTrigger").
   bool firstPatchVolume = true;
   bool isFirstEnvironment = false;
+  // Further objects of the scene, each followed by a comma.
+  std::string extraObjects;
 };
 
 class TrackTest : public sky::test::EngineTest {
@@ -80,6 +83,7 @@ class TrackTest : public sky::test::EngineTest {
       objects += patch("s", spec.name + "_S", -1000.0f, spec.extraSpecialLength, true, PatchTrack::kSpecialPatchTag);
       specials = R"({"ref": "s"})";
     }
+    objects += spec.extraObjects;
     WriteContent("scenes/" + spec.name + ".json",
                  fmt::format(R"({{"objects": [{}
                      {{"name": "Holder", "components": [{{"type": "PatchHolder", "ActivePatches": [{}],
@@ -133,6 +137,13 @@ class TrackTest : public sky::test::EngineTest {
     std::vector<std::string> names;
     for (int i = 0; i < sky::SceneManager::sceneCount(); ++i) names.push_back(sky::SceneManager::GetSceneAt(i).name());
     return names;
+  }
+
+  // Lets the player appear (two seconds after the first environment) and sends it along +z.
+  void Fly(float speed) {
+    if (!player->activeSelf()) Seconds(2.1);
+    ASSERT_TRUE(player->activeSelf());
+    player->GetComponent<sky::Rigidbody>()->set_velocity({0, 0, speed});
   }
 
   // Steps whole seconds of game time at 60 frames a second.
