@@ -50,6 +50,7 @@ struct RigOptions {
   float interval = 2.0f;
   float cap = 30.0f;
   float totalHealth = 100.0f;
+  int scoreFactor = 10;
   bool gameplayController = true;
   bool multiplayer = false;
   bool gravity = false;
@@ -85,6 +86,7 @@ class PlayerRig : public sky::test::EngineTest {
     health->totalHealth = o.totalHealth;
     interactions = player->AddComponent<PlayerInteractions>();
     score = player->AddComponent<ScoreManager>();
+    score->scoreIncrementFactor = o.scoreFactor;
     player->SetActive(true);
     Step();
   }
