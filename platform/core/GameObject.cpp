@@ -152,13 +152,22 @@ void DontDestroyOnLoad(Object* obj) {
   Engine::Current().KeepAcrossLoads(go->transform()->root()->gameObject());
 }
 
+namespace {
+// Waking can destroy the copy at once (a duplicate service removes its own object): then there is nothing to
+// hand back.
+GameObject* WakeAndReturn(Engine& e, GameObject* go) {
+  uint32_t slot = go->handleSlot(), gen = go->handleGen();
+  e.WakeTree(go);
+  return ObjectRegistry::Alive(slot, gen) ? go : nullptr;
+}
+}  // namespace
+
 GameObject* Instantiate(const GameObject* original) {
   if (!original) return nullptr;
   Engine& e = Engine::Current();
   GameObject* go = e.CloneTree(original, nullptr, e.TargetSceneForNewObjects());
   go->transform()->SetPositionAndRotation(original->transform()->position(), original->transform()->rotation());
-  e.WakeTree(go);
-  return go;
+  return WakeAndReturn(e, go);
 }
 
 GameObject* Instantiate(const GameObject* original, Transform* parent, bool instantiateInWorldSpace) {
@@ -168,8 +177,7 @@ GameObject* Instantiate(const GameObject* original, Transform* parent, bool inst
   if (instantiateInWorldSpace) {
     go->transform()->SetPositionAndRotation(original->transform()->position(), original->transform()->rotation());
   }
-  e.WakeTree(go);
-  return go;
+  return WakeAndReturn(e, go);
 }
 
 GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation, Transform* parent) {
@@ -177,8 +185,7 @@ GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion
   Engine& e = Engine::Current();
   GameObject* go = e.CloneTree(original, parent, parent ? parent->gameObject()->sceneData() : e.TargetSceneForNewObjects());
   go->transform()->SetPositionAndRotation(position, rotation);
-  e.WakeTree(go);
-  return go;
+  return WakeAndReturn(e, go);
 }
 
 void ForEachSceneObject(bool includeInactive, const std::function<void(GameObject*)>& fn) {

@@ -98,3 +98,24 @@ TEST_F(InstantiateTest, PrefabThatContainsItselfIsRefused) {
 
 }  // namespace
 }  // namespace sky
+
+namespace sky {
+namespace {
+
+class SelfRemover : public Behaviour {
+ public:
+  void Awake() override { DestroyImmediate(gameObject()); }
+};
+SKY_REGISTER_COMPONENT(SelfRemover);
+
+TEST_F(InstantiateTest, CopyThatRemovesItselfOnWakingGivesNothingBack) {
+  WriteContent("prefabs/Service.json", R"({"name": "Service", "components": [{"type": "SelfRemover"}]})");
+  GameObject* tpl = Resources::LoadPrefab("Service");
+  ASSERT_NE(tpl, nullptr);
+  EXPECT_EQ(Instantiate(tpl), nullptr);
+  EXPECT_EQ(Instantiate(tpl, Vector3{1, 2, 3}, Quaternion::identity()), nullptr);
+  EXPECT_EQ(Instantiate(tpl, static_cast<Transform*>(nullptr)), nullptr);
+}
+
+}  // namespace
+}  // namespace sky
