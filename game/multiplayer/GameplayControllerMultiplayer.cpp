@@ -7,6 +7,7 @@
 #include "game/player/PlayerInteractions.h"
 #include "game/player/PlayerMovement.h"
 #include "game/run/HudBars.h"
+#include "game/track/PatchDetector.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Image.h"
 
@@ -57,6 +58,10 @@ void GameplayControllerMultiplayer::GameEnded(bool hasWon) {
     if (auto* movement = local->GetComponent<PlayerMovement>()) movement->set_enabled(false);
     if (auto* body = local->GetComponent<sky::Rigidbody>()) body->set_isKinematic(true);
     if (auto* interactions = local->GetComponent<PlayerInteractions>()) interactions->set_enabled(false);
+    if (auto* detector = local->GetComponent<PatchDetector>()) {
+      detector->SetAllPatches(false);
+      detector->set_enabled(false);
+    }
   }
   sky::Log::Info(hasWon ? "Race won" : "Race lost");
 }

@@ -16,7 +16,9 @@
 #include "game/player/PlayerMovement.h"
 #include "game/powerups/BasePowerup.h"
 #include "game/powerups/PowerupPickup.h"
+#include "game/track/PatchManager.h"
 #include "game/run/GameplayController.h"
+#include "game/run/TutorialManager.h"
 #include "game/run/ScoreManager.h"
 #include "platform/physics/Collider.h"
 #include "platform/realtime/NetworkView.h"
@@ -143,6 +145,16 @@ void PlayerInteractions::PlayPickupSound(const Powerup& asset) {
 
 void PlayerInteractions::ObstacleAvoided(sky::GameObject* obstacle) {
   GameController* hub = GameController::Current();
+  if (PatchManager::Instance && hub && hub->isTutorial) {
+    // A tutorial obstacle, once passed, makes way for the next step.
+    sky::Transform* parent = obstacle->transform()->parent();
+    (parent ? parent->gameObject() : obstacle)->SetActive(false);
+    if (TutorialManager* tutorial = sky::FindObjectOfType<TutorialManager>()) {
+      tutorial->ReturnUI();
+      tutorial->TutorialInteraction();
+    }
+    return;
+  }
   if (SelectedMode() == GameModes::Endless && sky::Random::Range(1, 10) <= 3) {
     if (PlayerMovement* movement = GetComponent<PlayerMovement>()) movement->LookBack();
   }

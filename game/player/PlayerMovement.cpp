@@ -8,6 +8,7 @@
 #include "game/core/EventManager.h"
 #include "game/core/GameController.h"
 #include "game/multiplayer/GameplayControllerMultiplayer.h"
+#include "game/multiplayer/PatchManagerMultiplayer.h"
 #include "game/player/ControlsManager.h"
 #include "game/player/HealthScript.h"
 #include "platform/anim/Animator.h"
@@ -139,6 +140,9 @@ void PlayerMovement::Start() {
       // Keeps the opponent's copy out of environment scenes, which are unloaded as the race goes on.
       sky::Scene race = sky::SceneManager::GetSceneByName(kRaceSceneName);
       if (race.IsValid()) sky::SceneManager::MoveGameObjectToScene(gameObject(), race);
+    }
+    if (LocallyOwned()) {
+      if (PatchManagerMultiplayer* track = PatchManagerMultiplayer::Instance.Get()) track->Player = gameObject();
     }
   }
 

@@ -6,6 +6,8 @@
 #include "game/obstacles/BaseObstacle.h"
 #include "game/powerups/BasePowerup.h"
 #include "game/powerups/PowerupPickup.h"
+#include "game/run/TutorialManager.h"
+#include "game/track/PatchManager.h"
 #include "platform/realtime/Realtime.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -185,6 +187,33 @@ TEST_F(InteractionsTest, DuringTheTutorialAHitSlidesTheAvatarBackAndSparesItTheO
   EXPECT_FALSE(movement->isPlayerRunning);
   StepSeconds(1.05);
   EXPECT_NEAR(player->transform()->position().z, z - 7.0f, 0.6f);
+}
+
+TEST_F(InteractionsTest, PassingATutorialObstacleAdvancesTheTutorialInsteadOfReporting) {
+  Build();
+  AchievementsManager* achievements = StartAchievements({Counting("avoids", GameplayType::AvoidObstacle, 100)});
+  sky::GameObject* track = sky::GameObject::Create("Track");
+  track->SetActive(false);  // present, but not running its environments
+  PatchManager::Instance = track->AddComponent<PatchManager>();
+  sky::GameObject* tutorialObject = sky::GameObject::Create("Tutorial");
+  tutorialObject->SetActive(false);
+  auto* tutorial = tutorialObject->AddComponent<TutorialManager>();
+  tutorial->m_PlayerMovement = movement;
+  tutorial->m_ControlsManager = controls;
+  tutorial->HealthController = health;
+  tutorialObject->SetActive(true);
+  StepSeconds(0.5);  // the first step (up) has begun
+  ASSERT_TRUE(hub->isTutorial);
+  ASSERT_EQ(controls->InputStates, ControlsManager::InputStatesEnum::OnlyUp);
+
+  sky::GameObject* avoid = nullptr;
+  ProbeObstacle* obstacle = Obstacle(5.0f, &avoid);
+  Touch(avoid);
+  EXPECT_FALSE(obstacle->gameObject()->activeSelf()) << "the passed obstacle is put away";
+  EXPECT_EQ(tutorial->UICount, 1);
+  EXPECT_EQ(controls->InputStates, ControlsManager::InputStatesEnum::OnlyDown) << "the next step teaches down";
+  EXPECT_EQ(obstacle->avoids, 0);
+  EXPECT_FLOAT_EQ(achievements->activeAchievements.at("avoids")->currentScore, 0.0f);
 }
 
 TEST_F(InteractionsTest, ASecondPickupOfARunningKindRestartsItWithAFullBar) {

@@ -3,6 +3,7 @@
 #include "tests/game_player/PlayerRig.h"
 
 #include "game/multiplayer/GameplayControllerMultiplayer.h"
+#include "game/multiplayer/PatchManagerMultiplayer.h"
 #include "platform/anim/ParticleSystem.h"
 #include "platform/camera/FollowCamera.h"
 #include "platform/realtime/Realtime.h"
@@ -300,6 +301,10 @@ class RaceMovementTest : public PlayerRig {
     race->gameoverScreen = sky::GameObject::Create("GameOver");
     race->gameoverScreen->SetActive(false);
     camera = sky::GameObject::Create("Camera")->AddComponent<sky::FollowCamera>();
+    sky::GameObject* trackObject = sky::GameObject::Create("RaceTrack");
+    trackObject->SetActive(false);
+    track = trackObject->AddComponent<PatchManagerMultiplayer>();
+    PatchManagerMultiplayer::Instance = track;
   }
   void BuildRacer(bool mine) {
     RigOptions o;
@@ -324,6 +329,7 @@ class RaceMovementTest : public PlayerRig {
     Step();
   }
   GameplayControllerMultiplayer* race = nullptr;
+  PatchManagerMultiplayer* track = nullptr;
   sky::FollowCamera* camera = nullptr;
   sky::NetworkView* view = nullptr;
 };
@@ -335,6 +341,7 @@ TEST_F(RaceMovementTest, TheOwnAvatarDrawsASpeedBonusAndTakesTheCamera) {
   EXPECT_LE(bonus, 1.3f);
   EXPECT_FLOAT_EQ(movement->LastSetVelocity, 10.0f) << "the bonus is not a speed step";
   EXPECT_EQ(camera->Follow.Get(), cameraTarget->transform());
+  EXPECT_EQ(track->Player.Get(), player) << "the own avatar drives the race track";
 
   view->Deliver("SetSpeed", {0.5f});
   EXPECT_FLOAT_EQ(movement->Velocity, 10.5f + bonus);
@@ -349,6 +356,7 @@ TEST_F(RaceMovementTest, TheOpponentsCopyOnlyTakesRemoteCalls) {
   BuildRacer(false);
   EXPECT_FLOAT_EQ(movement->Velocity, 10.0f) << "only the owner draws the bonus and tells the other";
   EXPECT_EQ(camera->Follow.Get(), nullptr);
+  EXPECT_EQ(track->Player.Get(), nullptr);
   hub->isGameStarted = true;
   StepSeconds(0.5);
   EXPECT_FALSE(movement->HasPlayerStartedMoving());
