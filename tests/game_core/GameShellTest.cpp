@@ -176,3 +176,30 @@ TEST_F(GameShellTest, LoadingCharacterSwitchesToItsSecondAnimation) {
 
 }  // namespace
 }  // namespace skyvane
+
+#include "game/core/LoadingHelper.h"
+#include "platform/ui/RectTransform.h"
+
+namespace skyvane {
+namespace {
+
+TEST_F(GameShellTest, LoadingOverlayWritesItsLabelThenShowsOrHides) {
+  auto* overlay = sky::GameObject::CreateWithTransform("Overlay", sky::ComponentTypeOf<sky::RectTransform>());
+  auto* helper = overlay->AddComponent<LoadingHelper>();
+  auto* status = sky::GameObject::CreateWithTransform("Status", sky::ComponentTypeOf<sky::RectTransform>(),
+                                                      overlay->transform())->AddComponent<sky::Text>();
+  auto* loading = sky::GameObject::CreateWithTransform("Loading", sky::ComponentTypeOf<sky::RectTransform>(),
+                                                       overlay->transform())->AddComponent<sky::Text>();
+  helper->statusText = status;
+  helper->loadingText = loading;
+  helper->SetLoading(false, "Joining room...");
+  EXPECT_EQ(loading->text(), "Joining room...");
+  EXPECT_FALSE(overlay->activeSelf());
+  helper->SetStatusText(true, "Waiting for the other player");
+  EXPECT_EQ(status->text(), "Waiting for the other player");
+  EXPECT_EQ(loading->text(), "Joining room...");
+  EXPECT_TRUE(overlay->activeSelf());
+}
+
+}  // namespace
+}  // namespace skyvane
