@@ -2,6 +2,7 @@
 
 #include "platform/input/InputSystem.h"
 #include "platform/input/Pointer.h"
+#include "platform/ui/EventSystem.h"
 
 namespace skyvane {
 
@@ -13,6 +14,8 @@ void InputControls::Start() {
 }
 
 void InputControls::Update() {
+  // A press on a button or a slider belongs to the interface, not to steering.
+  if (sky::EventSystem* events = sky::EventSystem::current(); events && events->currentSelectedGameObject()) return;
   sky::Pointer* pointer = sky::InputSystem::Main().GetDevice<sky::Pointer>();
   if (!pointer) return;
   const float x = pointer->position().ReadValue<sky::Vector2>().x;

@@ -1,7 +1,10 @@
 // The movement gate and the life of the gameplay actions.
 #include "tests/game_player/PlayerRig.h"
 
+#include "game/player/InputControls.h"
+#include "game/player/NewPlayerControls.h"
 #include "platform/input/NimbrelSkyvane.h"
+#include "platform/ui/EventSystem.h"
 
 namespace skyvane::test {
 namespace {
@@ -88,6 +91,60 @@ TEST_F(ControlsTest, GameOverSwitchesTheGameplayActionsOffForGood) {
   manager->set_enabled(false);
   EXPECT_EQ(EventManager::OnGameOver.Contains(manager, &ControlsManager::DisableOnGameOver), false)
       << "a disabled manager no longer listens";
+}
+
+TEST_F(ControlsTest, TheSimpleFlightControllerKeepsInsideItsBoundsAndTiltsTowardsTheSteering) {
+  sky::GameObject* go = sky::GameObject::Create("Glider");
+  go->SetActive(false);
+  auto* body = go->AddComponent<sky::Rigidbody>();
+  body->set_useGravity(false);
+  auto* glider = go->AddComponent<NewPlayerControls>();
+  glider->Velocity = 100.0f;
+  glider->StrafeSpeed = 10.0f;
+  glider->TiltSpeed = 90.0f;
+  glider->InputX = 1.0f;
+  glider->InputY = -1.0f;
+  glider->XMin = -2.0f;
+  glider->XMax = 2.0f;
+  glider->YMin = -1.0f;
+  glider->YMax = 3.0f;
+  go->SetActive(true);
+  Step(90);
+  EXPECT_NEAR(go->transform()->position().x, 2.0f, 1e-4f);
+  EXPECT_NEAR(go->transform()->position().y, -1.0f, 1e-4f);
+  const sky::Quaternion tilt = sky::Quaternion::Euler(20.0f, 0.0f, -20.0f);
+  EXPECT_GT(std::fabs(sky::Quaternion::Dot(go->transform()->localRotation(), tilt)), 0.9999f);
+}
+
+TEST_F(ControlsTest, ThePointerTrackerFollowsTheDragUnlessTheInterfaceHasTheFocus) {
+  auto* tracker = sky::GameObject::Create("Tracker")->AddComponent<InputControls>();
+  devices.MoveMouseTo({100.0f, 50.0f});
+  Step();
+  EXPECT_TRUE(tracker->firstTouch());
+  EXPECT_FALSE(devices.system().settings().multiTouchEnabled);
+  devices.Press(devices.mouse().leftButton());
+  Step();
+  EXPECT_TRUE(tracker->TouchDown());
+  EXPECT_FALSE(tracker->firstTouch());
+  devices.MoveMouseTo({130.0f, 50.0f});
+  Step();
+  EXPECT_FLOAT_EQ(tracker->Horizontal(), 30.0f);
+  devices.Release(devices.mouse().leftButton());
+  Step();
+  EXPECT_FALSE(tracker->TouchDown());
+  EXPECT_FLOAT_EQ(tracker->Horizontal(), 0.0f);
+
+  devices.Press(devices.mouse().leftButton());
+  Step();
+  sky::EventSystem::current()->SetSelectedGameObject(sky::GameObject::Create("Slider"));
+  devices.MoveMouseTo({180.0f, 50.0f});
+  Step();
+  EXPECT_FLOAT_EQ(tracker->Horizontal(), 0.0f) << "a drag while a control is selected is the interface's";
+  sky::EventSystem::current()->SetSelectedGameObject(nullptr);
+  devices.MoveMouseTo({190.0f, 50.0f});
+  Step();
+  EXPECT_FLOAT_EQ(tracker->Horizontal(), 60.0f) << "measured from the last position it tracked";
+  devices.system().settings().multiTouchEnabled = true;
 }
 
 }  // namespace
