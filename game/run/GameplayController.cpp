@@ -6,11 +6,14 @@
 
 #include "game/core/EventManager.h"
 #include "game/core/GameController.h"
+#include "game/core/GamePreferences.h"
 #include "game/core/SoundController.h"
 #include "game/run/HudBars.h"
 #include "game/run/ScoreManager.h"
+#include "platform/prefs/PlayerPrefs.h"
 #include "platform/tween/Tweening.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/OnScreenJoystick.h"
 #include "platform/ui/Text.h"
 
 namespace skyvane {
@@ -37,6 +40,14 @@ void GameplayController::Start() {
     if (SoundController* sound = hub->_soundController.Get()) sound->PlayAudio(AudioType::gamePlayBg);
   }
   if (!_scoreManager) _scoreManager = sky::FindObjectOfType<ScoreManager>();
+  // A player who has seen the tutorial steers with the floating joystick from the start; otherwise the
+  // tutorial brings its own.
+  if (sky::PlayerPrefs::GetInt(GamePreferences::TutorialKey, 0) == 1) {
+    if (sky::GameObject* stick = joystick.Get()) {
+      stick->SetActive(true);
+      if (auto* floating = stick->GetComponent<sky::FloatingJoystick>()) floating->set_enabled(true);
+    }
+  }
 }
 
 void GameplayController::GamePlayStarted() {
@@ -45,6 +56,21 @@ void GameplayController::GamePlayStarted() {
 
 void GameplayController::PauseGame() { sky::Time::set_timeScale(0.0f); }
 void GameplayController::ResumeGame() { sky::Time::set_timeScale(1.0f); }
+
+void GameplayController::PlayAgain() {
+  sky::SceneManager::LoadScene(1);
+  GameController* hub = GameController::Current();
+  if (SoundController* sound = hub ? hub->_soundController.Get() : nullptr) {
+    if (sound->_soundManager) sound->_soundManager->currentTrackIndex = 0;
+  }
+}
+
+void GameplayController::StartMainMeneScene() { sky::SceneManager::LoadScene(0); }
+
+void GameplayController::PlayClickSFX() {
+  GameController* hub = GameController::Current();
+  if (SoundController* sound = hub ? hub->_soundController.Get() : nullptr) sound->PlayAudio(AudioType::clickSFX);
+}
 
 sky::GameObject* GameplayController::BarPanel(PowerupType type) const {
   switch (type) {

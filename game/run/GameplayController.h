@@ -59,6 +59,9 @@ class GameplayController : public sky::Behaviour {
   void SetScoreManager(ScoreManager* _Manager) { _scoreManager = _Manager; }
   void PauseGame();
   void ResumeGame();
+  void PlayAgain();
+  void StartMainMeneScene();
+  void PlayClickSFX();
   void GamePlayStarted();
 
   void Awake() override;
