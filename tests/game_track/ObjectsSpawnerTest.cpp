@@ -151,6 +151,42 @@ TEST_F(ObjectsSpawnerTest, WavesGoAheadOfThePlayerInRowsNineMetresApartWithCoins
   }
 }
 
+TEST_F(ObjectsSpawnerTest, WhatThePlayerLeavesBehindGoesBackToThePoolSoThePoolStopsGrowing) {
+  StartSpawner(100);
+  movement->firstTouch = false;
+  auto sizes = [&] {
+    std::vector<size_t> n;
+    for (const char* name : {"Laser", "Fan", "Coins", "Shield"}) n.push_back(pool->FindPool(name)->poolObject.size());
+    return n;
+  };
+  // Flying on at 30 m/s, with nothing collected or destroyed on the way.
+  float z = 0.0f;
+  auto fly = [&](double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+      z += 0.5f;
+      PlayerAt(z);
+      Step();
+    }
+  };
+  fly(120);
+  // Two minutes hold about a hundred waves: a pool that kept everything would hold some 200 obstacles. Only
+  // what lies between 30 m behind and 48 m ahead is out, so the pools stay near their first size.
+  const std::vector<size_t> n = sizes();
+  EXPECT_LE(n[0] + n[1], 14u);
+  EXPECT_LE(n[2], 4u);
+  EXPECT_LE(n[3], 4u);
+  int out = 0;
+  for (const char* name : {"Laser", "Fan", "Coins", "Shield"}) {
+    for (const auto& r : pool->FindPool(name)->poolObject) {
+      if (!r._object->activeSelf()) continue;
+      ++out;
+      // Returned at the routine's next look, at most 0.3 s (9 m) after passing the 30 m line.
+      EXPECT_GE(r._object->transform()->position().z, z - 30.0f - 9.0f) << name;
+    }
+  }
+  EXPECT_GT(out, 0) << "what lies ahead stays out";
+}
+
 TEST_F(ObjectsSpawnerTest, AfterGameOverTheSpawnerOnlyWaits) {
   StartSpawner(100);
   movement->firstTouch = false;
