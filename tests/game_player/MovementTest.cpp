@@ -367,3 +367,50 @@ TEST_F(RaceMovementTest, TheOpponentsCopyOnlyTakesRemoteCalls) {
 
 }  // namespace
 }  // namespace skyvane::test
+
+namespace skyvane::test {
+namespace {
+
+TEST_F(MovementTest, APlayerPrefabFileConfiguresEveryComponent) {
+  WriteContent("prefabs/Player.json", R"({
+    "name": "Player", "tag": "Player",
+    "components": [
+      {"type": "Rigidbody", "useGravity": false},
+      {"type": "CapsuleCollider"},
+      {"type": "PlayerMovement", "Velocity": 12.5, "StrafeSpeed": 7, "IncreaseFactor": 0.5, "SpeedTimer": 3,
+       "MaxVelocityCap": 40, "isPlayerRunning": true, "isMultiplayer": false, "RB": {"ref": "player"},
+       "FrontCamera": {"ref": "front"}},
+      {"type": "HealthScript", "totalHealth": 250},
+      {"type": "PlayerInteractions", "playerEffectSpawnOffset": [0, 0.5, 1], "instaKill": true,
+       "coinTransform": {"ref": "front"}},
+      {"type": "ScoreManager", "scoreIncrementFactor": 20}
+    ],
+    "id": "player",
+    "children": [{"id": "front", "name": "FrontCamera", "active": false}]})");
+  GameController::Instance();
+  sky::GameObject* copy = sky::Instantiate(sky::Resources::LoadPrefab("Player"));
+  ASSERT_NE(copy, nullptr);
+  Step();
+  auto* m = copy->GetComponent<PlayerMovement>();
+  ASSERT_NE(m, nullptr);
+  EXPECT_FLOAT_EQ(m->Velocity, 12.5f);
+  EXPECT_FLOAT_EQ(m->LastSetVelocity, 12.5f);
+  EXPECT_FLOAT_EQ(m->StrafeSpeed, 7.0f);
+  EXPECT_FLOAT_EQ(m->IncreaseFactor, 0.5f);
+  EXPECT_FLOAT_EQ(m->SpeedTimer, 3.0f);
+  EXPECT_FLOAT_EQ(m->MaxVelocityCap, 40.0f);
+  EXPECT_EQ(m->RB.Get(), copy->GetComponent<sky::Rigidbody>()) << "references point into the copy";
+  ASSERT_NE(m->FrontCamera.Get(), nullptr);
+  EXPECT_EQ(m->FrontCamera->transform()->parent(), copy->transform());
+  EXPECT_FLOAT_EQ(copy->GetComponent<HealthScript>()->currentHealth, 250.0f);
+  auto* p = copy->GetComponent<PlayerInteractions>();
+  EXPECT_TRUE(p->instaKill);
+  EXPECT_FLOAT_EQ(p->playerEffectSpawnOffset.z, 1.0f);
+  EXPECT_EQ(p->coinTransform.Get(), m->FrontCamera->transform());
+  EXPECT_EQ(p->playerHealth.Get(), copy->GetComponent<HealthScript>());
+  EXPECT_FLOAT_EQ(copy->GetComponent<ScoreManager>()->scoreIncrementMultiplier, 2.0f);
+  EXPECT_EQ(log.CountLevel(sky::LogLevel::Error), 0);
+}
+
+}  // namespace
+}  // namespace skyvane::test
