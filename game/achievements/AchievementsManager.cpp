@@ -6,6 +6,8 @@
 
 #include "game/core/GameController.h"
 #include "game/core/PersistentService.h"
+#include "game/run/GameplayController.h"
+#include "game/run/ScoreManager.h"
 
 namespace skyvane {
 
@@ -152,6 +154,7 @@ void AchievementsManager::CompleteAchievement(const std::string& achievementKey)
   completedAchievements[ach_key] = achievement;
   _deleteCompleted.push_back(achievement);
   achievement->achievementState = AchievementState::Completed;
+  if (GameplayController* run = sky::FindObjectOfType<GameplayController>()) run->IncreaseAchievement();
 }
 
 void AchievementsManager::AddClaimedAchievements(const std::string& achievementKey) {

@@ -7,6 +7,8 @@
 
 #include "game/achievements/AchievementsManager.h"
 #include "game/core/GameController.h"
+#include "game/run/GameplayController.h"
+#include "game/run/ScoreManager.h"
 #include "tests/support/EngineFixture.h"
 
 namespace skyvane {
@@ -96,8 +98,11 @@ TEST_F(AchievementsManagerTest, ReachingTheTargetExactlyCompletesAndTheAchieveme
   AchievementsManager* m = Start();
   int completions = 0;
   m->OnAchievementComplete.Add([&] { ++completions; });
+  auto* run = sky::GameObject::Create("Gameplay")->AddComponent<GameplayController>();
+  const int32_t unlockedBefore = run->achievementsUnlockedInSession;
   m->UpdateAchievementProgress(Report(GameplayType::CoinPickup, 5, false));
   EXPECT_EQ(completions, 1);
+  EXPECT_EQ(run->achievementsUnlockedInSession, unlockedBefore + 1) << "the run counts it";
   EXPECT_TRUE(log.ContainsExact("Achievement Keycoins_5"));
   EXPECT_EQ(m->ach_key, "coins_5");
   EXPECT_EQ(m->GetCompletedAchievementsList().count("coins_5"), 1u);
