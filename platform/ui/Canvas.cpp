@@ -7,6 +7,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/ui/UiComponentKinds.h"
 #include "platform/ui/UiSystem.h"
 
 namespace sky {
@@ -27,7 +28,8 @@ void Canvas::set_scaleFactor(float s) { scaleFactor_ = s > 1e-4f ? s : 1e-4f; }
 
 bool Canvas::isRootCanvas() const {
   for (Transform* t = transform()->parent(); t; t = t->parent()) {
-    if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) return false;
+    auto* c = FindUiComponent<Canvas>(t->gameObject(), kUiCanvas);
+    if (c && c->isActiveAndEnabled()) return false;
   }
   return true;
 }
@@ -35,7 +37,8 @@ bool Canvas::isRootCanvas() const {
 Canvas* Canvas::rootCanvas() {
   Canvas* root = this;
   for (Transform* t = transform()->parent(); t; t = t->parent()) {
-    if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) root = c;
+    auto* c = FindUiComponent<Canvas>(t->gameObject(), kUiCanvas);
+    if (c && c->isActiveAndEnabled()) root = c;
   }
   return root;
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/CanvasGroup.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/ui/UiComponentKinds.h"
 
 namespace sky {
 
@@ -11,7 +12,7 @@ namespace {
 template <class F>
 void ForEachGroup(const GameObject* go, F&& fn) {
   for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
-    auto* g = t->gameObject()->GetComponent<CanvasGroup>();
+    auto* g = FindUiComponent<CanvasGroup>(t->gameObject(), kUiCanvasGroup);
     if (!g || !g->enabled()) continue;
     if (!fn(*g)) return;
     if (g->ignoreParentGroups) return;

@@ -344,8 +344,7 @@ void EventSystem::ReadDevices() {
 }
 
 void EventSystem::OnFrameStart() {
-  // Rays must see this frame's layout.
-  UiSystem::Get().UpdateCanvases();
+  UiSystem::Get().PrepareForEvents();
   if (readInputDevices) ReadDevices();
 }
 

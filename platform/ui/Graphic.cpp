@@ -5,6 +5,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiComponentKinds.h"
 
 namespace sky {
 
@@ -20,7 +21,8 @@ Graphic::~Graphic() { StopFade(); }
 
 Canvas* Graphic::canvas() const {
   for (Transform* t = transform(); t; t = t->parent()) {
-    if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) return c;
+    auto* c = FindUiComponent<Canvas>(t->gameObject(), kUiCanvas);
+    if (c && c->isActiveAndEnabled()) return c;
   }
   return nullptr;
 }

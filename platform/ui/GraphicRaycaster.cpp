@@ -9,6 +9,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/RectMask2D.h"
+#include "platform/ui/UiComponentKinds.h"
 
 namespace sky {
 
@@ -63,26 +64,21 @@ struct RayWalk {
   void Visit(Transform* t, bool blocks, bool clipped, bool isRoot) {
     GameObject* go = t->gameObject();
     if (!go->activeInHierarchy()) return;
-    if (!isRoot) {
-      auto* nested = go->GetComponent<Canvas>();
-      auto* ownRaycaster = go->GetComponent<GraphicRaycaster>();
-      if (nested && nested->isActiveAndEnabled() && ownRaycaster && ownRaycaster->isActiveAndEnabled()) return;
-    }
-    if (auto* g = go->GetComponent<CanvasGroup>(); g && g->enabled())
+    UiNode n;
+    ScanUiNode(go, n);
+    if (!isRoot && n.canvas && n.canvas->isActiveAndEnabled() && n.raycaster && n.raycaster->isActiveAndEnabled())
+      return;
+    if (CanvasGroup* g = n.group; g && g->enabled())
       blocks = g->ignoreParentGroups ? g->blocksRaycasts : (blocks && g->blocksRaycasts);
     RectTransform* rt = RectTransform::Of(t);
     Vector3 corners[4];
-    if (rt) {
-      auto* rm = go->GetComponent<RectMask2D>();
-      auto* mask = go->GetComponent<Mask>();
-      if ((rm && rm->enabled()) || (mask && mask->enabled())) {
-        rt->GetWorldCorners(corners);
-        if (!ScreenBoundsOf(corners).Contains(point)) clipped = true;
-      }
+    if (rt && ((n.rectMask && n.rectMask->enabled()) || (n.mask && n.mask->enabled()))) {
+      rt->GetWorldCorners(corners);
+      if (!ScreenBoundsOf(corners).Contains(point)) clipped = true;
     }
-    for (size_t i = 0; i < go->componentCount(); ++i) {
-      auto* g = dynamic_cast<Graphic*>(go->componentAt(i));
-      if (!g || !g->isActiveAndEnabled()) continue;
+    for (int i = 0; i < n.graphicCount; ++i) {
+      Graphic* g = n.graphics[i];
+      if (!g->isActiveAndEnabled()) continue;
       int myDepth = depth++;
       if (clipped || !blocks || !g->raycastTarget || !rt) continue;
       rt->GetWorldCorners(corners);

@@ -2,6 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/ui/LayoutUtility.h"
+#include "platform/ui/UiComponentKinds.h"
 
 namespace sky {
 
@@ -14,8 +15,8 @@ void LayoutGroup::CalculateLayoutInputHorizontal() {
     GameObject* go = t->gameObject();
     for (size_t i = 0; i < go->componentCount() && !ignored; ++i) {
       Component* c = go->componentAt(i);
-      if (auto* ig = dynamic_cast<ILayoutIgnorer*>(c); ig && IsLayoutComponentActive(c) && ig->ignoreLayout())
-        ignored = true;
+      ILayoutIgnorer* ig = ActiveLayoutIgnorerOf(c);
+      if (ig && ig->ignoreLayout()) ignored = true;
     }
     if (!ignored) rectChildren_.push_back(rt);
   }

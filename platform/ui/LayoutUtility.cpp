@@ -3,13 +3,11 @@
 #include <climits>
 
 #include "platform/core/GameObject.h"
+#include "platform/ui/UiComponentKinds.h"
 
 namespace sky {
 
-bool IsLayoutComponentActive(const Component* c) {
-  if (auto* b = dynamic_cast<const Behaviour*>(c)) return b->isActiveAndEnabled();
-  return true;
-}
+bool IsLayoutComponentActive(const Component* c) { return IsUiComponentActive(c); }
 
 float LayoutUtility::GetLayoutProperty(const RectTransform* rect, float (ILayoutElement::*property)() const,
                                        float defaultValue) {
@@ -19,8 +17,8 @@ float LayoutUtility::GetLayoutProperty(const RectTransform* rect, float (ILayout
   GameObject* go = rect->gameObject();
   for (size_t i = 0; i < go->componentCount(); ++i) {
     Component* c = go->componentAt(i);
-    auto* e = dynamic_cast<ILayoutElement*>(c);
-    if (!e || !IsLayoutComponentActive(c)) continue;
+    ILayoutElement* e = ActiveLayoutElementOf(c);
+    if (!e) continue;
     int priority = e->layoutPriority();
     if (priority < maxPriority) continue;
     float prop = (e->*property)();

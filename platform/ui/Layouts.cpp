@@ -6,6 +6,7 @@
 #include "platform/ui/HorizontalLayoutGroup.h"
 #include "platform/ui/LayoutRebuilder.h"
 #include "platform/ui/LayoutUtility.h"
+#include "platform/ui/UiComponentKinds.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 
 namespace sky {
@@ -29,43 +30,30 @@ void ContentSizeFitter::Fields(FieldVisitor& v) {
 
 namespace {
 
-template <class F>
-void ForEachActive(GameObject* go, F&& fn) {
-  for (size_t i = 0; i < go->componentCount(); ++i) {
-    Component* c = go->componentAt(i);
-    if (IsLayoutComponentActive(c)) fn(c);
-  }
-}
-
 void Calculate(Transform* t, int axis) {
   GameObject* go = t->gameObject();
   if (!go->activeInHierarchy()) return;
   for (Transform* child : t->children()) Calculate(child, axis);
-  ForEachActive(go, [axis](Component* c) {
-    if (auto* e = dynamic_cast<ILayoutElement*>(c)) {
+  for (size_t i = 0; i < go->componentCount(); ++i) {
+    if (ILayoutElement* e = ActiveLayoutElementOf(go->componentAt(i))) {
       if (axis == 0) e->CalculateLayoutInputHorizontal();
       else e->CalculateLayoutInputVertical();
     }
-  });
+  }
 }
 
 void Control(Transform* t, int axis) {
   GameObject* go = t->gameObject();
   if (!go->activeInHierarchy()) return;
   // A rectangle sizes itself before it places its children.
-  ForEachActive(go, [axis](Component* c) {
-    if (auto* s = dynamic_cast<ILayoutSelfController*>(c)) {
-      if (axis == 0) s->SetLayoutHorizontal();
-      else s->SetLayoutVertical();
+  for (bool self : {true, false}) {
+    for (size_t i = 0; i < go->componentCount(); ++i) {
+      if (ILayoutController* ctl = ActiveLayoutControllerOf(go->componentAt(i), self)) {
+        if (axis == 0) ctl->SetLayoutHorizontal();
+        else ctl->SetLayoutVertical();
+      }
     }
-  });
-  ForEachActive(go, [axis](Component* c) {
-    auto* ctl = dynamic_cast<ILayoutController*>(c);
-    if (ctl && !dynamic_cast<ILayoutSelfController*>(c)) {
-      if (axis == 0) ctl->SetLayoutHorizontal();
-      else ctl->SetLayoutVertical();
-    }
-  });
+  }
   for (Transform* child : t->children()) Control(child, axis);
 }
 

@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "platform/core/GameObject.h"
+#include "platform/ui/UiComponentKinds.h"
 
 namespace sky {
 
@@ -16,14 +17,27 @@ bool SameRect(const Rect& a, const Rect& b) {
 }  // namespace
 
 RectTransform* RectTransform::Of(Transform* t) {
-  if (!t || t->type().type != std::type_index(typeid(RectTransform))) return nullptr;
+  if (!t || !(UiKindsOf(t) & kUiRectTransform)) return nullptr;
   return static_cast<RectTransform*>(t);
 }
 
 const RectTransform* RectTransform::Of(const Transform* t) { return Of(const_cast<Transform*>(t)); }
 
+const RectTransform* RectTransform::ParentRect() const {
+  const Transform* p = parent();
+  if (!p) return nullptr;
+  // The parent is asked on every read; remember its answer for as long as it is the same object.
+  if (p != parentSeen_ || p->handleSlot() != parentSlot_ || p->handleGen() != parentGen_) {
+    parentSeen_ = p;
+    parentSlot_ = p->handleSlot();
+    parentGen_ = p->handleGen();
+    parentRt_ = Of(p);
+  }
+  return parentRt_;
+}
+
 void RectTransform::Sync() const {
-  const RectTransform* prt = Of(parent());
+  const RectTransform* prt = ParentRect();
   Rect pr;
   uint32_t pv = 0;
   if (prt) {
@@ -59,7 +73,7 @@ void RectTransform::OnParentChanged() {
   // engines the game was made for do) or moved it to keep the world pose (take that pose as it is).
   Vector3 lp = localPosition();
   if (!SameXY(lp, lastLocal_)) {
-    const RectTransform* prt = Of(parent());
+    const RectTransform* prt = ParentRect();
     Rect pr = prt ? prt->rect() : Rect();
     Vector2 ref{pr.x + pr.width * Mathf::LerpUnclamped(anchorMin_.x, anchorMax_.x, pivot_.x),
                 pr.y + pr.height * Mathf::LerpUnclamped(anchorMin_.y, anchorMax_.y, pivot_.y)};
@@ -144,7 +158,7 @@ Rect RectTransform::rect() const {
 }
 
 Rect RectTransform::parentRect() const {
-  const RectTransform* prt = Of(parent());
+  const RectTransform* prt = ParentRect();
   return prt ? prt->rect() : Rect();
 }
 

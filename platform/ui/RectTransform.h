@@ -71,6 +71,7 @@ class RectTransform : public Transform {
 
  private:
   void Sync() const;
+  const RectTransform* ParentRect() const;
   // Setters apply at once, so a later move through the plain Transform setters is seen as such.
   void Changed() {
     needsApply_ = true;
@@ -90,6 +91,9 @@ class RectTransform : public Transform {
   mutable uint32_t parentVersionSeen_ = ~0u;
   mutable uint32_t version_ = 1;
   mutable bool needsApply_ = true;
+  mutable const Transform* parentSeen_ = nullptr;
+  mutable const RectTransform* parentRt_ = nullptr;
+  mutable uint32_t parentSlot_ = 0, parentGen_ = 0;
 };
 
 }  // namespace sky

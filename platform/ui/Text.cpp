@@ -8,19 +8,42 @@ SKY_REGISTER_COMPONENT(Text);
 
 namespace {
 
-// Lines of unwrapped text: split at '\n' only.
-void SplitLines(std::string_view s, std::vector<std::pair<size_t, size_t>>& out) {
+// Breaks text into lines: at '\n' always, and with `wrap` also at the last space before a line grows wider than
+// `maxWidth` (a word wider than that keeps a line of its own). Fills `out` with [begin, end) byte ranges, reusing
+// its capacity, so a label that changes every frame does not allocate.
+void BreakLines(const Font& f, std::string_view s, float size, float maxWidth, bool wrap,
+                std::vector<std::pair<size_t, size_t>>& out) {
   out.clear();
-  size_t start = 0;
-  for (;;) {
-    size_t nl = s.find('\n', start);
-    if (nl == std::string_view::npos) {
-      out.emplace_back(start, s.size());
-      return;
+  size_t lineStart = 0, lastBreak = std::string_view::npos;
+  float width = 0, widthAtBreak = 0;
+  uint32_t prev = 0;
+  for (size_t pos = 0; pos < s.size();) {
+    size_t here = pos;
+    uint32_t cp = DecodeUtf8(s, pos);
+    if (cp == '\n') {
+      out.emplace_back(lineStart, here);
+      lineStart = pos;
+      lastBreak = std::string_view::npos;
+      width = 0;
+      prev = 0;
+      continue;
     }
-    out.emplace_back(start, nl);
-    start = nl + 1;
+    if (!wrap) continue;
+    float w = f.Advance(cp, size) + (prev ? f.Kerning(prev, cp, size) : 0.0f);
+    if (cp == ' ') {
+      lastBreak = here;
+      widthAtBreak = width + w;
+    }
+    if (width + w > maxWidth && cp != ' ' && lastBreak != std::string_view::npos) {
+      out.emplace_back(lineStart, lastBreak);
+      lineStart = lastBreak + 1;
+      width -= widthAtBreak;
+      lastBreak = std::string_view::npos;
+    }
+    width += w;
+    prev = cp;
   }
+  out.emplace_back(lineStart, s.size());
 }
 
 }  // namespace
@@ -57,19 +80,18 @@ bool Text::KeyMatches(const Key& k, const Rect& r) const {
 float Text::WrappedHeight(float size, float width) const {
   const Font* f = font().get();
   if (!f) return 0;
-  size_t n = horizontalOverflow == HorizontalWrapMode::Wrap ? f->WrapLines(visible_, size, width).size()
-                                                            : static_cast<size_t>(std::count(visible_.begin(), visible_.end(), '\n') + 1);
-  return static_cast<float>(n) * f->LineHeight(size) * lineSpacing;
+  BreakLines(*f, visible_, size, width, horizontalOverflow == HorizontalWrapMode::Wrap, scratchLines_);
+  return static_cast<float>(scratchLines_.size()) * f->LineHeight(size) * lineSpacing;
 }
 
 bool Text::Fits(float size, const Rect& r) const {
   const Font* f = font().get();
   if (!f) return true;
   if (horizontalOverflow == HorizontalWrapMode::Wrap) {
-    auto lines = f->WrapLines(visible_, size, r.width);
-    for (auto [b, e] : lines)
+    BreakLines(*f, visible_, size, r.width, true, scratchLines_);
+    for (auto [b, e] : scratchLines_)
       if (f->MeasureWidth(std::string_view(visible_).substr(b, e - b), size) > r.width + 0.01f) return false;
-    return static_cast<float>(lines.size()) * f->LineHeight(size) * lineSpacing <= r.height + 0.01f;
+    return static_cast<float>(scratchLines_.size()) * f->LineHeight(size) * lineSpacing <= r.height + 0.01f;
   }
   Vector2 m = f->MeasureText(visible_, size);
   return m.x <= r.width + 0.01f && WrappedHeight(size, r.width) <= r.height + 0.01f;
@@ -88,7 +110,7 @@ void Text::EnsureLayout() const {
     runs_.clear();
   }
   glyphs_.clear();
-  lines_ = 0;
+  shownLines_ = 0;
   bounds_ = Rect();
   usedSize_ = fontSize;
   prefWidth_ = prefHeight_ = 0;
@@ -115,9 +137,8 @@ void Text::EnsureLayout() const {
     size = static_cast<float>(best);
   }
 
-  std::vector<std::pair<size_t, size_t>> lines;
-  if (horizontalOverflow == HorizontalWrapMode::Wrap) lines = f->WrapLines(visible_, size, r.width);
-  else SplitLines(visible_, lines);
+  std::vector<std::pair<size_t, size_t>>& lines = lines_;
+  BreakLines(*f, visible_, size, r.width, horizontalOverflow == HorizontalWrapMode::Wrap, lines);
 
   const float lineH = f->LineHeight(size) * lineSpacing;
   const float total = lineH * static_cast<float>(lines.size());
@@ -162,7 +183,7 @@ void Text::EnsureLayout() const {
       x += adv;
       prev = cp;
     }
-    ++lines_;
+    ++shownLines_;
   }
   if (haveBounds) bounds_ = Rect(bx0, by0, bx1 - bx0, by1 - by0);
 }
@@ -179,7 +200,7 @@ int Text::fontSizeUsed() const {
 
 int Text::lineCount() const {
   EnsureLayout();
-  return lines_;
+  return shownLines_;
 }
 
 Rect Text::glyphBounds() const {

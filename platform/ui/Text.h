@@ -107,7 +107,9 @@ class Text : public Graphic, public ILayoutElement {
   mutable std::vector<RichTextRun> runs_;
   mutable std::vector<Glyph> glyphs_;
   mutable int usedSize_ = 0;
-  mutable int lines_ = 0;
+  mutable int shownLines_ = 0;
+  mutable std::vector<std::pair<size_t, size_t>> lines_;
+  mutable std::vector<std::pair<size_t, size_t>> scratchLines_;
   mutable Rect bounds_;
   mutable float prefWidth_ = 0;
   mutable float prefHeight_ = 0;

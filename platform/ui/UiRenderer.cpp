@@ -10,6 +10,7 @@
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/RectMask2D.h"
+#include "platform/ui/UiComponentKinds.h"
 
 namespace sky {
 
@@ -69,20 +70,18 @@ class UiQuadCollector final : public UiQuadSink {
 void UiRenderer::Gather(Transform* t, Canvas* canvas, float alpha, bool clipped, Rect clip, bool isRoot) {
   GameObject* go = t->gameObject();
   if (!go->activeInHierarchy()) return;
-  if (!isRoot) {
-    // A nested canvas that sorts on its own is drawn in its own turn.
-    auto* nested = go->GetComponent<Canvas>();
-    if (nested && nested->isActiveAndEnabled() && nested->overrideSorting) return;
-  }
-  if (auto* g = go->GetComponent<CanvasGroup>(); g && g->enabled())
-    alpha = g->ignoreParentGroups ? g->alpha() : alpha * g->alpha();
+  UiNode n;
+  ScanUiNode(go, n);
+  // A nested canvas that sorts on its own is drawn in its own turn.
+  if (!isRoot && n.canvas && n.canvas->isActiveAndEnabled() && n.canvas->overrideSorting) return;
+  if (CanvasGroup* g = n.group; g && g->enabled()) alpha = g->ignoreParentGroups ? g->alpha() : alpha * g->alpha();
   RectTransform* rt = RectTransform::Of(t);
   bool hideOwnGraphic = false;
   Rect childClip = clip;
   bool childClipped = clipped;
   if (rt) {
-    auto* rm = go->GetComponent<RectMask2D>();
-    auto* mask = go->GetComponent<Mask>();
+    RectMask2D* rm = n.rectMask;
+    Mask* mask = n.mask;
     if ((rm && rm->enabled()) || (mask && mask->enabled())) {
       Vector3 corners[4];
       rt->GetWorldCorners(corners);
@@ -93,9 +92,9 @@ void UiRenderer::Gather(Transform* t, Canvas* canvas, float alpha, bool clipped,
     }
   }
   if (rt && alpha > 0.0f) {
-    for (size_t i = 0; i < go->componentCount(); ++i) {
-      auto* g = dynamic_cast<Graphic*>(go->componentAt(i));
-      if (!g || !g->isActiveAndEnabled() || hideOwnGraphic) continue;
+    for (int i = 0; i < n.graphicCount; ++i) {
+      Graphic* g = n.graphics[i];
+      if (!g->isActiveAndEnabled() || hideOwnGraphic) continue;
       Color tint = g->tintColor();
       Color multiply(tint.r, tint.g, tint.b, tint.a * alpha);
       if (multiply.a <= 0.0f || g->color().a <= 0.0f) continue;

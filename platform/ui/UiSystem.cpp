@@ -73,6 +73,18 @@ void UiSystem::UpdateCanvases() {
     LayoutRebuilder::ForceRebuildLayoutImmediate(c->rectTransform());
   }
   SortDrawOrder();
+  lastWidth_ = Screen::width();
+  lastHeight_ = Screen::height();
+  lastCanvasCount_ = Canvas::allCanvases().size();
+}
+
+void UiSystem::PrepareForEvents() {
+  if (Screen::width() != lastWidth_ || Screen::height() != lastHeight_ ||
+      Canvas::allCanvases().size() != lastCanvasCount_) {
+    UpdateCanvases();
+  } else {
+    SortDrawOrder();
+  }
 }
 
 void UiSystem::Draw(Batch2D& batch) { renderer_.Draw(batch, drawOrder_); }

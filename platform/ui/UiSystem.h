@@ -1,7 +1,9 @@
-// The UI's share of the frame. Before pointer events (frame start) and again before drawing (render phase) it fits
-// root canvases to the window, runs layout and brings every rectangle up to date; after update it moves colour
-// fades and control states on; in the render phase its overlay draws the canvases through the 2D layer, on top
-// of every camera. Created by the first canvas that is enabled.
+// The UI's share of the frame. Before drawing (render phase) it fits root canvases to the window, runs layout and
+// brings every rectangle up to date; its overlay then draws the canvases through the 2D layer, on top of every
+// camera. Pointer events at the next frame's start see that layout, as in the engines the game was made for
+// (objects destroyed at the end of a frame leave their rows' places until the next layout); only a new window size
+// or a new canvas lays out again before them. After update it moves colour fades and control states on.
+// Created by the first canvas that is enabled.
 #pragma once
 
 #include <vector>
@@ -21,6 +23,9 @@ class UiSystem : public EngineSystem {
 
   // Fits, lays out and syncs every root canvas now.
   void UpdateCanvases();
+  // What pointer events need at the start of a frame: a full update when the window or the set of canvases
+  // changed since the last one, otherwise just the drawing order.
+  void PrepareForEvents();
   // Canvases that draw on their own (roots and nested canvases that override sorting), bottom-most first.
   const std::vector<Canvas*>& drawOrder() const { return drawOrder_; }
   // Draws every canvas into `batch` (what the render overlay does; tests and benchmarks call it headless).
@@ -38,6 +43,8 @@ class UiSystem : public EngineSystem {
   void SortDrawOrder();
 
   std::vector<Canvas*> drawOrder_;
+  int lastWidth_ = -1, lastHeight_ = -1;
+  size_t lastCanvasCount_ = 0;
   UiRenderer renderer_;
   RenderSystem* overlayOwner_ = nullptr;
   int overlayToken_ = 0;
