@@ -54,6 +54,8 @@ void GameplayController::GamePlayStarted() {
   if (GameController* hub = GameController::Current()) hub->isGameStarted = true;
 }
 
+void GameplayController::SetScoreManager(ScoreManager* _Manager) { _scoreManager = _Manager; }
+
 void GameplayController::PauseGame() { sky::Time::set_timeScale(0.0f); }
 void GameplayController::ResumeGame() { sky::Time::set_timeScale(1.0f); }
 

@@ -56,7 +56,7 @@ class GameplayController : public sky::Behaviour {
   void ShowGameOverUI();
   void IncreaseAchievement() { ++achievementsUnlockedInSession; }
   void SetCoinsValue(int32_t _coins) { coins = _coins; }
-  void SetScoreManager(ScoreManager* _Manager) { _scoreManager = _Manager; }
+  void SetScoreManager(ScoreManager* _Manager);
   void PauseGame();
   void ResumeGame();
   void PlayAgain();

@@ -22,6 +22,8 @@ Vector3 FollowCamera::Goal() const {
   return target ? target->position() + followOffset : base_;
 }
 
+void FollowCamera::SetFollow(Transform* target) { Follow.Reset(target); }
+
 void FollowCamera::SnapToTarget() {
   if (!Follow) return;
   base_ = Goal();

@@ -26,7 +26,7 @@ class FollowCamera : public Behaviour {
   float impulseGain = 1.0f;
 
   // Changes the target; the next update starts from where the rig is, so the switch is smoothed.
-  void SetFollow(Transform* target) { Follow.Reset(target); }
+  void SetFollow(Transform* target);
   // Jumps to the goal at once (after a teleport of the target).
   void SnapToTarget();
   // Where the rig is without shake.
