@@ -145,6 +145,26 @@ sky::GameObject* ObjectPooler::InstantiateObject(std::string_view objectName, sk
   return picked;
 }
 
+int ObjectPooler::ReturnInstancesBehind(float z) {
+  int returned = 0;
+  for (auto& [name, pool] : totalObjectPool) {
+    auto source = sources_.find(name);
+    const sky::GameObject* container = source == sources_.end() ? nullptr : source->second.container.Get();
+    for (PoolObjectData& record : pool.poolObject) {
+      sky::GameObject* instance = record._object.Get();
+      if (!instance || !instance->activeSelf()) continue;
+      // A bullet frees itself of its container while it flies and goes back under it when it returns.
+      const sky::Transform* parent = instance->transform()->parent();
+      if (parent && (!container || parent != container->transform())) continue;
+      if (instance->transform()->position().z < z) {
+        instance->SetActive(false);
+        ++returned;
+      }
+    }
+  }
+  return returned;
+}
+
 const PoolData* ObjectPooler::FindPool(std::string_view objectName) const {
   auto it = totalObjectPool.find(objectName);
   return it == totalObjectPool.end() ? nullptr : &it->second;

@@ -31,6 +31,10 @@ class ObjectPooler : public sky::Behaviour {
   sky::GameObject* InstantiateObject(std::string_view objectName, sky::Vector3 _spawnPosition,
                                      sky::Quaternion _spawnRotation);
 
+  // Takes back every handed-out instance lying behind world z `z` (the player has left it behind); returns
+  // how many. Instances moved out of their container (an impact riding on the player) are left alone.
+  int ReturnInstancesBehind(float z);
+
   // The run-time pool of a template name (nullptr when it is not a key); for tools and tests.
   const PoolData* FindPool(std::string_view objectName) const;
   // The container that holds a category's instances (nullptr before pre-warm or for an unknown category).

@@ -45,7 +45,9 @@ sky::Routine ObjectsSpawner::SpawnRoutine() {
       continue;
     }
     const sky::GameObject* runner = player.Get();
-    if (runner) ReturnPassedObjects(runner->transform()->position().z);
+    ObjectPooler* pooler = objectPooler.Get();
+    if (runner && pooler && returnBehindDistance > 0.0f)
+      pooler->ReturnInstancesBehind(runner->transform()->position().z - returnBehindDistance);
     if (!runner || runner->transform()->position().z < playerZPosition) {
       co_await sky::WaitForSeconds(kPollSeconds);
       continue;
@@ -84,30 +86,9 @@ bool ObjectsSpawner::Place(const std::vector<sky::Ref<sky::GameObject>>& templat
   }
   const sky::Transform* t = templateObject->transform();
   spawnPosition = sky::Vector3(x, t->position().y, z);
-  ObjectPooler* pooler = objectPooler.Get();
-  sky::GameObject* instance = pooler ? pooler->InstantiateObject(templateObject->name(), spawnPosition, t->rotation())
-                                     : nullptr;
-  if (instance) {
-    placed_[nextPlaced_] = instance;
-    nextPlaced_ = (nextPlaced_ + 1) % kPlacedCapacity;
-  }
+  if (ObjectPooler* pooler = objectPooler.Get())
+    pooler->InstantiateObject(templateObject->name(), spawnPosition, t->rotation());
   return true;
-}
-
-void ObjectsSpawner::ReturnPassedObjects(float playerZ) {
-  if (returnBehindDistance <= 0.0f) return;
-  const float behind = playerZ - returnBehindDistance;
-  for (sky::Ref<sky::GameObject>& slot : placed_) {
-    sky::GameObject* go = slot.Get();
-    if (!go || !go->activeSelf()) {
-      slot.Reset();
-      continue;
-    }
-    if (go->transform()->position().z < behind) {
-      go->SetActive(false);
-      slot.Reset();
-    }
-  }
 }
 
 bool ObjectsSpawner::SpawnObstacle(float playerZ) {

@@ -2,13 +2,12 @@
 // `zOffset` ahead of the player (one to three obstacles 9 m apart, a coin group, and by chance a power-up
 // pickup), and the next mark is set where that wave begins. Everything comes from the object pool.
 //
-// The pool never takes back an instance that is still active, so what the spawner placed goes back to the pool
-// once the player has left it `returnBehindDistance` behind (unless something returned it earlier: a
-// destroyed obstacle, a collected pickup). Without that, every object the player flew past would stay in use
-// and the pool would grow for as long as the run lasts.
+// The pool never takes back an instance that is still active, so whatever the pool handed out (the waves, and
+// the bullets, effects and debris that come with them) goes back once the player has left it
+// `returnBehindDistance` behind, unless something returned it earlier. Without that, every object the player
+// flew past, and every bullet that missed its barrier, would stay in use and the pool would grow all run.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -39,7 +38,7 @@ class ObjectsSpawner : public sky::Behaviour {
   int32_t powerupPorbability = 0;
   // The routine waits until this is set.
   sky::Ref<PlayerMovement> playerMovement;
-  // How far behind the player a placed object goes back to the pool; 0 or less keeps everything out.
+  // How far behind the player pooled objects go back to the pool; 0 or less keeps everything out.
   float returnBehindDistance = 30.0f;
 
   // ---- run-time ----
@@ -67,14 +66,6 @@ class ObjectsSpawner : public sky::Behaviour {
   // A uniform index over `templates`, or -1 (logged) when the list is empty.
   int32_t DrawIndex(const std::vector<sky::Ref<sky::GameObject>>& templates, const char* listName);
 
-  // Puts what this spawner placed and the player has left far enough behind back into the pool.
-  void ReturnPassedObjects(float playerZ);
-
-  // What this spawner has out, oldest overwritten first. Waves come about once a second, so the oldest entry
-  // has long been passed when its slot comes round again.
-  static constexpr size_t kPlacedCapacity = 256;
-  std::array<sky::Ref<sky::GameObject>, kPlacedCapacity> placed_{};
-  size_t nextPlaced_ = 0;
   bool started_ = false;
 };
 

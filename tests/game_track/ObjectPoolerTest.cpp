@@ -171,6 +171,24 @@ TEST_F(ObjectPoolerTest, ConfigurationFaultsFailWithALogLineAndHandOutNothing) {
   EXPECT_EQ(pooler->FindPool("Laser")->currentObjectIndex, 0);
 }
 
+TEST_F(ObjectPoolerTest, InstancesLeftBehindAreTakenBackUnlessSomethingElseCarriesThem) {
+  WritePrefab("Bullet");
+  ObjectPooler* pooler = MakePooler(
+      R"([{"pooltype": "Shots", "poolObject": [{"_object": {"prefab": "Bullet"}, "initialCount": 4}]}])");
+  auto at = [&](float z) { return pooler->InstantiateObject("Bullet", {0, 0, z}, sky::Quaternion::identity()); };
+  sky::GameObject* behind = at(10);
+  sky::GameObject* ahead = at(60);
+  sky::GameObject* flying = at(5);
+  flying->transform()->SetParent(nullptr);  // a bullet in flight is free of its container
+  sky::GameObject* riding = at(0);
+  riding->transform()->SetParent(sky::GameObject::Create("Player")->transform());  // an impact on the player
+  EXPECT_EQ(pooler->ReturnInstancesBehind(20), 2);
+  EXPECT_FALSE(behind->activeSelf());
+  EXPECT_FALSE(flying->activeSelf());
+  EXPECT_TRUE(ahead->activeSelf());
+  EXPECT_TRUE(riding->activeSelf());
+}
+
 TEST_F(ObjectPoolerTest, AFetchBeforeThePoolersFirstFrameStillFindsItsInstances) {
   WritePrefab("Laser");
   auto* tpl = sky::Resources::LoadPrefab("Laser");
