@@ -125,6 +125,30 @@ TEST_F(ContactObstaclesTest, AFanShovesAShieldedPlayerAndStillEndsThePushWithThe
       << "a push on an invincible player still resets Velocity when it ends";
 }
 
+TEST_F(ContactObstaclesTest, TheSecondHitEntryShovesOnlyWithoutInvincibilityAndAlwaysShowsAnEffect) {
+  struct Row {
+    const Member& member;
+    bool invincible;
+    bool pushed;
+    size_t effects;
+  };
+  // Without invincibility the hit reaction shows its own effect as well, so there are two.
+  for (Row row : {Row{kMembers[5], true, false, 1}, Row{kMembers[5], false, true, 2}, Row{kMembers[6], true, false, 1},
+                  Row{kMembers[6], false, true, 2}}) {
+    SCOPED_TRACE(fmt::format("{} invincible {}", row.member.pool, row.invincible));
+    BaseObstacle* o = Place(row.member);
+    ResetPlayer(false);
+    o->ObstacleSetup(player.Get(), row.invincible);
+    EXPECT_EQ(movement->_allowObstacleEffect, row.pushed);
+    auto sparks = ActiveFromPool("HitSpark");
+    EXPECT_EQ(sparks.size(), row.effects);
+    for (sky::GameObject* s : sparks) s->SetActive(false);
+    EXPECT_TRUE(o->gameObject()->activeSelf());
+    Return(o);
+    Step(2);
+  }
+}
+
 TEST_F(ContactObstaclesTest, LaneMembersPickALaneOnEveryActivationOutsideTheRaceOnly) {
   const std::set<float> lanes{-0.85f, 0.0f, 0.85f};
   for (GameModes mode : {GameModes::Endless, GameModes::Multiplayer}) {
