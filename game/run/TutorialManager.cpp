@@ -4,15 +4,27 @@
 #include "game/player/ControlsManager.h"
 #include "game/player/HealthScript.h"
 #include "game/player/PlayerMovement.h"
+#include "platform/anim/Animator.h"
 #include "platform/tween/Tweening.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/OnScreenJoystick.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiTweens.h"
 
 namespace skyvane {
 
 SKY_REGISTER_COMPONENT(TutorialManager);
 
 namespace {
-// How long the closing card stays: in over 1 s, held 1.5 s, out over 1 s.
-constexpr float kClosingCardSeconds = 1.0f + 1.5f + 1.0f;
+sky::RectTransform* RectOf(sky::GameObject* go) {
+  return go ? dynamic_cast<sky::RectTransform*>(go->transform()) : nullptr;
+}
+
+// A card's layout puts it off-screen on one side, so the same move (to the negated x) brings it in and takes
+// it out again.
+sky::Tween Slide(sky::RectTransform* card, float seconds) {
+  return sky::DOAnchorPosX(card, -card->anchoredPosition().x, seconds).SetEase(sky::Ease::InOutFlash);
+}
 }  // namespace
 
 void TutorialManager::Fields(sky::FieldVisitor& v) {
@@ -24,6 +36,7 @@ void TutorialManager::Fields(sky::FieldVisitor& v) {
   v("Obstacles", Obstacles);
   v("fixedJoystick", fixedJoystick);
   v("floatingJoystick", floatingJoystick);
+  v("pauseButton", pauseButton);
 }
 
 sky::GameObject* TutorialManager::Card(int32_t index) const {
@@ -48,8 +61,22 @@ sky::Routine TutorialManager::FirstStepAfterDelay() {
 
 void TutorialManager::TutorialInteraction() {
   if (sky::GameObject* joystick = fixedJoystick.Get()) joystick->SetActive(true);
+  if (sky::Button* pause = pauseButton.Get()) pause->set_interactable(false);
+  if (sky::GameObject* card = Card(UICount)) {
+    if (sky::RectTransform* rect = RectOf(card)) {
+      sky::Ref<sky::GameObject> cardRef(card);
+      Slide(rect, kStepSlideSeconds).OnComplete([cardRef] {
+        sky::GameObject* go = cardRef.Get();
+        // The card's animated hint.
+        if (sky::Animator* hint = go ? go->GetComponentInChildren<sky::Animator>(true) : nullptr) {
+          hint->gameObject()->SetActive(true);
+          hint->set_enabled(true);
+        }
+      });
+    }
+    card->SetActive(true);
+  }
   Interacting = true;
-  if (sky::GameObject* card = Card(UICount)) card->SetActive(true);
   if (PlayerMovement* movement = m_PlayerMovement.Get()) movement->StopPlayer();
   if (ObstacleCount <= static_cast<int32_t>(Obstacles.size()) - 1) {
     if (sky::GameObject* obstacle = Obstacles[static_cast<size_t>(ObstacleCount)].Get()) obstacle->SetActive(true);
@@ -94,7 +121,19 @@ void TutorialManager::Update() {
 
 void TutorialManager::ReturnUI() {
   Interacting = false;
-  if (sky::GameObject* card = Card(UICount)) card->SetActive(false);
+  if (sky::GameObject* card = Card(UICount)) {
+    if (sky::Animator* hint = card->GetComponentInChildren<sky::Animator>()) hint->gameObject()->SetActive(false);
+    if (sky::RectTransform* rect = RectOf(card)) {
+      // A slide still running (the card came in a moment ago) ends where it was going first.
+      sky::DOComplete(rect);
+      sky::Ref<sky::GameObject> cardRef(card);
+      Slide(rect, kStepSlideSeconds).OnComplete([cardRef] {
+        if (sky::GameObject* go = cardRef.Get()) go->SetActive(false);
+      });
+    } else {
+      card->SetActive(false);
+    }
+  }
   ++UICount;
   if (PlayerMovement* movement = m_PlayerMovement.Get()) movement->ResumePlayer();
 }
@@ -108,16 +147,32 @@ void TutorialManager::TutorialComplete() {
   sky::GameObject* closing = Card(UICount);
   if (closing) closing->SetActive(true);
   OnTutorialComplete.Invoke();
-  // The track switches this object off as soon as it hears the event, so the closing card's exit is timed
-  // by the tween system rather than by a routine of this (then inactive) behaviour.
-  sky::Ref<sky::GameObject> card(closing);
+  // The track switches this object off as soon as it hears the event; tweens are not this behaviour's, so the
+  // closing card still comes and goes, and the object is switched off (again) at the end.
   sky::Ref<sky::GameObject> self(gameObject());
-  sky::DOVirtual::DelayedCall(kClosingCardSeconds, [card, self] {
-    if (sky::GameObject* go = card.Get()) go->SetActive(false);
+  auto finish = [self] {
     if (sky::GameObject* go = self.Get()) go->SetActive(false);
-  });
+  };
+  if (sky::RectTransform* rect = RectOf(closing)) {
+    sky::Ref<sky::RectTransform> rectRef(rect);
+    Slide(rect, kClosingSlideSeconds).OnComplete([rectRef, finish] {
+      sky::RectTransform* r = rectRef.Get();
+      if (!r) return;
+      Slide(r, kClosingSlideSeconds).SetDelay(kClosingHoldSeconds).OnComplete(finish);
+    });
+  } else {
+    sky::Ref<sky::GameObject> card(closing);
+    sky::DOVirtual::DelayedCall(kClosingSlideSeconds * 2 + kClosingHoldSeconds, [card, finish] {
+      if (sky::GameObject* go = card.Get()) go->SetActive(false);
+      finish();
+    });
+  }
+  if (sky::Button* pause = pauseButton.Get()) pause->set_interactable(true);
   if (sky::GameObject* joystick = fixedJoystick.Get()) joystick->SetActive(false);
-  if (sky::GameObject* joystick = floatingJoystick.Get()) joystick->SetActive(true);
+  if (sky::GameObject* joystick = floatingJoystick.Get()) {
+    joystick->SetActive(true);
+    if (auto* floating = joystick->GetComponent<sky::FloatingJoystick>()) floating->set_enabled(true);
+  }
 }
 
 }  // namespace skyvane

@@ -10,6 +10,10 @@
 
 #include "platform/core/Core.h"
 
+namespace sky {
+class Button;
+}
+
 namespace skyvane {
 
 class ControlsManager;
@@ -28,6 +32,8 @@ class TutorialManager : public sky::Behaviour {
   std::vector<sky::Ref<sky::GameObject>> Obstacles;
   sky::Ref<sky::GameObject> fixedJoystick;
   sky::Ref<sky::GameObject> floatingJoystick;
+  // Not clickable while a step runs.
+  sky::Ref<sky::Button> pauseButton;
 
   // ---- run-time ----
   int32_t UICount = 0;
@@ -48,6 +54,9 @@ class TutorialManager : public sky::Behaviour {
   void Fields(sky::FieldVisitor& v) override;
 
   static constexpr float kFirstStepDelay = 0.25f;
+  static constexpr float kStepSlideSeconds = 0.25f;
+  static constexpr float kClosingSlideSeconds = 1.0f;
+  static constexpr float kClosingHoldSeconds = 1.5f;
 
  protected:
   friend struct sky::ComponentAccess;
