@@ -283,7 +283,8 @@ void Selectable::OnDisable() {
   pointerDown_ = false;
   hasSelection_ = false;
   briefPress_ = false;
-  if (Graphic* g = targetGraphic.Get(); g && transition == Transition::ColorTint) g->CrossFadeColor(Color::white(), 0, true, true);
+  if (Graphic* g = targetGraphic.Get(); g && transition == Transition::ColorTint)
+    g->CrossFadeColor(colors.normalColor * colors.colorMultiplier, 0, true, true);
   if (Image* img = image(); img && transition == Transition::SpriteSwap) img->set_overrideSprite(nullptr);
   shownValid_ = false;
 }

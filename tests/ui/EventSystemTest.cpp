@@ -196,9 +196,18 @@ TEST_F(EventSystemTest, SceneFilesBindButtonsAndTogglesToRegisteredMethods) {
   Step(2);
   auto* probe = FindObjectOfType<MenuProbe>();
   ASSERT_NE(probe, nullptr);
+  // Listeners added in code come after the scene's calls, and removing them all leaves the scene's calls.
+  auto* pause = GameObject::Find("Canvas/Pause")->GetComponent<Button>();
+  pause->onClick.AddListener([probe] { probe->calls.push_back("code"); });
+  Click({960 - 300, 540});
+  EXPECT_EQ(probe->calls, (std::vector<std::string>{"pause", "click Leaderboards", "code"}));
+  pause->onClick.RemoveAllListeners();
+  EXPECT_EQ(pause->onClick.GetPersistentEventCount(), 4);
+  probe->calls.clear();
+  GameObject::Find("Canvas")->transform()->Find("Popup")->gameObject()->SetActive(true);
   Click({960 - 300, 540});
   EXPECT_EQ(probe->calls, (std::vector<std::string>{"pause", "click Leaderboards"}));
-  EXPECT_FALSE(GameObject::Find("Canvas/Popup") != nullptr);
+  EXPECT_EQ(GameObject::Find("Canvas/Popup"), nullptr) << "the scene switched it off";
   EXPECT_TRUE(log.Contains("UI call MenuProbe.NoSuchMethod on 'Controller': no such method is registered"));
   // The toggle hands its new state to a method that takes a bool.
   Click({960 + 300, 540});
