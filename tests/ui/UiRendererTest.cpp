@@ -143,13 +143,28 @@ TEST_F(UiRendererTest, CanvasesDrawInSortOrder) {
   MakeImage("a", popup, {}, {100, 100}, Color(1, 0, 0));
   MakeImage("b", hud, {}, {100, 100}, Color(0, 1, 0));
   MakeImage("c", back, {}, {100, 100}, Color(0, 0, 1));
+  // A canvas nested in the bottom one that sorts on its own goes over everything; one that does not stays with
+  // its parent.
+  GameObject* toast = MakeRect("toast", back, {}, {50, 50});
+  auto* own = toast->AddComponent<Canvas>();
+  own->overrideSorting = true;
+  own->sortingOrder = 20;
+  MakeImage("d", toast, {}, {50, 50}, Color(1, 1, 0));
+  GameObject* inline_ = MakeRect("inline", back, {}, {50, 50});
+  inline_->AddComponent<Canvas>()->sortingOrder = 99;
+  MakeImage("e", inline_, {}, {50, 50}, Color(0, 1, 1));
   const Batch2D& b = Draw();
-  ASSERT_EQ(b.vertices().size(), 12u);
-  EXPECT_EQ(b.vertices()[0].b, 255);
-  EXPECT_EQ(b.vertices()[4].g, 255);
-  EXPECT_EQ(b.vertices()[8].r, 255);
-  // Three canvases, three commands: the layer cannot merge across canvases that overlap.
-  EXPECT_EQ(UiSystem::Get().lastDrawStats().canvases, 3);
+  ASSERT_EQ(b.vertices().size(), 20u);
+  auto rgb = [&](int quad) {
+    const Vertex2D& v = b.vertices()[quad * 4];
+    return Color(v.r / 255.0f, v.g / 255.0f, v.b / 255.0f);
+  };
+  EXPECT_EQ(rgb(0), Color(0, 0, 1));
+  EXPECT_EQ(rgb(1), Color(0, 1, 1));
+  EXPECT_EQ(rgb(2), Color(0, 1, 0));
+  EXPECT_EQ(rgb(3), Color(1, 0, 0));
+  EXPECT_EQ(rgb(4), Color(1, 1, 0));
+  EXPECT_EQ(UiSystem::Get().lastDrawStats().canvases, 4);
 }
 
 }  // namespace
