@@ -2,7 +2,14 @@
 // environment counter, the loading screen, and the switch into and out of the first-run tutorial.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "game/core/EventManager.h"
+#include "platform/content/BundleWriter.h"
+#include "platform/content/ContentCatalog.h"
+#include "platform/content/Sha256.h"
 #include "tests/game_track/TrackFixture.h"
 
 namespace skyvane::test {
@@ -209,6 +216,40 @@ TEST_F(PatchTrackTest, ASecondRunSkipsTheTutorial) {
   StartGameplay({"EnvA"});
   EXPECT_TRUE(FindInactive("Spawner")->activeSelf());
   EXPECT_FALSE(FindInactive("Tutorial")->activeSelf());
+}
+
+TEST_F(PatchTrackTest, AnEnvironmentInTheContentCatalogueLoadsFromItsBundle) {
+  TutorialSeen();
+  // The environment is only in a bundle of the installed catalogue, not among the plain scenes.
+  WriteEnvironment({.name = "Packed", .lengths = {12, 12}});
+  const std::filesystem::path plain = content.path() / "scenes" / "Packed.json";
+  std::stringstream sceneJson;
+  sceneJson << std::ifstream(plain).rdbuf();
+  std::filesystem::remove(plain);
+  sky::BundleWriter bundle;
+  bundle.Add("packed.scene.json", sceneJson.str());
+  const std::string bytes = bundle.Build();
+  const std::filesystem::path hosted = content.path() / "hosted";
+  std::filesystem::create_directories(hosted);
+  ASSERT_TRUE(bundle.WriteFile(hosted / "env_packed.skb"));
+  sky::CatalogData data;
+  data.Upsert({"Environments/Packed", "env_packed.skb", bytes.size(), sky::Sha256::Of(bytes), {}, "packed.scene.json"});
+  sky::ContentCatalog& catalog = sky::ContentCatalog::Shared();
+  ASSERT_TRUE(catalog.SetCacheFolder(content.path() / "cache"));
+  catalog.SetCatalog(data, "file://" + hosted.string() + "/");
+
+  StartGameplay({"Environments/Packed"});
+  for (int i = 0; i < 600 && manager->ActivePatches.empty(); ++i) Step();
+  ASSERT_EQ(manager->ActivePatches.size(), 2u);
+  Step(2);  // the catalogue reports the finished load at its next pump
+  EXPECT_EQ(sky::SceneManager::sceneCount(), 2);
+  EXPECT_EQ(sky::SceneManager::GetActiveScene(), manager->ActivePatches[0]->scene());
+  manager->MovePreviousPatchForward();
+  EXPECT_FLOAT_EQ(Z("Packed_P0"), 24);
+
+  // Leave the shared catalogue without this test's entries.
+  for (int i = 0; i < 600 && !catalog.idle(); ++i) Step();
+  catalog.SetCatalog({}, "");
 }
 
 }  // namespace
