@@ -99,17 +99,16 @@ void PhysicsSystem::SyncBodies() {
       // Someone moved the object. A kinematic body goes there over the step (sweeping what it passes); a
       // dynamic one is simply put there.
       if (rb->isKinematic_) {
-        if (!rb->moveRequested_) {
-          world_.MovePosition(rb->body_, t->position());
-          world_.MoveRotation(rb->body_, t->rotation());
-        }
+        if (!rb->movePositionRequested_) world_.MovePosition(rb->body_, t->position());
+        if (!rb->moveRotationRequested_) world_.MoveRotation(rb->body_, t->rotation());
       } else {
         world_.SetPosition(rb->body_, t->position());
         world_.SetRotation(rb->body_, t->rotation());
       }
       rb->writtenVersion_ = version;
     }
-    rb->moveRequested_ = false;
+    rb->movePositionRequested_ = false;
+    rb->moveRotationRequested_ = false;
   }
 }
 

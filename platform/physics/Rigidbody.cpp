@@ -154,7 +154,7 @@ void Rigidbody::MovePosition(Vector3 p) {
     return;
   }
   system_->world().MovePosition(body_, p);
-  moveRequested_ = true;
+  movePositionRequested_ = true;
 }
 
 void Rigidbody::MoveRotation(Quaternion q) {
@@ -163,7 +163,7 @@ void Rigidbody::MoveRotation(Quaternion q) {
     return;
   }
   system_->world().MoveRotation(body_, q);
-  moveRequested_ = true;
+  moveRotationRequested_ = true;
 }
 
 }  // namespace sky

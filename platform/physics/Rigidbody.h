@@ -75,7 +75,9 @@ class Rigidbody : public Component {
   Vector3 velocity_;
   Vector3 angularVelocity_;
   uint32_t writtenVersion_ = 0;
-  bool moveRequested_ = false;
+  // What the game asked to move this step; the rest of the pose still follows the transform.
+  bool movePositionRequested_ = false;
+  bool moveRotationRequested_ = false;
 };
 
 }  // namespace sky

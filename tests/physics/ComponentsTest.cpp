@@ -208,6 +208,19 @@ TEST_F(PhysicsComponentsTest, KinematicBodyMovedByItsTransformSweepsThinTriggers
   EXPECT_EQ(mover->transform()->position(), Vector3(0, 0, 10));
 }
 
+TEST_F(PhysicsComponentsTest, KinematicMoveOfThePositionKeepsARotationSetOnTheTransform) {
+  GameObject* mover = GameObject::Create("Mover");
+  auto* rb = mover->AddComponent<Rigidbody>();
+  rb->set_isKinematic(true);
+  mover->AddComponent<SphereCollider>();
+  FixedStep();
+  rb->MovePosition({1, 0, 0});
+  mover->transform()->set_rotation(Quaternion::Euler(0, 0, 30));  // a tilt set by the game in the same step
+  FixedStep();
+  EXPECT_EQ(mover->transform()->position(), Vector3(1, 0, 0));
+  EXPECT_GT(Quaternion::Dot(mover->transform()->rotation(), Quaternion::Euler(0, 0, 30)), 0.9999f);
+}
+
 TEST_F(PhysicsComponentsTest, QueriesReturnCollidersBodiesAndRespectLayers) {
   GameObject* player = Player({0, 0, 0});
   GameObject* near = Box("Near", {0, 0, 5}, {2, 2, 0.5f}, false);
