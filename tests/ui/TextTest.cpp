@@ -74,12 +74,13 @@ TEST_F(TextTest, WrapsAtItsWidthAndAlignsInItsRectangle) {
     t->alignment = c.anchor;
     Rect g = t->glyphBounds();
     SCOPED_TRACE(static_cast<int>(c.anchor));
-    if (c.h < 0) EXPECT_NEAR(g.x, r.x, 1e-3f);
-    if (c.h == 0) EXPECT_NEAR(g.center().x, r.center().x, 1e-3f);
-    if (c.h > 0) EXPECT_NEAR(g.xMax(), r.xMax(), 1e-3f);
-    if (c.v > 0) EXPECT_NEAR(g.yMax(), r.yMax(), 1.0f);
-    if (c.v == 0) EXPECT_NEAR(g.center().y, r.center().y, 1.0f);
-    if (c.v < 0) EXPECT_NEAR(g.y, r.y, 1.0f);
+    // The glyphs' edge (or centre) that the alignment names meets the rectangle's.
+    float gx = c.h < 0 ? g.x : (c.h == 0 ? g.center().x : g.xMax());
+    float rx = c.h < 0 ? r.x : (c.h == 0 ? r.center().x : r.xMax());
+    float gy = c.v < 0 ? g.y : (c.v == 0 ? g.center().y : g.yMax());
+    float ry = c.v < 0 ? r.y : (c.v == 0 ? r.center().y : r.yMax());
+    EXPECT_NEAR(gx, rx, 1e-3f);
+    EXPECT_NEAR(gy, ry, 1.0f);
   }
 }
 

@@ -53,7 +53,9 @@ class UiScreenshotTest : public test::EngineTest {
       app->Frame(nullptr, [&](GlRenderer& r, int w, int h) {
         Screen::SetSize(w, h);
         engine->Step(1.0 / 60.0);
-        if (i == frames - 1) EXPECT_TRUE(r.ReadPixels(shot));
+        if (i == frames - 1) {
+          EXPECT_TRUE(r.ReadPixels(shot));
+        }
       });
     }
     return shot;
