@@ -422,6 +422,20 @@ void ModelLibrary::Write(const ModelInfo& model, const fs::path& root) const {
   } else if (!model.def.animations.empty()) {
     ctx_.WriteIfChanged(models / (model.id + ".glb"), WriteGlb(model.def, false));
   }
+  if (!model.def.animations.empty()) ctx_.WriteJson(root / "resources" / (ControllerResource(model) + ".controller.json"), DefaultController(model));
+}
+
+Json ModelLibrary::DefaultController(const ModelInfo& model) {
+  // One state per clip, the first playing from the start: enough for things that simply move, and any other
+  // clip can be played by name.
+  Json clips = Json::object(), states = Json::array();
+  for (const AnimationDef& a : model.def.animations) {
+    clips[a.name] = {{"source", "resources/" + ModelResource(model) + ".glb"}, {"animation", a.name}, {"loop", a.loop}};
+    states.push_back({{"name", a.name}, {"clip", a.name}});
+  }
+  return {{"parameters", Json::array()},
+          {"clips", clips},
+          {"layers", Json::array({{{"name", "Base Layer"}, {"defaultState", model.def.animations.front().name}, {"states", states}}})}};
 }
 
 // ---- expansion -----------------------------------------------------------------------------------
@@ -494,6 +508,17 @@ void ModelLibrary::Expand(Json& object, const std::string& where, std::vector<st
   if (object.contains("children") && object["children"].is_array())
     for (const Json& c : object["children"]) generated.push_back(c);
   object["children"] = generated;
+  if (auto a = object.find("animator"); a != object.end()) {
+    if (a->is_boolean() && a->get<bool>() && model->def.animations.empty()) {
+      ctx_.Error(where, fmt::format("model '{}' has no animations for an animator to play", id));
+    } else if ((a->is_boolean() && a->get<bool>()) || a->is_string()) {
+      Json animator = {{"type", "Animator"},
+                       {"runtimeAnimatorController", a->is_string() ? a->get<std::string>() : ControllerResource(*model)}};
+      if (!object.contains("components")) object["components"] = Json::array();
+      object["components"].push_back(animator);
+    }
+    object.erase("animator");
+  }
   object.erase("model");
   object.erase("modelNodes");
   object.erase("modelMaterials");

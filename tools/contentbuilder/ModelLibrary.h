@@ -2,7 +2,8 @@
 // share. Each model is written as one small .glb per node that has geometry (what a mesh filter loads by
 // name), plus a whole-model .glb when something needs the tree itself: animation clips, or a model that is
 // loaded as one asset (the avatars). Scenes and prefabs place a model with {"model": "<id>"}; expanding that
-// builds the model's node tree as child objects with mesh filters and renderers.
+// builds the model's node tree as child objects with mesh filters and renderers. A model with animations also
+// gets a controller that plays its first clip ("animator": true on the placing object adds an Animator with it).
 //
 // Model description:
 //   { "asset": false, "bundle": "",              (bundle: packed alone into bundles/<bundle>.skb)
@@ -73,6 +74,9 @@ class ModelLibrary {
   // The resource name of a node's mesh, and of a model's whole file.
   static std::string MeshResource(const ModelInfo& model, const NodeDef& node);
   static std::string ModelResource(const ModelInfo& model) { return "models/" + model.id; }
+  // The controller every animated model gets: "controllers/<id>", its first clip playing.
+  static std::string ControllerResource(const ModelInfo& model) { return "controllers/" + model.id; }
+  static Json DefaultController(const ModelInfo& model);
 
  private:
   bool ReadNode(const Json& j, ModelInfo& model, int parent, const Matrix4x4& parentToRoot, const std::string& where);
