@@ -8,6 +8,8 @@
 #include <string_view>
 #include <typeindex>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Fields.h"
 #include "platform/core/Object.h"
@@ -45,7 +47,18 @@ struct ComponentType {
   Component* (*create)();  // nullptr for abstract types
   void (*visitFields)(void*, FieldVisitor&);
   uint32_t callbacks;
+  // Whether this type converts to the type behind a key, learnt once per pair: a failed dynamic_cast across
+  // shared libraries compares type names, which made component lookups the cost of a frame.
+  mutable std::vector<std::pair<const void*, bool>> isA = {};
 };
+
+namespace detail {
+template <class T>
+const void* TypeKey() {
+  static const char key = 0;
+  return &key;
+}
+}  // namespace detail
 
 template <class T>
 const ComponentType& ComponentTypeOf();
@@ -118,6 +131,23 @@ class Component : public Object {
   int32_t listIndex_[3] = {-1, -1, -1};
   int32_t startIndex_ = -1;
 };
+
+// c as a T, or nullptr; cheap after the first question about c's type.
+template <class T>
+T* ComponentAs(Component* c) {
+  if (!c) return nullptr;
+  const ComponentType& type = c->type();
+  const void* key = detail::TypeKey<T>();
+  for (const auto& [k, yes] : type.isA) {
+    if (k != key) continue;
+    if (!yes) return nullptr;
+    if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(c);
+    else return dynamic_cast<T*>(c);
+  }
+  T* t = dynamic_cast<T*>(c);
+  type.isA.emplace_back(key, t != nullptr);
+  return t;
+}
 
 class Behaviour : public Component {
  public:

@@ -59,7 +59,7 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+      if (auto* t = ComponentAs<T>(c.get()); t && !c->destroyed_) return t;
     return nullptr;
   }
   template <class T>
@@ -70,7 +70,7 @@ class GameObject final : public Object {
   template <class T>
   void GetComponents(std::vector<T*>& out) const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+      if (auto* t = ComponentAs<T>(c.get()); t && !c->destroyed_) out.push_back(t);
   }
   template <class T>
   std::vector<T*> GetComponents() const {
@@ -160,7 +160,7 @@ T* FindObjectOfType(bool includeInactive = false) {
   ForEachSceneObject(includeInactive, [&](GameObject* go) {
     if (found) return;
     for (size_t i = 0; i < go->componentCount(); ++i) {
-      if (auto* t = dynamic_cast<T*>(go->componentAt(i)); t && !t->IsDestroyPending()) {
+      if (auto* t = ComponentAs<T>(go->componentAt(i)); t && !go->componentAt(i)->IsDestroyPending()) {
         found = t;
         return;
       }
@@ -174,7 +174,7 @@ std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
   std::vector<T*> out;
   ForEachSceneObject(includeInactive, [&](GameObject* go) {
     for (size_t i = 0; i < go->componentCount(); ++i) {
-      if (auto* t = dynamic_cast<T*>(go->componentAt(i)); t && !t->IsDestroyPending()) {
+      if (auto* t = ComponentAs<T>(go->componentAt(i)); t && !go->componentAt(i)->IsDestroyPending()) {
         out.push_back(t);
       }
     }

@@ -254,7 +254,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     dirty_ = false;
     MarkDirty();
   }
-  OnParentChanged();
+  OnParentChanged(worldPositionStays);
   bool parentActive = p ? p->gameObject()->activeInHierarchy() : true;
   engine.PropagateActive(go, parentActive);
 }

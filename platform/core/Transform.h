@@ -85,8 +85,9 @@ class Transform : public Component {
   Transform() = default;
   friend struct ComponentAccess;
   void MarkDirty();
-  // Called when the parent's size changes (rectangles lay out again) or the parent changes.
-  virtual void OnParentChanged() {}
+  // Called after the parent changed; `worldPositionStays` tells whether the world pose was kept (rectangles
+  // then take their anchored position from the new pose) or the local one.
+  virtual void OnParentChanged(bool worldPositionStays) {}
   virtual void OnTransformChildrenChanged() {}
 
  private:

@@ -68,11 +68,11 @@ void RectTransform::Sync() const {
   needsApply_ = false;
 }
 
-void RectTransform::OnParentChanged() {
+void RectTransform::OnParentChanged(bool worldPositionStays) {
   // SetParent either kept the local position (worldPositionStays off: keep the anchored position, as the
   // engines the game was made for do) or moved it to keep the world pose (take that pose as it is).
   Vector3 lp = localPosition();
-  if (!SameXY(lp, lastLocal_)) {
+  if (worldPositionStays) {
     const RectTransform* prt = ParentRect();
     Rect pr = prt ? prt->rect() : Rect();
     Vector2 ref{pr.x + pr.width * Mathf::LerpUnclamped(anchorMin_.x, anchorMax_.x, pivot_.x),

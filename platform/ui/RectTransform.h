@@ -67,7 +67,7 @@ class RectTransform : public Transform {
  protected:
   friend struct ComponentAccess;
   RectTransform() = default;
-  void OnParentChanged() override;
+  void OnParentChanged(bool worldPositionStays) override;
 
  private:
   void Sync() const;
