@@ -1,5 +1,7 @@
 #include "game/track/ObjectPooler.h"
 
+#include "game/track/Coin.h"
+
 #include <fmt/format.h>
 
 namespace skyvane {
@@ -142,6 +144,8 @@ sky::GameObject* ObjectPooler::InstantiateObject(std::string_view objectName, sk
 
   picked->transform()->SetPositionAndRotation(_spawnPosition, _spawnRotation);
   picked->SetActive(true);
+  // A coin group comes back with the coins the player took last time it was out.
+  Coin::RestoreCoinsIn(picked);
   return picked;
 }
 

@@ -203,3 +203,39 @@ TEST_F(ObjectPoolerTest, AFetchBeforeThePoolersFirstFrameStillFindsItsInstances)
 
 }  // namespace
 }  // namespace skyvane
+
+#include "game/track/Coin.h"
+#include "platform/physics/BoxCollider.h"
+
+namespace skyvane {
+namespace {
+
+TEST_F(ObjectPoolerTest, CoinGroupComesBackWithEveryCoinThePlayerTook) {
+  WriteContent("prefabs/CoinRow.json", R"({"name": "CoinRow", "children": [
+      {"name": "c0", "tag": "Coin", "position": [0, 0, 0], "components": [{"type": "Coin"},
+        {"type": "BoxCollider", "isTrigger": true}]},
+      {"name": "c1", "tag": "Coin", "position": [0, 0, 2], "components": [{"type": "Coin"},
+        {"type": "BoxCollider", "isTrigger": true}]}]})");
+  ObjectPooler* pooler = MakePooler(R"([
+      {"pooltype": "Coins", "poolObject": [{"_object": {"prefab": "CoinRow"}, "initialCount": 1}]}])");
+  ASSERT_NE(pooler, nullptr);
+  sky::GameObject* row = pooler->InstantiateObject("CoinRow", {0, 0, 10}, sky::Quaternion::identity());
+  ASSERT_NE(row, nullptr);
+  // The player takes the second coin the way a pickup does: collider off, flown and shrunk, then switched off.
+  sky::GameObject* taken = row->transform()->Find("c1")->gameObject();
+  taken->GetComponent<sky::Collider>()->set_enabled(false);
+  taken->transform()->set_localPosition({0.5f, 1, 2});
+  taken->transform()->set_localScale(sky::Vector3::one() * 0.1f);
+  taken->SetActive(false);
+  row->SetActive(false);  // left behind: back to the pool
+
+  sky::GameObject* again = pooler->InstantiateObject("CoinRow", {0, 0, 50}, sky::Quaternion::identity());
+  ASSERT_EQ(again, row);
+  EXPECT_TRUE(taken->activeSelf());
+  EXPECT_TRUE(taken->GetComponent<sky::Collider>()->enabled());
+  EXPECT_EQ(taken->transform()->localPosition(), sky::Vector3(0, 0, 2));
+  EXPECT_EQ(taken->transform()->localScale(), sky::Vector3::one());
+}
+
+}  // namespace
+}  // namespace skyvane
