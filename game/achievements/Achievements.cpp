@@ -10,6 +10,7 @@ void Rewards::Fields(sky::FieldVisitor& v) {
   v("rewardName", rewardName);
   v("rewardDescription", rewardDescription);
   v("rewardType", rewardType);
+  v("rewardIcon", rewardIcon);
   v("rewardValue", rewardValue);
 }
 
@@ -24,6 +25,7 @@ void Achievements::Fields(sky::FieldVisitor& v) {
   v("scoreToAchieve", scoreToAchieve);
   v("currentScore", currentScore);
   v("initialScore", initialScore);
+  v("achievementSprite", achievementSprite);
   v("powerupType", powerupType);
   v("obstacleType", obstacleType);
   v("gameplayType", gameplayType);

@@ -11,6 +11,7 @@
 #include "game/obstacles/ObstaclesType.h"
 #include "game/powerups/PowerupType.h"
 #include "platform/core/Core.h"
+#include "platform/ui/Sprite.h"
 
 namespace skyvane {
 
@@ -20,6 +21,7 @@ class Rewards : public sky::DataAsset {
   std::string rewardName;
   std::string rewardDescription;
   RewardType rewardType = RewardType::Coins;
+  sky::SpritePtr rewardIcon;
   // Number of coins, or the item's amount.
   int32_t rewardValue = 0;
 
@@ -43,6 +45,8 @@ class Achievements : public sky::DataAsset {
   float currentScore = 0.0f;
   // The baseline absolute reports are measured from.
   float initialScore = 0.0f;
+  // Shown in the pop-up.
+  sky::SpritePtr achievementSprite;
   // Filters: a report counts only when both equal the report's own.
   PowerupType powerupType = PowerupType::None;
   ObstaclesType obstacleType = ObstaclesType::None;

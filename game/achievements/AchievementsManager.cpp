@@ -4,10 +4,18 @@
 
 #include <fmt/format.h>
 
+#include "game/achievements/AchievementsSave.h"
+#include "game/achievements/IAchievementPopup.h"
+#include "game/backend/EventLogger.h"
 #include "game/core/GameController.h"
+#include "game/core/GamePreferences.h"
 #include "game/core/PersistentService.h"
+#include "game/identity/SSOHelper.h"
 #include "game/run/GameplayController.h"
-#include "game/run/ScoreManager.h"
+#include "platform/app/AppServices.h"
+#include "platform/http/HttpClient.h"
+#include "platform/http/HttpForm.h"
+#include "platform/http/HttpRequest.h"
 
 namespace skyvane {
 
@@ -40,41 +48,49 @@ void AchievementsManager::Awake() {
   ApplyPersistentServiceRule(this, isCreated, GameController::Instance()->_AchievementManager);
 }
 
-void AchievementsManager::Start() { BuildTables(); }
-
-void AchievementsManager::BuildTables() {
+void AchievementsManager::Start() {
   if (isDebug) {
+    // The save registers itself too; a scene without one leaves the last one in place.
+    if (AchievementsSave* save = sky::FindObjectOfType<AchievementsSave>()) achievementSave = save;
     testAcheivements.scoreAchievements.clear();
     currentAchievementsList.clear();
   }
   completedAchievements.clear();
   claimedAchievements.clear();
   activeAchievements.clear();
-  if (isDebug) {
-    for (const AchievementPtr& definition : defaultAchievements) {
-      if (!definition) {
-        sky::Log::Warning("An entry of the achievement list names no achievement asset; it is left out");
-        continue;
-      }
-      AchievementMap& byState = MapFor(*this, definition->achievementState);
-      if (activeAchievements.count(definition->achievementID) || completedAchievements.count(definition->achievementID) ||
-          claimedAchievements.count(definition->achievementID)) {
-        sky::Log::Warning(fmt::format("Achievement key \"{}\" is used twice; only the first definition counts",
-                                      definition->achievementID));
-        continue;
-      }
-      if (definition->isIncremental && definition->achievementState == AchievementState::Active) {
-        std::string_view group = definition->GroupName();
-        auto it = testAcheivements.scoreAchievements.find(group);
-        if (it == testAcheivements.scoreAchievements.end())
-          it = testAcheivements.scoreAchievements.emplace(std::string(group), std::vector<AchievementPtr>()).first;
-        it->second.push_back(definition);
-      }
-      byState.emplace(definition->achievementID, definition);
-    }
-  }
+  loadedData.clear();
+  InitializeAchievements();
   for (const AchievementPtr& definition : defaultAchievements)
     if (definition) definition->SetInitialValue();
+}
+
+void AchievementsManager::InitializeAchievements() {
+  if (!isDebug) return;
+  LoadStoredAchievements(GamePreferences::AchievementsKey, loadedData);
+  for (const AchievementPtr& definition : defaultAchievements) {
+    if (!definition) {
+      sky::Log::Warning("An entry of the achievement list names no achievement asset; it is left out");
+      continue;
+    }
+    const std::string& id = definition->achievementID;
+    if (activeAchievements.count(id) || completedAchievements.count(id) || claimedAchievements.count(id)) {
+      sky::Log::Warning(fmt::format("Achievement key \"{}\" is used twice; only the first definition counts", id));
+      continue;
+    }
+    if (auto saved = loadedData.find(id); saved != loadedData.end()) {
+      definition->achievementState = saved->second.achievementState;
+      definition->currentScore = saved->second.currentScore;
+      definition->initialScore = saved->second.currentScore;
+    }
+    if (definition->isIncremental && definition->achievementState == AchievementState::Active) {
+      std::string_view group = definition->GroupName();
+      auto it = testAcheivements.scoreAchievements.find(group);
+      if (it == testAcheivements.scoreAchievements.end())
+        it = testAcheivements.scoreAchievements.emplace(std::string(group), std::vector<AchievementPtr>()).first;
+      it->second.push_back(definition);
+    }
+    MapFor(*this, definition->achievementState).emplace(id, definition);
+  }
 }
 
 void AchievementsManager::UpdateAchievementProgress(AchievementConfig& config) {
@@ -128,6 +144,7 @@ void AchievementsManager::ApplySingle(AchievementConfig& config) {
   } else {
     a.currentScore = config.value + a.initialScore;
   }
+  if (a.saveInGameplay) Save(a);
   if (a.currentScore >= a.scoreToAchieve) CompleteAchievement(a.achievementID);
 }
 
@@ -148,13 +165,26 @@ void AchievementsManager::CompleteAchievement(const std::string& achievementKey)
   // Held here: the key may live in the achievement itself, which leaves the active map below.
   const AchievementPtr achievement = it->second;
   ach_key = achievement->achievementID;
+
+  // The event log hears of it once a token is at hand; nothing below waits for that.
+  if (SSOHelper* identity = SSOHelper::Instance()) {
+    sky::Ref<AchievementsManager> self(this);
+    identity->GetToken([self](bool success, const std::string& token) {
+      if (AchievementsManager* manager = self.Get()) manager->OnGetToken(success, token);
+    });
+  } else {
+    OnGetToken(false, "no identity service");
+  }
+
   sky::Log::Info("Achievement Key" + ach_key);
   OnAchievementComplete.Invoke();
-  activeAchievements.erase(ach_key);
-  completedAchievements[ach_key] = achievement;
+  activeAchievements.erase(achievement->achievementID);
+  completedAchievements[achievement->achievementID] = achievement;
   _deleteCompleted.push_back(achievement);
   achievement->achievementState = AchievementState::Completed;
+  Save(*achievement);
   if (GameplayController* run = sky::FindObjectOfType<GameplayController>()) run->IncreaseAchievement();
+  ShowAchievement(*achievement);
 }
 
 void AchievementsManager::AddClaimedAchievements(const std::string& achievementKey) {
@@ -167,7 +197,93 @@ void AchievementsManager::AddClaimedAchievements(const std::string& achievementK
   completedAchievements.erase(it);
   claimedAchievements[achievement->achievementID] = achievement;
   achievement->achievementState = AchievementState::Claimed;
+  Save(*achievement);
 }
+
+void AchievementsManager::Save(const Achievements& achievement) {
+  if (AchievementsSave* save = achievementSave.Get()) {
+    save->SaveAchievement(achievement);
+    return;
+  }
+  if (!warnedNoSave_) {
+    warnedNoSave_ = true;
+    sky::Log::Warning(fmt::format("No AchievementsSave in the scene: progress of \"{}\" (and any after it) is not "
+                                  "kept beyond this run",
+                                  achievement.achievementID));
+  }
+}
+
+void AchievementsManager::SetAchievementSave(AchievementsSave* save) {
+  achievementSave = save;
+  warnedNoSave_ = false;
+}
+
+void AchievementsManager::ShowAchievement(const Achievements& achievement) {
+  sky::GameObject* popupTemplate = achievementTemplate.Get();
+  sky::Transform* content = achievementContent.Get();
+  if (!popupTemplate || !content) return;
+  sky::GameObject* popup = sky::Instantiate(popupTemplate, content);
+  if (!popup) return;
+  for (size_t i = 0; i < popup->componentCount(); ++i) {
+    if (auto* display = dynamic_cast<IAchievementPopup*>(popup->componentAt(i))) {
+      display->SetAchievementData(achievement);
+      return;
+    }
+  }
+  sky::Log::Warning(fmt::format("The achievement pop-up '{}' has nothing to show \"{}\" with", popup->name(),
+                                achievement.achievementID));
+}
+
+void AchievementsManager::OnGetToken(bool success, const std::string& token) {
+  if (!success) {
+    sky::Log::Info("TOKEN: token not found due to " + token);
+    return;
+  }
+  SSOHelper* identity = SSOHelper::Instance();
+  EventLogger::Headers headers;
+  if (identity && identity->isLoggedIn()) headers.emplace_back("Authorization", "Bearer " + token);
+  headers.emplace_back("key", identity && identity->gameConfigData ? identity->gameConfigData->gameKey : "");
+  sky::IAppServices& app = sky::AppServices::Current();
+  headers.emplace_back("device_id", app.deviceUniqueIdentifier());
+  headers.emplace_back("platform", app.platformName());
+  headers.emplace_back("version", app.version());
+
+  GameEventLogData body;
+  body.event_type = ach_key;
+  body.score = 1;
+  EventLogger* logger = EventLogger::Instance();
+  if (!logger) {
+    sky::Log::Warning(fmt::format("No event logger: the completion of \"{}\" was not sent", ach_key));
+    return;
+  }
+  logger->RaiseEventCall(
+      headers, body, [] { sky::Log::Info("Achievemnt Logged"); }, [] { sky::Log::Info("Achievemnt not Logged"); });
+}
+
+sky::Routine AchievementsManager::GiveAchievementReward(std::string achievementKey, std::shared_ptr<Rewards> reward) {
+  if (!reward) {
+    sky::Log::Warning(fmt::format("No reward given for \"{}\": the reward asset is missing", achievementKey));
+    co_return;
+  }
+  co_await SetPlayerEconomy<int32_t>(std::move(achievementKey), reward->rewardValue,
+                                     reward->rewardType == RewardType::Character);
+}
+
+template <class T>
+sky::Routine AchievementsManager::SetPlayerEconomy(std::string achievementKey, T _reward, bool isCharacter) {
+  if (rewardRequestUrl.empty()) {
+    sky::Log::Warning(fmt::format("No reward address is set: the reward request for \"{}\" was not sent",
+                                  achievementKey));
+    co_return;
+  }
+  std::shared_ptr<sky::HttpRequest> request = sky::HttpRequest::Create(rewardRequestUrl, "POST");
+  request->SetForm(sky::HttpForm());
+  sky::HttpClient::Shared().Send(request, [](sky::HttpRequest&) {});
+  co_await sky::WaitUntil([request] { return request->isDone(); });
+  if (request->result() != sky::HttpResult::Success) sky::Log::Error(request->error());
+}
+
+template sky::Routine AchievementsManager::SetPlayerEconomy<int32_t>(std::string, int32_t, bool);
 
 AchievementType AchievementsManager::GetAchievementType(std::string_view achievementKey) const {
   auto it = activeAchievements.find(achievementKey);
@@ -190,6 +306,9 @@ void AchievementsManager::Fields(sky::FieldVisitor& v) {
   sky::Behaviour::Fields(v);
   v("defaultAchievements", defaultAchievements);
   v("isDebug", isDebug);
+  v("achievementTemplate", achievementTemplate);
+  v("achievementContent", achievementContent);
+  v("rewardRequestUrl", rewardRequestUrl);
 }
 
 }  // namespace skyvane

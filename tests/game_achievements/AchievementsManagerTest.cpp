@@ -3,51 +3,32 @@
 // reports that change nothing (race, no tables, unknown group).
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
-#include "game/achievements/AchievementsManager.h"
-#include "game/core/GameController.h"
+#include "game/achievements/IAchievementPopup.h"
+#include "game/backend/EventLogger.h"
+#include "game/identity/SSOHelper.h"
 #include "game/run/GameplayController.h"
-#include "game/run/ScoreManager.h"
-#include "tests/support/EngineFixture.h"
+#include "services/httpd/HttpServer.h"
+#include "tests/game_achievements/AchievementsFixture.h"
 
-namespace skyvane {
+namespace skyvane::test {
+
+// Remembers what the manager asked it to show.
+class ProbePopup : public sky::Behaviour, public IAchievementPopup {
+ public:
+  std::string shownName;
+  void SetAchievementData(const Achievements& achievement) override { shownName = achievement.achievementName; }
+};
+SKY_REGISTER_COMPONENT(ProbePopup);
+
 namespace {
 
-class AchievementsManagerTest : public sky::test::EngineTest {
+class AchievementsManagerTest : public AchievementsTest {
  protected:
-  // Writes an achievement asset; `fields` are its settings beyond the key.
-  void Define(const std::string& id, const std::string& fields) {
-    WriteContent("resources/" + id + ".json",
-                 fmt::format(R"({{"type": "Achievements", "achievementID": "{}", "isIncremental": true, {}}})", id,
-                             fields));
-    ids_.push_back(id);
-  }
-
-  AchievementsManager* Start(bool isDebug = true) {
-    hub = GameController::Instance();
-    auto* m = sky::GameObject::Create("Achievements")->AddComponent<AchievementsManager>();
-    for (const std::string& id : ids_) m->defaultAchievements.push_back(sky::Resources::Load<Achievements>(id));
-    m->isDebug = isDebug;
-    Step();
-    return m;
-  }
-
-  static AchievementConfig Report(GameplayType type, float value, bool increment,
-                                  AchievementType kind = AchievementType::Gameplay) {
-    AchievementConfig c;
-    c.isIncremental = true;
-    c.achievementType = kind;
-    c.gameplayType = type;
-    c.value = value;
-    c.valueIncrement = increment;
-    return c;
-  }
-
-  float Score(const std::string& id) { return sky::Resources::Load<Achievements>(id)->currentScore; }
-
-  GameController* hub = nullptr;
-  std::vector<std::string> ids_;
+  AchievementsManager* Start(bool isDebug = true) { return StartManager(isDebug); }
 };
 
 TEST_F(AchievementsManagerTest, ManagerRegistersInTheHubOnceAndSortsOpenIncrementalAchievementsIntoGroups) {
@@ -190,5 +171,71 @@ TEST_F(AchievementsManagerTest, WithoutTheDebugSwitchNoTablesAreBuiltAndReportsA
   EXPECT_FLOAT_EQ(sky::Resources::Load<Achievements>("avoid_any")->initialScore, 3) << "baselines are still taken";
 }
 
+TEST_F(AchievementsManagerTest, ACompletionShowsAFilledPopUpAndReportsItsKeyToTheEventLogOnceATokenArrives) {
+  Define("coins_5", R"("gameplayType": 1, "scoreToAchieve": 5, "achievementName": "Five coins")");
+  sky::GameObject* popupTemplate = sky::GameObject::Create("Popup");
+  popupTemplate->AddComponent<ProbePopup>();
+  popupTemplate->SetActive(false);
+  sky::GameObject* area = sky::GameObject::Create("PopupArea");
+  auto* identity = sky::GameObject::Create("Identity")->AddComponent<SSOHelper>();
+  identity->_root.authenticated = true;
+  identity->_root.token.value = "secret-token-123";
+  sky::GameObject::Create("EventLogger")->AddComponent<EventLogger>();
+  AchievementsManager* m = Start();
+  m->achievementTemplate = popupTemplate;
+  m->achievementContent = area->transform();
+
+  m->UpdateAchievementProgress(Report(GameplayType::CoinPickup, 5, false));
+  ASSERT_EQ(area->transform()->childCount(), 1);
+  auto* shown = area->transform()->GetChild(0)->GetComponent<ProbePopup>();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->shownName, "Five coins");
+  EXPECT_TRUE(log.Contains(R"({"event_type":"coins_5","score":1})")) << "the completion goes to the event log";
+  EXPECT_TRUE(log.ContainsExact("Achievemnt not Logged")) << "no gaming platform client: reported as not logged";
+  EXPECT_FALSE(log.Contains("secret-token-123"));
+}
+
+TEST_F(AchievementsManagerTest, WithoutAnIdentityServiceACompletionSendsNothingAndSaysWhy) {
+  Define("coins_5", R"("gameplayType": 1, "scoreToAchieve": 5)");
+  AchievementsManager* m = Start();
+  m->UpdateAchievementProgress(Report(GameplayType::CoinPickup, 5, false));
+  EXPECT_EQ(m->GetCompletedAchievementsList().count("coins_5"), 1u);
+  EXPECT_TRUE(log.ContainsExact("TOKEN: token not found due to no identity service"));
+}
+
+TEST_F(AchievementsManagerTest, RewardRequestPostsAnEmptyFormAndOnlyLogsAFailure) {
+  sky::httpd::Server server;
+  std::atomic<int> posts{0};
+  server.Route("POST", "/reward", [&](const sky::httpd::Request& r) {
+    ++posts;
+    return sky::httpd::Response::Text(r.body.empty() ? 200 : 400, "");
+  });
+  server.Route("POST", "/broken", [](const sky::httpd::Request&) { return sky::httpd::Response::Text(500, "no"); });
+  ASSERT_TRUE(server.Start());
+  AchievementsManager* m = Start();
+  auto reward = std::make_shared<Rewards>();
+  reward->rewardValue = 50;
+
+  auto run = [&](const std::string& url) {
+    m->rewardRequestUrl = url;
+    log.Clear();
+    m->StartCoroutine("reward", m->GiveAchievementReward("coins_5", reward));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m->IsCoroutineRunning("reward") && std::chrono::steady_clock::now() < until) {
+      Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(m->IsCoroutineRunning("reward"));
+  };
+  run(server.BaseUrl() + "/reward");
+  EXPECT_EQ(posts.load(), 1);
+  EXPECT_FALSE(log.Contains("error")) << "a successful request logs no error";
+  run(server.BaseUrl() + "/broken");
+  EXPECT_TRUE(log.Contains("500"));
+  run("");
+  EXPECT_TRUE(log.Contains("the reward request for \"coins_5\" was not sent"));
+  server.Stop();
+}
+
 }  // namespace
-}  // namespace skyvane
+}  // namespace skyvane::test
