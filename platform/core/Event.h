@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <type_traits>
 #include <vector>
@@ -35,8 +36,8 @@ class Event {
   void Remove(C* obj, void (C::*method)(Args...)) {
     auto key = KeyOf(method);
     for (size_t i = entries_.size(); i-- > 0;) {
-      if (entries_[i].owner == obj && entries_[i].key == key) {
-        entries_.erase(entries_.begin() + static_cast<long>(i));
+      if (!entries_[i].removed && entries_[i].owner == obj && entries_[i].key == key) {
+        RemoveAt(i);
         return;
       }
     }
@@ -51,8 +52,8 @@ class Event {
   }
   void Remove(int token) {
     for (size_t i = 0; i < entries_.size(); ++i) {
-      if (entries_[i].token == token) {
-        entries_.erase(entries_.begin() + static_cast<long>(i));
+      if (!entries_[i].removed && entries_[i].token == token) {
+        RemoveAt(i);
         return;
       }
     }
@@ -61,30 +62,48 @@ class Event {
   bool Contains(C* obj, void (C::*method)(Args...)) const {
     auto key = KeyOf(method);
     for (const Entry& e : entries_)
-      if (e.owner == obj && e.key == key) return true;
+      if (!e.removed && e.owner == obj && e.key == key) return true;
     return false;
   }
 
-  // Handlers added or removed by a handler take effect from the next invocation.
+  // Handlers added by a handler run from the next invocation; one removed by a handler is not called any more.
+  // Nothing is copied, so an event raised every frame allocates nothing.
   void Invoke(Args... args) {
-    if (entries_.empty()) return;
-    std::vector<Entry> snapshot = entries_;
-    bool dropped = false;
-    for (Entry& e : snapshot) {
+    const size_t n = entries_.size();
+    if (n == 0) return;
+    ++invoking_;
+    struct Done {
+      Event* e;
+      ~Done() {
+        if (--e->invoking_ == 0) e->Compact();
+      }
+    } done{this};
+    for (size_t i = 0; i < n; ++i) {
+      Entry& e = entries_[i];
+      if (e.removed) continue;
       if (e.checked && !ObjectRegistry::Alive(e.slot, e.gen)) {
-        dropped = true;
+        e.removed = true;
+        holes_ = true;
         continue;
       }
       e.fn(args...);
     }
-    if (dropped) {
-      std::erase_if(entries_, [](const Entry& e) { return e.checked && !ObjectRegistry::Alive(e.slot, e.gen); });
-    }
   }
   void operator()(Args... args) { Invoke(args...); }
-  size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
-  void Clear() { entries_.clear(); }
+  size_t size() const {
+    size_t live = 0;
+    for (const Entry& e : entries_) live += e.removed ? 0 : 1;
+    return live;
+  }
+  bool empty() const { return size() == 0; }
+  void Clear() {
+    if (invoking_ > 0) {
+      for (Entry& e : entries_) e.removed = true;
+      holes_ = true;
+    } else {
+      entries_.clear();
+    }
+  }
 
  private:
   using Key = std::array<unsigned char, 2 * sizeof(void*)>;
@@ -93,9 +112,23 @@ class Event {
     Key key{};
     int token = 0;
     bool checked = false;
+    bool removed = false;
     uint32_t slot = 0, gen = 0;
     Handler fn;
   };
+  void RemoveAt(size_t i) {
+    if (invoking_ > 0) {
+      entries_[i].removed = true;
+      holes_ = true;
+    } else {
+      entries_.erase(entries_.begin() + static_cast<long>(i));
+    }
+  }
+  void Compact() {
+    if (!holes_) return;
+    std::erase_if(entries_, [](const Entry& e) { return e.removed; });
+    holes_ = false;
+  }
   template <class M>
   static Key KeyOf(M method) {
     static_assert(sizeof(M) <= sizeof(Key), "member pointer too large");
@@ -103,8 +136,11 @@ class Event {
     std::memcpy(k.data(), &method, sizeof(M));
     return k;
   }
-  std::vector<Entry> entries_;
+  // A deque, so handlers added while one runs never move the one running.
+  std::deque<Entry> entries_;
   int lastToken_ = 0;
+  int invoking_ = 0;
+  bool holes_ = false;
 };
 
 // Program-wide state (static flags and events of long-lived services) that must start fresh when a new

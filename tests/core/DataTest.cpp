@@ -107,3 +107,44 @@ TEST_F(DataTest, RecordsRoundTripAsFieldOnlyJson) {
 
 }  // namespace
 }  // namespace sky
+
+namespace sky {
+namespace {
+
+class Counter : public Behaviour {
+ public:
+  int heard = 0;
+  Event<>* event = nullptr;
+  void Hear() { ++heard; }
+  void HearAndLeave() {
+    ++heard;
+    event->Remove(this, &Counter::HearAndLeave);
+  }
+  void HearAndBringAnother() {
+    ++heard;
+    for (int i = 0; i < 64; ++i) event->Add([] {});  // enough to move a vector's storage
+  }
+};
+
+TEST_F(DataTest, EventHandlersMayChangeTheListWhileItIsRaised) {
+  Event<> e;
+  auto* a = GameObject::Create("a")->AddComponent<Counter>();
+  auto* b = GameObject::Create("b")->AddComponent<Counter>();
+  auto* c = GameObject::Create("c")->AddComponent<Counter>();
+  a->event = b->event = c->event = &e;
+  e.Add(a, &Counter::HearAndLeave);
+  e.Add(b, &Counter::HearAndBringAnother);
+  e.Add(c, &Counter::Hear);
+  e.Invoke();
+  EXPECT_EQ(a->heard + b->heard + c->heard, 3);
+  EXPECT_FALSE(e.Contains(a, &Counter::HearAndLeave));
+  e.Remove(b, &Counter::HearAndBringAnother);
+  DestroyImmediate(c->gameObject());
+  e.Invoke();
+  EXPECT_EQ(a->heard, 1);
+  EXPECT_EQ(b->heard, 1);
+  EXPECT_EQ(e.size(), 64u) << "only the free handlers are left";
+}
+
+}  // namespace
+}  // namespace sky
