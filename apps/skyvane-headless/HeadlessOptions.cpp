@@ -1,9 +1,17 @@
 #include "apps/skyvane-headless/HeadlessOptions.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace skyvane::headless {
+
+namespace {
+// Longer runs than this are a typo more often than a plan, and their frame count would overflow an int at
+// small frame times.
+constexpr double kMaxMinutes = 24.0 * 60.0;
+}  // namespace
 
 const char* HeadlessUsage() {
   return "Usage: skyvane-headless [options]\n"
@@ -12,8 +20,13 @@ const char* HeadlessUsage() {
          "\n"
          "  --scene NAME        scene to load (default: the first scene of the build)\n"
          "  --frames N          frames to run (default 600)\n"
+         "  --minutes M         game minutes to run instead of a number of frames\n"
          "  --frame-time SEC    seconds per frame (default 0.0166667)\n"
          "  --seed N            seed of the engine's random generator (default 1)\n"
+         "  --autoplay          the bot plays: it steers past obstacles, takes coins and power-ups, plays again\n"
+         "                      after each death, and the summary reports the runs\n"
+         "  --skip-tutorial     mark the tutorial as seen before the run starts\n"
+         "  --data-dir DIR      folder for saved data (default: a fresh folder, removed at exit)\n"
          "  --log-level LEVEL   debug, info, warning, error or off (default warning)\n"
          "  --content DIR       extra content folder searched first (may be repeated)\n"
          "  --help              this text\n";
@@ -26,7 +39,7 @@ bool ParseNumber(const char* text, T& out) {
   if constexpr (std::is_floating_point_v<T>) {
     char* stop = nullptr;
     out = static_cast<T>(std::strtod(text, &stop));
-    return stop == end && end != text;
+    return stop == end && end != text && std::isfinite(out);
   } else {
     auto [p, ec] = std::from_chars(text, end, out);
     return ec == std::errc() && p == end;
@@ -34,8 +47,16 @@ bool ParseNumber(const char* text, T& out) {
 }
 }  // namespace
 
+int HeadlessOptions::FrameCount() const {
+  if (minutes <= 0.0) return frames;
+  const double count = std::ceil(minutes * 60.0 / frameTime - 1e-9);
+  return count >= static_cast<double>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                       : static_cast<int>(count);
+}
+
 std::optional<HeadlessOptions> ParseHeadlessOptions(int argc, char** argv, std::string& error) {
   HeadlessOptions o;
+  bool framesGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](const char* what) -> const char* {
@@ -57,6 +78,13 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(int argc, char** argv, std::
         if (error.empty()) error = "--frames needs a positive whole number";
         return std::nullopt;
       }
+      framesGiven = true;
+    } else if (a == "--minutes") {
+      const char* v = value("a number of minutes");
+      if (!v || !ParseNumber(v, o.minutes) || !(o.minutes > 0 && o.minutes <= kMaxMinutes)) {
+        if (error.empty()) error = "--minutes needs a number of minutes above 0 and at most 1440";
+        return std::nullopt;
+      }
     } else if (a == "--frame-time") {
       const char* v = value("seconds per frame");
       if (!v || !ParseNumber(v, o.frameTime) || !(o.frameTime > 0 && o.frameTime <= 1)) {
@@ -69,6 +97,18 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(int argc, char** argv, std::
         if (error.empty()) error = "--seed needs a whole number";
         return std::nullopt;
       }
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--skip-tutorial") {
+      o.skipTutorial = true;
+    } else if (a == "--data-dir") {
+      const char* v = value("a folder");
+      if (!v) return std::nullopt;
+      if (*v == '\0') {
+        error = "--data-dir needs a folder";
+        return std::nullopt;
+      }
+      o.dataDir = v;
     } else if (a == "--log-level") {
       const char* v = value("a level");
       if (!v || !sky::ParseLogLevel(v, o.logLevel)) {
@@ -83,6 +123,10 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(int argc, char** argv, std::
       error = "unknown option " + a;
       return std::nullopt;
     }
+  }
+  if (framesGiven && o.minutes > 0.0) {
+    error = "--frames and --minutes both set the length of the run: give one of them";
+    return std::nullopt;
   }
   return o;
 }

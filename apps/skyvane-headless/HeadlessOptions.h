@@ -14,10 +14,22 @@ struct HeadlessOptions {
   std::string scene;  // empty: build index 0
   int frames = 600;
   double frameTime = 1.0 / 60.0;
+  // Game time to run, in minutes; 0 when the run is given in frames.
+  double minutes = 0.0;
   uint32_t seed = 1;
   sky::LogLevel logLevel = sky::LogLevel::Warning;
   std::vector<std::string> contentRoots;
+  // The bot plays: it steers through the input, restarts after each death and the summary tells how it went.
+  bool autoplay = false;
+  // The stored tutorial flag is set before the run, so the first run is normal play.
+  bool skipTutorial = false;
+  // Where saved data lives; empty: a fresh folder for this run, removed at exit, so a seed always replays
+  // the same way (a stored tutorial flag or save from an earlier run would change the first run).
+  std::string dataDir;
   bool help = false;
+
+  // Frames to run: the minutes at the frame time when given, otherwise `frames`.
+  int FrameCount() const;
 };
 
 // Parses argv; on a bad option returns nullopt and fills `error`.

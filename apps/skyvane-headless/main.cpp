@@ -1,13 +1,59 @@
 // The headless runner: plays a scene without a window for a fixed number of frames with a fixed frame time
-// and seed, so a run repeats exactly; used by bots, tests and benchmarks.
+// and seed, so a run repeats exactly; used by bots, tests and benchmarks. With --autoplay the bot plays the
+// game from the first scene on, and the summary tells how its runs went.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <random>
+#include <system_error>
 
 #include "apps/skyvane-headless/FrameTimer.h"
 #include "apps/skyvane-headless/HeadlessOptions.h"
+#include "game/bot/AutoPilot.h"
+#include "game/bot/RunDirector.h"
+#include "game/bot/RunRecorder.h"
+#include "game/core/GamePreferences.h"
 #include "platform/core/Core.h"
+#include "platform/prefs/DataDirectory.h"
+#include "platform/prefs/PlayerPrefs.h"
 
 using namespace skyvane::headless;
+
+namespace {
+
+// The first few error lines, so a summary says what went wrong and not only how often.
+class ErrorSample : public sky::ILogSink {
+ public:
+  static constexpr size_t kKept = 5;
+  void Write(sky::LogLevel level, std::string_view message) override {
+    if (level == sky::LogLevel::Error && lines.size() < kKept) lines.emplace_back(message);
+  }
+  std::vector<std::string> lines;
+};
+
+// A folder of its own for this run's saved data, removed when the run ends.
+class ScratchDataDir {
+ public:
+  ScratchDataDir() {
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    std::random_device rd;
+    for (int attempt = 0; attempt < 8 && path_.empty(); ++attempt) {
+      std::filesystem::path p = base / ("skyvane-headless-" + std::to_string(rd()));
+      if (std::filesystem::create_directory(p, ec)) path_ = p;
+    }
+  }
+  ~ScratchDataDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::string error;
@@ -21,37 +67,90 @@ int main(int argc, char** argv) {
     return 0;
   }
   sky::Log::SetLevel(options->logLevel);
+  ErrorSample errors;
+  sky::Log::AddSink(&errors);
   for (auto it = options->contentRoots.rbegin(); it != options->contentRoots.rend(); ++it) sky::Content::AddRoot(*it);
 
-  sky::EngineOptions eo;
-  eo.seed = options->seed;
-  sky::Engine engine(eo);
-  sky::ProjectSettings::Load();
-
-  sky::AsyncOperationPtr load = options->scene.empty() ? sky::SceneManager::LoadSceneAsync(0)
-                                                       : sky::SceneManager::LoadSceneAsync(options->scene);
-  FrameTimer timer(static_cast<size_t>(options->frames));
-  for (int i = 0; i < options->frames; ++i) {
-    timer.Begin();
-    engine.Step(options->frameTime);
-    timer.End();
-    if (i == 0 && load->failed()) {
-      std::fprintf(stderr, "skyvane-headless: the scene '%s' could not be loaded (see the log above)\n",
-                   options->scene.empty() ? "at build index 0" : options->scene.c_str());
-      return 3;
+  std::unique_ptr<ScratchDataDir> scratch;
+  if (options->dataDir.empty()) {
+    scratch = std::make_unique<ScratchDataDir>();
+    if (scratch->path().empty()) {
+      std::fprintf(stderr, "skyvane-headless: could not make a folder for saved data; give one with --data-dir\n");
+      return 2;
     }
-    if (engine.quitRequested()) break;
+    sky::SetUserDataDirectory(scratch->path());
+  } else {
+    std::error_code ec;
+    std::filesystem::create_directories(options->dataDir, ec);
+    sky::SetUserDataDirectory(options->dataDir);
   }
+  sky::PlayerPrefs::Close();  // the next use opens the store in the folder just chosen
+  if (options->skipTutorial) sky::PlayerPrefs::SetInt(skyvane::GamePreferences::TutorialKey, 1);
 
-  sky::FrameStats stats = engine.Stats();
-  sky::Json summary = sky::Json::object();
-  summary["scene"] = sky::SceneManager::GetActiveScene().name();
-  summary["frames"] = stats.frames;
-  summary["gameTime"] = sky::Time::timeAsDouble();
-  summary["objectsAlive"] = stats.objectsAlive;
-  summary["errorLines"] = sky::Log::ErrorCount();
-  summary["frameCostMedianUs"] = timer.PercentileMicros(50);
-  summary["frameCostP99Us"] = timer.PercentileMicros(99);
-  std::cout << summary.dump() << std::endl;
-  return 0;
+  const int frames = options->FrameCount();
+  int exitCode = 0;
+  {
+    sky::EngineOptions eo;
+    eo.seed = options->seed;
+    sky::Engine engine(eo);
+    sky::ProjectSettings::Load();
+
+    skyvane::bot::RunDirector* director = nullptr;
+    skyvane::bot::AutoPilot* pilot = nullptr;
+    skyvane::bot::RunRecorder* recorder = nullptr;
+    if (options->autoplay) {
+      director = &engine.GetOrAddSystem<skyvane::bot::RunDirector>();
+      pilot = &engine.GetOrAddSystem<skyvane::bot::AutoPilot>();
+      recorder = &engine.GetOrAddSystem<skyvane::bot::RunRecorder>();
+    }
+
+    sky::AsyncOperationPtr load = options->scene.empty() ? sky::SceneManager::LoadSceneAsync(0)
+                                                         : sky::SceneManager::LoadSceneAsync(options->scene);
+    FrameTimer timer(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+      timer.Begin();
+      engine.Step(options->frameTime);
+      timer.End();
+      if (i == 0 && load->failed()) {
+        std::fprintf(stderr, "skyvane-headless: the scene '%s' could not be loaded (see the log above)\n",
+                     options->scene.empty() ? "at build index 0" : options->scene.c_str());
+        exitCode = 3;
+        break;
+      }
+      if (engine.quitRequested()) break;
+    }
+
+    if (exitCode == 0) {
+      sky::FrameStats stats = engine.Stats();
+      sky::Json summary = sky::Json::object();
+      summary["scene"] = sky::SceneManager::GetActiveScene().name();
+      summary["seed"] = options->seed;
+      summary["frames"] = stats.frames;
+      summary["gameTime"] = sky::Time::timeAsDouble();
+      summary["objectsAlive"] = stats.objectsAlive;
+      if (options->autoplay) {
+        summary["autoplay"] = true;
+        summary["startPath"] = director->startPath();
+        summary["restarts"] = director->restarts();
+        sky::Json restartsBy = sky::Json::object();
+        restartsBy["click"] = director->restartClicks();
+        restartsBy["press"] = director->restartPresses();
+        restartsBy["call"] = director->restartCalls();
+        summary["restartsBy"] = restartsBy;
+        summary["shots"] = pilot->shotsFired();
+        const sky::Json session = recorder->Summary();
+        for (auto it = session.begin(); it != session.end(); ++it) summary[it.key()] = it.value();
+      }
+      summary["errorLines"] = sky::Log::ErrorCount();
+      summary["firstErrors"] = errors.lines;
+      // The cost of the engine's whole frame; the bot's look and plan run inside it, as a player's input
+      // handling would.
+      summary["frameCostMedianUs"] = timer.PercentileMicros(50);
+      summary["frameCostP99Us"] = timer.PercentileMicros(99);
+      std::cout << summary.dump() << std::endl;
+    }
+  }
+  sky::PlayerPrefs::Close();
+  sky::Log::RemoveSink(&errors);
+  return exitCode;
 }

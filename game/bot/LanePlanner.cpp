@@ -1,0 +1,164 @@
+#include "game/bot/LanePlanner.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace skyvane::bot {
+
+namespace {
+// Beyond this a hazard's last velocity says little about where it will be (strokes turn, roamers pick new points).
+constexpr float kMaxPredictionSeconds = 0.6f;
+// A moving hazard gets extra room for what the prediction misses, per metre per second of its speed.
+constexpr float kSpeedMarginSeconds = 0.08f;
+// Below this closing speed a thing ahead is not being approached.
+constexpr float kMinClosingSpeed = 0.05f;
+constexpr int kMaxSamples = 8;
+constexpr float kSampleSeconds = 0.08f;
+// Score weights: a second of clear flight outweighs everything else; then rewards; then steering effort.
+constexpr float kClearWeight = 100.0f;
+constexpr float kMoveWeight = 3.0f;
+constexpr float kHomeWeight = 1.0f;
+constexpr float kKeepBonus = 4.0f;
+
+struct Window {
+  float enter;
+  float exit;
+};
+
+// When the avatar's front and back (reach along z) overlap the object's z extent, in seconds from now.
+bool TimeWindow(const SeenObject& o, float pz, float reachZ, float forwardSpeed, float horizon, Window& w) {
+  const float zmin = o.bounds.min().z - reachZ;
+  const float zmax = o.bounds.max().z + reachZ;
+  if (zmax < pz) return false;
+  const float closing = forwardSpeed - o.velocity.z;
+  if (zmin <= pz) {
+    w.enter = 0.0f;
+    w.exit = closing > kMinClosingSpeed ? (zmax - pz) / closing : horizon;
+  } else {
+    if (closing <= kMinClosingSpeed) return false;
+    w.enter = (zmin - pz) / closing;
+    w.exit = (zmax - pz) / closing;
+  }
+  if (w.enter > horizon) return false;
+  w.exit = std::min(w.exit, horizon);
+  return true;
+}
+
+bool Overlaps(sky::Vector2 p, const SeenObject& o, float t, sky::Vector2 room) {
+  const float lead = std::min(t, kMaxPredictionSeconds);
+  const sky::Vector3 c = o.bounds.center;
+  const float cx = c.x + o.velocity.x * lead;
+  const float cy = c.y + o.velocity.y * lead;
+  return std::fabs(p.x - cx) <= o.bounds.extents.x + room.x && std::fabs(p.y - cy) <= o.bounds.extents.y + room.y;
+}
+
+float AxisTravel(float d, float a) { return a > 0.0f ? 2.0f * std::sqrt(std::fabs(d) / a) : 0.0f; }
+
+float AxisFraction(float t, float total) {
+  if (total <= 0.0f) return 1.0f;
+  const float u = std::clamp(t / total, 0.0f, 1.0f);
+  return u < 0.5f ? 2.0f * u * u : 1.0f - 2.0f * (1.0f - u) * (1.0f - u);
+}
+}  // namespace
+
+float LanePlanner::TravelSeconds(sky::Vector2 from, sky::Vector2 to, float accelX, float accelY) {
+  return std::max(AxisTravel(to.x - from.x, accelX), AxisTravel(to.y - from.y, accelY));
+}
+
+sky::Vector2 LanePlanner::PathPoint(sky::Vector2 from, sky::Vector2 to, float t, float accelX, float accelY) {
+  const float fx = AxisFraction(t, AxisTravel(to.x - from.x, accelX));
+  const float fy = AxisFraction(t, AxisTravel(to.y - from.y, accelY));
+  return {from.x + (to.x - from.x) * fx, from.y + (to.y - from.y) * fy};
+}
+
+LanePlanner::Outcome LanePlanner::Evaluate(const FlightState& state, sky::Vector2 target,
+                                           const std::vector<SeenObject>& seen, const PlanSettings& settings,
+                                           float forwardSpeed, float horizon) const {
+  const sky::Vector2 from{state.position.x, state.position.y};
+  const float pz = state.position.z;
+  Outcome out{horizon, 0.0f};
+
+  for (const SeenObject& o : seen) {
+    if (o.kind != SeenKind::Hazard) continue;
+    Window w;
+    if (!TimeWindow(o, pz, state.halfSize.z + settings.margin, forwardSpeed, horizon, w)) continue;
+    if (w.enter >= out.clearSeconds) continue;
+    const float lateralSpeed = std::sqrt(o.velocity.x * o.velocity.x + o.velocity.y * o.velocity.y);
+    const float extra = settings.margin + lateralSpeed * kSpeedMarginSeconds;
+    const sky::Vector2 room{state.halfSize.x + extra, state.halfSize.y + extra};
+    const int steps = std::clamp(static_cast<int>(std::ceil((w.exit - w.enter) / kSampleSeconds)), 1, kMaxSamples);
+    for (int i = 0; i <= steps; ++i) {
+      const float t = w.enter + (w.exit - w.enter) * static_cast<float>(i) / static_cast<float>(steps);
+      if (Overlaps(PathPoint(from, target, t, state.accelX, state.accelY), o, t, room)) {
+        out.clearSeconds = w.enter;
+        break;
+      }
+    }
+  }
+
+  // Only what can be reached before the first hazard counts; the avatar must touch it, so no margin.
+  for (const SeenObject& o : seen) {
+    if (o.kind == SeenKind::Hazard) continue;
+    Window w;
+    if (!TimeWindow(o, pz, state.halfSize.z, forwardSpeed, horizon, w)) continue;
+    if (w.enter >= out.clearSeconds) continue;
+    const float t = 0.5f * (w.enter + w.exit);
+    const sky::Vector2 room{state.halfSize.x * 0.8f, state.halfSize.y * 0.8f};
+    if (Overlaps(PathPoint(from, target, t, state.accelX, state.accelY), o, t, room)) {
+      const float worth = o.kind == SeenKind::Pickup ? settings.pickupReward : settings.coinReward;
+      out.reward += worth / (1.0f + w.enter);
+    }
+  }
+  return out;
+}
+
+Plan LanePlanner::Choose(const FlightState& state, const FlightBox& box, const std::vector<SeenObject>& seen,
+                         const PlanSettings& settings) {
+  const float forwardSpeed = std::max(state.velocity.z, 2.0f);
+  const float horizon = std::clamp(settings.lookAhead / forwardSpeed, 0.5f, 4.0f);
+  const sky::Vector2 from{state.position.x, state.position.y};
+  const sky::Vector2 here{std::clamp(from.x, box.minX, box.maxX), std::clamp(from.y, box.minY, box.maxY)};
+
+  Plan plan;
+  plan.horizonSeconds = horizon;
+  plan.target = here;
+  plan.straightClearSeconds = Evaluate(state, from, seen, settings, forwardSpeed, horizon).clearSeconds;
+
+  float bestScore = -1e30f;
+  auto consider = [&](sky::Vector2 c) {
+    const Outcome o = Evaluate(state, c, seen, settings, forwardSpeed, horizon);
+    float score = std::min(o.clearSeconds, horizon) * kClearWeight + o.reward;
+    score -= kMoveWeight * (c - from).magnitude();
+    score -= kHomeWeight * (c - settings.home).magnitude();
+    if (hasPrevious_ && (c - previous_).magnitude() < 0.6f * std::min(settings.gridStepX, settings.gridStepY)) {
+      score += kKeepBonus;
+    }
+    if (score > bestScore) {
+      bestScore = score;
+      plan.target = c;
+      plan.clearSeconds = std::min(o.clearSeconds, horizon);
+    }
+  };
+
+  const int columns = std::max(1, static_cast<int>(std::floor((box.maxX - box.minX) / settings.gridStepX)) + 1);
+  const int rows = std::max(1, static_cast<int>(std::floor((box.maxY - box.minY) / settings.gridStepY)) + 1);
+  // The grid is centred in the box, so a symmetric corridor gets symmetric targets (the middle lane among them).
+  const float offsetX = 0.5f * ((box.maxX - box.minX) - static_cast<float>(columns - 1) * settings.gridStepX);
+  const float offsetY = 0.5f * ((box.maxY - box.minY) - static_cast<float>(rows - 1) * settings.gridStepY);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      consider({box.minX + offsetX + static_cast<float>(c) * settings.gridStepX,
+                box.minY + offsetY + static_cast<float>(r) * settings.gridStepY});
+    }
+  }
+  consider(here);
+  if (hasPrevious_) {
+    consider({std::clamp(previous_.x, box.minX, box.maxX), std::clamp(previous_.y, box.minY, box.maxY)});
+  }
+
+  previous_ = plan.target;
+  hasPrevious_ = true;
+  return plan;
+}
+
+}  // namespace skyvane::bot
