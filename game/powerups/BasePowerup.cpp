@@ -1,5 +1,10 @@
 #include "game/powerups/BasePowerup.h"
 
+#include <fmt/format.h>
+
+#include "game/achievements/AchievementConfig.h"
+#include "game/achievements/AchievementsManager.h"
+#include "game/core/GameController.h"
 #include "game/player/PlayerInteractions.h"
 
 namespace skyvane {
@@ -16,15 +21,49 @@ void BasePowerup::InitializePowerup() {
 
 void BasePowerup::StartDurationTimer(float time) { DurationTimer = StartCoroutine(PowerupDuration(time)); }
 
+void BasePowerup::StartDurationTimer() {
+  if (!powerup) {
+    sky::Log::Warning(fmt::format("Power-up effect '{}' has no power-up asset: it runs until something ends it",
+                                  gameObject()->name()));
+    return;
+  }
+  StartDurationTimer(powerup->powerupDuration);
+}
+
 void BasePowerup::StopDurationTimer() {
   if (DurationTimer.IsValid()) StopCoroutine(DurationTimer);
   DurationTimer = {};
+}
+
+bool BasePowerup::BeginEnd() {
+  if (ended_) return false;
+  ended_ = true;
+  return true;
 }
 
 sky::Routine BasePowerup::PowerupDuration(float time) {
   co_await sky::WaitForSeconds(time);
   DurationTimer = {};
   DestroyPowerup();
+}
+
+void BasePowerup::SendPickupReport(PowerupType type) {
+  GameController* hub = GameController::Current();
+  AchievementsManager* achievements = hub ? hub->_AchievementManager.Get() : nullptr;
+  if (!achievements) return;
+  AchievementConfig report;
+  report.value = 1.0f;
+  report.isIncremental = true;
+  report.valueIncrement = true;
+  report.achievementType = AchievementType::Gameplay;
+  report.gameplayType = GameplayType::PowerupPickup;
+  report.powerupType = type;
+  achievements->UpdateAchievementProgress(report);
+}
+
+void BasePowerup::LogMissing(const char* what) const {
+  sky::Log::Warning(fmt::format("Power-up effect '{}' found no {} above it; it must be a child of the player",
+                                gameObject()->name(), what));
 }
 
 void BasePowerup::Fields(sky::FieldVisitor& v) {

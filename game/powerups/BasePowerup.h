@@ -31,6 +31,11 @@ class BasePowerup : public sky::Behaviour, public IPowerupSetup {
   // Undoes the effect and ends it; the base does nothing.
   void DestroyPowerup() override {}
 
+  // The kind of this effect, None without an asset.
+  PowerupType Type() const { return powerup ? powerup->powerupType : PowerupType::None; }
+  // True once the effect has begun to end.
+  bool HasEnded() const { return ended_; }
+
   void Fields(sky::FieldVisitor& v) override;
 
  protected:
@@ -39,11 +44,28 @@ class BasePowerup : public sky::Behaviour, public IPowerupSetup {
 
   // Starts the duration timer: after `time` seconds of game time it calls DestroyPowerup().
   void StartDurationTimer(float time);
+  // Starts the timer with the asset's duration (none, with a log line, without an asset).
+  void StartDurationTimer();
   // Stops the duration timer if it runs (an early end must not be followed by the timer's own end).
   void StopDurationTimer();
+  // Marks the effect as ending; false when it already was, so an effect undoes itself once however many
+  // ends reach it (an early end, the timer, a snatch).
+  bool BeginEnd();
+  // Sends one power-up pickup report to the achievements, filtered on `type`.
+  static void SendPickupReport(PowerupType type);
+  // The player part of type T above this effect (the player is the effect's parent), logged when missing.
+  template <class T>
+  T* FindOnPlayer(const char* what) const {
+    T* found = gameObject()->GetComponentInParent<T>();
+    if (!found) LogMissing(what);
+    return found;
+  }
 
  private:
   sky::Routine PowerupDuration(float time);
+  void LogMissing(const char* what) const;
+
+  bool ended_ = false;
 };
 
 }  // namespace skyvane

@@ -1,0 +1,101 @@
+#include "game/powerups/CoinMagnet.h"
+
+#include "game/achievements/AchievementsManager.h"
+#include "game/core/GameController.h"
+#include "game/core/SoundController.h"
+#include "game/player/PlayerInteractions.h"
+#include "game/player/PlayerMovement.h"
+#include "game/run/ScoreManager.h"
+#include "platform/physics/Collider.h"
+#include "platform/tween/Tweening.h"
+
+namespace skyvane {
+
+SKY_REGISTER_COMPONENT(CoinMagnet);
+
+namespace {
+constexpr const char* kCollectibleTag = "Collectible";
+// Coins collected without touching them do not break a run "without coins": its count restarts at each one.
+constexpr const char* kNoCoinsAchievement = "achv_run_2000_avoid_coins";
+}  // namespace
+
+void CoinMagnet::Start() {
+  playerMovement = FindOnPlayer<PlayerMovement>("player movement");
+  _scoreManager = playerMovement ? playerMovement->GetComponent<ScoreManager>() : nullptr;
+  config = AchievementConfig();
+  InitializePowerup();
+  ConsumePowerup();
+}
+
+PlayerInteractions* CoinMagnet::PlayerContacts() const {
+  sky::Transform* parent = transform()->parent();
+  if (PlayerInteractions* contacts = parent ? parent->gameObject()->GetComponent<PlayerInteractions>() : nullptr)
+    return contacts;
+  return PlayerInteractionManager.Get();
+}
+
+void CoinMagnet::ConsumePowerup() {
+  if (PlayerInteractions* contacts = PlayerContacts()) contacts->isPowerupActive = true;
+  StartDurationTimer();
+  SendPickupReport(PowerupType::Magnet);
+  SendPickupReport(PowerupType::None);
+}
+
+void CoinMagnet::OnTriggerEnter(sky::Collider* other) {
+  // The magnet pulls only while it runs (trigger calls reach a behaviour even when it is not enabled).
+  if (HasEnded() || !isActiveAndEnabled() || !sky::IsAlive(other)) return;
+  if (!other->CompareTag(kCollectibleTag)) return;
+  Collect(other->gameObject());
+}
+
+void CoinMagnet::Collect(sky::GameObject* coin) {
+  sky::Transform* coinTf = coin->transform();
+  sky::Ref<sky::Transform> homeParent(coinTf->parent());
+  // Carried along by the player while it flies in, so it cannot be left behind.
+  if (sky::Transform* player = transform()->parent()) coinTf->SetParent(player);
+  sky::DOMove(coinTf, transform()->position() + kCoinGoalOffset, kCoinFlySeconds);
+  sky::Ref<sky::GameObject> coinRef(coin);
+  sky::DOScale(coinTf, 0.0f, kCoinShrinkSeconds).OnComplete([coinRef, homeParent] {
+    sky::GameObject* c = coinRef.Get();
+    if (!c) return;
+    // Back where the pool keeps it, then back to the pool.
+    c->transform()->SetParent(homeParent.Get());
+    c->SetActive(false);
+  });
+  if (sky::Collider* collider = coin->GetComponent<sky::Collider>()) collider->set_enabled(false);
+
+  ScoreManager* score = _scoreManager.Get();
+  if (score) score->UpdateCoinText();
+  GameController* hub = GameController::Current();
+  if (!hub) return;
+  if (AchievementsManager* achievements = hub->_AchievementManager.Get()) {
+    const float coins = score ? score->GetCoinsValue() : 0.0f;
+    config.key.clear();
+    config.value = coins;
+    config.isIncremental = true;
+    config.achievementType = AchievementType::Gameplay;
+    config.gameplayType = GameplayType::CoinPickup;
+    config.powerupType = PowerupType::None;
+    config.obstaclesType = ObstaclesType::None;
+    config.valueIncrement = false;
+    achievements->UpdateAchievementProgress(config);
+    config.key = kNoCoinsAchievement;
+    config.value = coins;
+    config.isIncremental = true;
+    config.achievementType = AchievementType::Gameplay;
+    config.gameplayType = GameplayType::CoinPickup;
+    config.valueIncrement = false;
+    achievements->ResetAchievementProgress(config);
+  }
+  if (SoundController* sound = hub->_soundController.Get()) sound->PlayAudio(AudioType::collectableSFX);
+}
+
+void CoinMagnet::DestroyPowerup() {
+  if (!BeginEnd()) return;
+  StopDurationTimer();
+  if (PlayerInteractions* owner = PlayerInteractionManager.Get()) owner->OnPowerUpEnd(this);
+  if (PlayerInteractions* contacts = PlayerContacts()) contacts->isPowerupActive = false;
+  gameObject()->SetActive(false);
+}
+
+}  // namespace skyvane
