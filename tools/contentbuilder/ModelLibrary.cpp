@@ -394,6 +394,13 @@ bool ModelLibrary::ReadAnimation(const Json& j, ModelInfo& model, const std::str
     }
     anim.channels.push_back(std::move(ch));
   }
+  if (j.contains("events")) {
+    if (!j["events"].is_array()) {
+      ctx_.Error(at, "\"events\" must be a list of {\"time\", \"function\"}");
+      return false;
+    }
+    model.events[anim.name] = j["events"];
+  }
   model.def.animations.push_back(std::move(anim));
   return true;
 }
@@ -431,6 +438,7 @@ Json ModelLibrary::DefaultController(const ModelInfo& model) {
   Json clips = Json::object(), states = Json::array();
   for (const AnimationDef& a : model.def.animations) {
     clips[a.name] = {{"source", "resources/" + ModelResource(model) + ".glb"}, {"animation", a.name}, {"loop", a.loop}};
+    if (auto e = model.events.find(a.name); e != model.events.end()) clips[a.name]["events"] = e->second;
     states.push_back({{"name", a.name}, {"clip", a.name}});
   }
   return {{"parameters", Json::array()},

@@ -13,7 +13,8 @@
 //                               "array": {"count": 4, "offset": [x, y, z], "rotate": [ex, ey, ez]},
 //                               "mirror": "x" } ],
 //                  "children": [ ... ] } ],
-//     "animations": [ { "name": "Open", "loop": false, "channels": [
+//     "animations": [ { "name": "Open", "loop": false, "events": [{"time": 0.5, "function": "MetalHit"}],
+//                       "channels": [
 //         { "node": "LeafL", "path": "position" | "rotation" | "scale", "times": [0, 1],
 //           "values": [[...], [...]], "interpolation": "linear" | "step" },
 //         { "node": "Fan", "spin": [0, 0, 360], "duration": 0.5 },
@@ -40,6 +41,8 @@ struct ModelInfo {
   bool asset = false;
   std::string bundle;
   std::string file;  // the description, for messages
+  // Animation events by clip name, as the default controller lists them ([{"time", "function", ...}]).
+  std::map<std::string, Json> events;
 };
 
 class ModelLibrary {

@@ -159,6 +159,14 @@ int main(int argc, char** argv) {
     EnvironmentResult env;
     if (!environments.Build(ctx.source / "environments" / rel, stageRoot, env)) continue;
     Pack(ctx, env.stage, env.bundle, env.key, env.sceneAsset);
+    // The same environment installed unpacked, under its catalogue key as a scene name: the track loads it
+    // that way when no catalogue has been read, so the game also plays with nothing but its install folder.
+    for (const std::string& rel : ctx.ListFiles(env.stage, "")) {
+      std::string bytes;
+      if (!ctx.ReadText(env.stage / rel, bytes)) continue;
+      const fs::path target = rel == env.sceneAsset ? ctx.out / "scenes" / (env.key + ".json") : ctx.out / rel;
+      ctx.WriteIfChanged(target, bytes);
+    }
   }
   for (const auto& [id, model] : models.models()) {
     if (model->bundle.empty()) continue;
