@@ -1,31 +1,72 @@
 #include "game/run/GameplayController.h"
 
 #include <cmath>
+#include <limits>
+#include <span>
 
 #include <fmt/format.h>
 
+#include "game/achievements/AchievementsManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameController.h"
 #include "game/core/GamePreferences.h"
+#include "game/core/SaveData.h"
 #include "game/core/SoundController.h"
+#include "game/run/GameOverUI.h"
 #include "game/run/HudBars.h"
 #include "game/run/ScoreManager.h"
+#include "platform/content/BundleRequest.h"
+#include "platform/content/ContentBundle.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "platform/tween/Tweening.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ModelAsset.h"
+#include "platform/render/ModelData.h"
+#include "platform/render/Texture.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/OnScreenJoystick.h"
+#include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
 
 namespace skyvane {
 
 SKY_REGISTER_COMPONENT(GameplayController);
 
+namespace {
+
+// Toward zero, inside the range of the whole numbers the server and the screen take.
+int32_t Whole(float value) {
+  if (!std::isfinite(value)) return 0;
+  const double t = std::trunc(static_cast<double>(value));
+  if (t <= std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  if (t >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(t);
+}
+
+void SetLayerRecursively(sky::Transform* t, int layer) {
+  t->gameObject()->set_layer(layer);
+  for (sky::Transform* child : t->children()) SetLayerRecursively(child, layer);
+}
+
+// Bundles arrive from the network and their models must be whole in themselves: a model that names outside
+// files is looked for here, where nothing is, and fails to load instead of reading the player's disk.
+constexpr const char* kNoOutsideFiles = "/nonexistent/skyvane-bundle-model";
+
+SoundController* Sound() {
+  GameController* hub = GameController::Current();
+  return hub ? hub->_soundController.Get() : nullptr;
+}
+
+}  // namespace
+
 void GameplayController::Awake() {
-  if (GameController* hub = GameController::Current()) {
-    hub->isGameStarted = false;
-    hub->isGameOver = false;
-    hub->_gameplayController = this;
+  GameController* hub = GameController::Instance();
+  if (AchievementsManager* achievements = hub->_AchievementManager.Get()) {
+    achievements->achievementContent = achievementContent;
   }
+  hub->isGameStarted = false;
+  hub->isGameOver = false;
+  hub->_gameplayController = this;
+  tutorialSeenBefore_ = sky::PlayerPrefs::GetInt(GamePreferences::TutorialKey, 0) == 1;
 }
 
 void GameplayController::OnEnable() { EventManager::OnGameStarted.Add(this, &GameplayController::GamePlayStarted); }
@@ -36,13 +77,12 @@ void GameplayController::OnDisable() {
 
 void GameplayController::Start() {
   sky::Time::set_timeScale(1.0f);
-  if (GameController* hub = GameController::Current()) {
-    if (SoundController* sound = hub->_soundController.Get()) sound->PlayAudio(AudioType::gamePlayBg);
-  }
+  if (SoundController* sound = Sound()) sound->PlayAudio(AudioType::gamePlayBg);
   if (!_scoreManager) _scoreManager = sky::FindObjectOfType<ScoreManager>();
+  RequestAvatarPicture();
   // A player who has seen the tutorial steers with the floating joystick from the start; otherwise the
   // tutorial brings its own.
-  if (sky::PlayerPrefs::GetInt(GamePreferences::TutorialKey, 0) == 1) {
+  if (tutorialSeenBefore_) {
     if (sky::GameObject* stick = joystick.Get()) {
       stick->SetActive(true);
       if (auto* floating = stick->GetComponent<sky::FloatingJoystick>()) floating->set_enabled(true);
@@ -56,23 +96,24 @@ void GameplayController::GamePlayStarted() {
 
 void GameplayController::SetScoreManager(ScoreManager* _Manager) { _scoreManager = _Manager; }
 
+// Routines, tweens and fixed steps all run on game time, so a time scale of 0 holds the whole run.
 void GameplayController::PauseGame() { sky::Time::set_timeScale(0.0f); }
 void GameplayController::ResumeGame() { sky::Time::set_timeScale(1.0f); }
 
 void GameplayController::PlayAgain() {
-  sky::SceneManager::LoadScene(1);
-  GameController* hub = GameController::Current();
-  if (SoundController* sound = hub ? hub->_soundController.Get() : nullptr) {
+  sky::SceneManager::LoadScene(kGameplayBuildIndex);
+  if (SoundController* sound = Sound()) {
     if (sound->_soundManager) sound->_soundManager->currentTrackIndex = 0;
   }
 }
 
-void GameplayController::StartMainMeneScene() { sky::SceneManager::LoadScene(0); }
+void GameplayController::StartMainMeneScene() { sky::SceneManager::LoadScene(kMainMenuBuildIndex); }
 
 void GameplayController::PlayClickSFX() {
-  GameController* hub = GameController::Current();
-  if (SoundController* sound = hub ? hub->_soundController.Get() : nullptr) sound->PlayAudio(AudioType::clickSFX);
+  if (SoundController* sound = Sound()) sound->PlayAudio(AudioType::clickSFX);
 }
+
+// ---- heads-up bars ----
 
 sky::GameObject* GameplayController::BarPanel(PowerupType type) const {
   switch (type) {
@@ -106,42 +147,53 @@ sky::Image* GameplayController::Bar(PowerupType type) const {
 
 void GameplayController::UpdatePowerupBar(sky::GameObject* powerupEffect, float powerupDuration,
                                           PowerupType ThePowerUpType) {
-  (void)powerupEffect;
   switch (ThePowerUpType) {
     case PowerupType::None:
     case PowerupType::MineBomb:
       return;
     case PowerupType::QuantumPulse:
+      // The pulse counts shots rather than time: its panel shows the count the effect writes.
       if (sky::GameObject* panel = QuantumPowerUpBarObject.Get()) panel->SetActive(true);
+      (void)powerupEffect;
       return;
     case PowerupType::SpeedIncrease:
     case PowerupType::Shield:
     case PowerupType::Magnet:
     case PowerupType::DoubleCoins:
-      break;
+      hud::StartDrainingBar(Bar(ThePowerUpType), BarPanel(ThePowerUpType), powerupDuration);
+      return;
     default:
       sky::Log::Error(fmt::format("ThePowerUpType: {} is out of range", static_cast<int32_t>(ThePowerUpType)));
       return;
   }
-  hud::StartDrainingBar(Bar(ThePowerUpType), BarPanel(ThePowerUpType), powerupDuration);
 }
 
 void GameplayController::RemovePowerUpBar(PowerupType ThePowerUpType) {
   const auto value = static_cast<int32_t>(ThePowerUpType);
-  if (value > 7) {
+  if (value < 0 || value > 7) {
     sky::Log::Error(fmt::format("ThePowerUpType: {} is out of range", value));
     return;
   }
-  if (ThePowerUpType == PowerupType::QuantumPulse) {
-    if (sky::GameObject* panel = QuantumPowerUpBarObject.Get()) panel->SetActive(false);
-    return;
+  switch (ThePowerUpType) {
+    case PowerupType::QuantumPulse:
+      if (sky::GameObject* panel = QuantumPowerUpBarObject.Get()) panel->SetActive(false);
+      return;
+    case PowerupType::SpeedIncrease:
+    case PowerupType::Shield:
+    case PowerupType::Magnet:
+    case PowerupType::DoubleCoins:
+      hud::StopBar(Bar(ThePowerUpType), BarPanel(ThePowerUpType));
+      return;
+    default:
+      return;
   }
-  hud::StopBar(Bar(ThePowerUpType), BarPanel(ThePowerUpType));
 }
 
 void GameplayController::UpdateHealthBar(float value, float maxValue) {
   hud::TweenFill(healthBar.Get(), maxValue != 0.0f ? value / maxValue : 0.0f, 0.5f);
 }
+
+// ---- game over ----
 
 bool GameplayController::DistanceTier(const std::vector<float>& thresholds, float d, float& tier, float& score) {
   const size_t n = thresholds.size();
@@ -163,18 +215,100 @@ bool GameplayController::DistanceTier(const std::vector<float>& thresholds, floa
 }
 
 void GameplayController::ShowGameOverUI() {
-  distanceCovered = _scoreManager ? _scoreManager->GetScoreValue() : 0.0f;
+  ScoreManager* score = _scoreManager.Get();
+  if (!score) sky::Log::Warning("GameplayController: no score manager at game over; the distance counts as 0");
+  distanceCovered = score ? score->GetScoreValue() : 0.0f;
   DistanceTier(distanceMultipliers, distanceCovered, distanceMultiplier, totalScore);
   achievemntMultiplier = static_cast<float>(achievementsUnlockedInSession);
   totalCoins = static_cast<float>(coins);
   totalScore = totalScore * static_cast<float>(achievementsUnlockedInSession);
-  sky::Log::Info(fmt::format("Run over: distance {}, tier {}, achievements {}, coins {}, score {}",
-                             static_cast<int64_t>(distanceCovered), static_cast<int64_t>(distanceMultiplier),
-                             static_cast<int64_t>(achievemntMultiplier), static_cast<int64_t>(totalCoins),
-                             static_cast<int64_t>(std::trunc(totalScore))));
+
+  const int32_t coinBalance = SendRunToScoreServer(Whole(totalScore), coins);
+  RequestAvatarBundle();
+  SaveLocally(coinBalance);
+
+  GameOverUI* screen = gameOverUI.Get();
+  if (!screen) {
+    sky::Log::Warning("GameplayController: no game-over screen to show");
+    return;
+  }
+  // The reveal starts now; the avatar joins the screen whenever its bundle arrives.
+  screen->SetData(Whole(distanceCovered), Whole(distanceMultiplier), Whole(achievemntMultiplier), Whole(totalCoins));
+  screen->gameObject()->SetActive(true);
+}
+
+// The score-server client and the player's server record are not part of the game yet: nothing is sent, and
+// the player has only an empty server record, so the balance is the run's coins alone.
+int32_t GameplayController::SendRunToScoreServer(int32_t score, int32_t runCoins) {
+  sky::Log::Warning(
+      fmt::format("Score server: no client in this build; score {} and coins {} were not sent", score, runCoins));
+  return runCoins;
+}
+
+void GameplayController::SaveLocally(int32_t coinBalance) {
+  GameController* hub = GameController::Current();
+  SaveData* save = hub ? hub->_saveDataManager.Get() : nullptr;
+  if (!save) {
+    sky::Log::Warning("GameplayController: no save data service; the run was not saved on the device");
+    return;
+  }
+  SaveModel record;
+  record.coins = coinBalance;
+  record.score = totalScore;
+  save->SaveGameData(record);
+}
+
+// The selected avatar record and the cache that fetches its picture and bundle are not part of the game
+// yet; until they are, the display keeps the picture the scene gives it and no model joins the screen.
+void GameplayController::RequestAvatarPicture() {
+  sky::Log::Info("GameplayController: no avatar selection in this build; the heads-up picture stays as it is");
+}
+
+void GameplayController::RequestAvatarBundle() {
+  sky::Log::Info("GameplayController: no avatar selection in this build; no avatar is shown at game over");
+}
+
+void GameplayController::OnAvatarPicture(std::shared_ptr<sky::Texture> texture) {
+  sky::RawImage* image = selectedAvatarImage.Get();
+  if (!image) return;
+  if (dynamic_cast<sky::Texture2D*>(texture.get())) {
+    image->set_texture(std::move(texture));
+  } else {
+    image->set_texture(nullptr);
+  }
+}
+
+void GameplayController::ShowAvatarAtGameOver(const sky::ContentBundle& bundle, std::string_view bundleUrl) {
+  sky::Transform* parent = characterParent.Get();
+  if (parent) parent->gameObject()->SetActive(true);
+  if (sky::GameObject* overlay = overlayCanvas.Get()) overlay->SetActive(false);
+  if (sky::Camera* cam = characterCam.Get()) cam->set_enabled(true);
+
+  const std::string name = sky::BundleRequest::NameOf(bundleUrl);
+  const sky::BundleEntry* entry = bundle.FindModel(name);
+  if (!entry) {
+    sky::Log::Error(fmt::format("Game over: bundle '{}' holds no model named '{}'", bundle.label(), name));
+    return;
+  }
+  std::string bytes;
+  if (!bundle.LoadAssetBytes(*entry, bytes)) return;
+  sky::ModelAsset model;
+  model.set_name(name);
+  model.data = sky::GltfLoader::LoadMemory(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), kNoOutsideFiles, name);
+  if (!model.data) return;
+  sky::GameObject* avatar = model.Instantiate(parent);
+  if (!avatar) return;
+  const int layer = sky::LayerMask::NameToLayer(kAvatarLayer);
+  if (layer < 0) {
+    sky::Log::Warning(fmt::format("Game over: there is no \"{}\" layer; the avatar keeps its own", kAvatarLayer));
+    return;
+  }
+  SetLayerRecursively(avatar->transform(), layer);
 }
 
 void GameplayController::Fields(sky::FieldVisitor& v) {
+  Behaviour::Fields(v);
   v("joystick", joystick);
   v("fireButton", fireButton);
   v("SpeedPowerUpBarObject", SpeedPowerUpBarObject);
@@ -182,13 +316,18 @@ void GameplayController::Fields(sky::FieldVisitor& v) {
   v("ShieldPowerUpBarObject", ShieldPowerUpBarObject);
   v("QuantumPowerUpBarObject", QuantumPowerUpBarObject);
   v("AugementorPowerUpBarObject", AugementorPowerUpBarObject);
-  v("overlayCanvas", overlayCanvas);
   v("healthBar", healthBar);
   v("SpeedPowerUpBar", SpeedPowerUpBar);
   v("ShieldPowerUpBar", ShieldPowerUpBar);
   v("MagnetPowerUpBar", MagnetPowerUpBar);
   v("AugementorPowerUp", AugementorPowerUp);
   v("QuantumPulseText", QuantumPulseText);
+  v("selectedAvatarImage", selectedAvatarImage);
+  v("achievementContent", achievementContent);
+  v("overlayCanvas", overlayCanvas);
+  v("characterCam", characterCam);
+  v("characterParent", characterParent);
+  v("gameOverUI", gameOverUI);
 }
 
 }  // namespace skyvane
