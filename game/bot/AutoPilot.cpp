@@ -29,6 +29,13 @@ constexpr float kShootWithinSeconds = 0.9f;
 constexpr double kShotIntervalSeconds = 0.5;
 constexpr float kFallbackStrafe = 20.0f;
 constexpr float kVerticalSteerFactor = 1.5f;
+// Braking is planned with this share of the full stick, which leaves the rest for what the plan missed.
+constexpr float kBrakeShare = 0.7f;
+constexpr float kUrgentBrakeShare = 0.9f;
+// How hard the stick chases the wanted lateral speed, per second.
+constexpr float kSpeedGain = 15.0f;
+// The planner's bold plans count on nearly all of it.
+constexpr float kBoldAccelShare = 0.95f;
 }  // namespace
 
 AutoPilot::AutoPilot() : devices_(std::make_unique<sky::InputTestDevices>()) {}
@@ -135,7 +142,7 @@ FlightBox AutoPilot::MakeFlightBox(sky::GameObject* player) {
   return box;
 }
 
-sky::Vector2 AutoPilot::Steer(PlayerMovement& movement, sky::Vector2 target) {
+sky::Vector2 AutoPilot::Steer(PlayerMovement& movement, sky::Vector2 target, bool urgent) {
   const float strafe = movement.StrafeSpeed > 0.0f ? movement.StrafeSpeed : kFallbackStrafe;
   const float ax = strafe;
   const float ay = strafe * kVerticalSteerFactor;
@@ -146,9 +153,15 @@ sky::Vector2 AutoPilot::Steer(PlayerMovement& movement, sky::Vector2 target) {
     vel = body->velocity();
     gravity = body->useGravity();
   }
-  const float w = steeringResponse;
-  const float wantX = w * w * (target.x - pos.x) - 2.0f * w * vel.x;
-  float wantY = w * w * (target.y - pos.y) - 2.0f * w * vel.y;
+  // Fly each axis at the speed from which braking still stops on the target (close by, a gentler speed that
+  // shrinks with the distance), and steer to that speed.
+  const float brakeShare = urgent ? kUrgentBrakeShare : kBrakeShare;
+  auto axis = [&](float d, float v, float a) {
+    const float speed = std::min(std::sqrt(2.0f * brakeShare * a * std::fabs(d)), steeringResponse * std::fabs(d));
+    return kSpeedGain * (std::copysign(speed, d) - v);
+  };
+  const float wantX = axis(target.x - pos.x, vel.x, ax);
+  float wantY = axis(target.y - pos.y, vel.y, ay);
   // Hold the avatar up against gravity as well as steering it.
   if (gravity) wantY -= sky::Physics::gravity().y;
   return {std::clamp(wantX / ax, -1.0f, 1.0f), std::clamp(wantY / ay, -1.0f, 1.0f)};
@@ -221,10 +234,12 @@ void AutoPilot::OnFrameStart() {
   const float strafe = movement->StrafeSpeed > 0.0f ? movement->StrafeSpeed : kFallbackStrafe;
   state.accelX = strafe * plannedAccelShare;
   state.accelY = strafe * kVerticalSteerFactor * plannedAccelShare;
+  state.maxAccelX = strafe * kBoldAccelShare;
+  state.maxAccelY = strafe * kVerticalSteerFactor * kBoldAccelShare;
   settings.home = {0.5f * (box.minX + box.maxX), std::clamp(homeY_, box.minY, box.maxY)};
 
   plan_ = planner_.Choose(state, box, scanner_.seen(), settings);
-  SetStick(Steer(*movement, plan_.target));
+  SetStick(Steer(*movement, plan_.target, plan_.urgent));
   Shoot(*movement, now);
 }
 

@@ -37,7 +37,7 @@ class AutoPilot : public sky::EngineSystem {
   bool enabled() const { return enabled_; }
 
   PlanSettings settings;
-  // Angular frequency of the steering loop: higher settles faster, with more stick.
+  // Lateral speed per metre still to go near the target: higher settles faster, with more stick.
   float steeringResponse = 7.0f;
   // Share of the avatar's full lateral acceleration the planner counts on (the loop does not use all of it).
   float plannedAccelShare = 0.6f;
@@ -62,7 +62,7 @@ class AutoPilot : public sky::EngineSystem {
   // The direction the tutorial's current hint card teaches, when a step waits for it.
   bool TutorialDirection(sky::Vector2& direction) const;
   FlightBox MakeFlightBox(sky::GameObject* player);
-  sky::Vector2 Steer(PlayerMovement& movement, sky::Vector2 target);
+  sky::Vector2 Steer(PlayerMovement& movement, sky::Vector2 target, bool urgent);
   void Shoot(PlayerMovement& movement, double now);
 
   std::unique_ptr<sky::InputTestDevices> devices_;

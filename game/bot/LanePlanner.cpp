@@ -52,29 +52,43 @@ bool Overlaps(sky::Vector2 p, const SeenObject& o, float t, sky::Vector2 room) {
   return std::fabs(p.x - cx) <= o.bounds.extents.x + room.x && std::fabs(p.y - cy) <= o.bounds.extents.y + room.y;
 }
 
-float AxisTravel(float d, float a) { return a > 0.0f ? 2.0f * std::sqrt(std::fabs(d) / a) : 0.0f; }
-
-float AxisFraction(float t, float total) {
-  if (total <= 0.0f) return 1.0f;
+float BangBang(float xs, float x1, float a, float t) {
+  const float d = x1 - xs;
+  const float total = 2.0f * std::sqrt(std::fabs(d) / a);
+  if (total <= 0.0f) return x1;
   const float u = std::clamp(t / total, 0.0f, 1.0f);
-  return u < 0.5f ? 2.0f * u * u : 1.0f - 2.0f * (1.0f - u) * (1.0f - u);
+  const float f = u < 0.5f ? 2.0f * u * u : 1.0f - 2.0f * (1.0f - u) * (1.0f - u);
+  return xs + d * f;
 }
+float BangBangSeconds(float d, float a) { return 2.0f * std::sqrt(std::fabs(d) / a); }
 }  // namespace
 
-float LanePlanner::TravelSeconds(sky::Vector2 from, sky::Vector2 to, float accelX, float accelY) {
-  return std::max(AxisTravel(to.x - from.x, accelX), AxisTravel(to.y - from.y, accelY));
+float LanePlanner::AxisPosition(float x0, float v0, float x1, float a, float t) {
+  if (a <= 0.0f) return x0;
+  if (v0 == 0.0f) return BangBang(x0, x1, a, t);
+  const float d = x1 - x0;
+  const float stop = v0 * std::fabs(v0) / (2.0f * a);  // where braking now would come to rest, relative to x0
+  if (v0 * d <= 0.0f || std::fabs(stop) > std::fabs(d)) {
+    const float brake = std::fabs(v0) / a;
+    if (t <= brake) return x0 + v0 * t - std::copysign(0.5f * a * t * t, v0);
+    return BangBang(x0 + stop, x1, a, t - brake);
+  }
+  // Heading for x1 and able to stop in time: the move from rest that would be at x0 with v0 by now.
+  return BangBang(x0 - stop, x1, a, t + std::fabs(v0) / a);
 }
 
-sky::Vector2 LanePlanner::PathPoint(sky::Vector2 from, sky::Vector2 to, float t, float accelX, float accelY) {
-  const float fx = AxisFraction(t, AxisTravel(to.x - from.x, accelX));
-  const float fy = AxisFraction(t, AxisTravel(to.y - from.y, accelY));
-  return {from.x + (to.x - from.x) * fx, from.y + (to.y - from.y) * fy};
+float LanePlanner::AxisSeconds(float x0, float v0, float x1, float a) {
+  if (a <= 0.0f) return 0.0f;
+  const float d = x1 - x0;
+  const float stop = v0 * std::fabs(v0) / (2.0f * a);
+  if (v0 == 0.0f) return BangBangSeconds(d, a);
+  if (v0 * d <= 0.0f || std::fabs(stop) > std::fabs(d)) return std::fabs(v0) / a + BangBangSeconds(d - stop, a);
+  return BangBangSeconds(d + stop, a) - std::fabs(v0) / a;
 }
 
-LanePlanner::Outcome LanePlanner::Evaluate(const FlightState& state, sky::Vector2 target,
+LanePlanner::Outcome LanePlanner::Evaluate(const FlightState& state, const Model& model, sky::Vector2 target,
                                            const std::vector<SeenObject>& seen, const PlanSettings& settings,
                                            float forwardSpeed, float horizon) const {
-  const sky::Vector2 from{state.position.x, state.position.y};
   const float pz = state.position.z;
   Outcome out{horizon, 0.0f};
 
@@ -89,7 +103,7 @@ LanePlanner::Outcome LanePlanner::Evaluate(const FlightState& state, sky::Vector
     const int steps = std::clamp(static_cast<int>(std::ceil((w.exit - w.enter) / kSampleSeconds)), 1, kMaxSamples);
     for (int i = 0; i <= steps; ++i) {
       const float t = w.enter + (w.exit - w.enter) * static_cast<float>(i) / static_cast<float>(steps);
-      if (Overlaps(PathPoint(from, target, t, state.accelX, state.accelY), o, t, room)) {
+      if (Overlaps(model.At(target, t), o, t, room)) {
         out.clearSeconds = w.enter;
         break;
       }
@@ -104,7 +118,7 @@ LanePlanner::Outcome LanePlanner::Evaluate(const FlightState& state, sky::Vector
     if (w.enter >= out.clearSeconds) continue;
     const float t = 0.5f * (w.enter + w.exit);
     const sky::Vector2 room{state.halfSize.x * 0.8f, state.halfSize.y * 0.8f};
-    if (Overlaps(PathPoint(from, target, t, state.accelX, state.accelY), o, t, room)) {
+    if (Overlaps(model.At(target, t), o, t, room)) {
       const float worth = o.kind == SeenKind::Pickup ? settings.pickupReward : settings.coinReward;
       out.reward += worth / (1.0f + w.enter);
     }
@@ -112,21 +126,14 @@ LanePlanner::Outcome LanePlanner::Evaluate(const FlightState& state, sky::Vector
   return out;
 }
 
-Plan LanePlanner::Choose(const FlightState& state, const FlightBox& box, const std::vector<SeenObject>& seen,
-                         const PlanSettings& settings) {
-  const float forwardSpeed = std::max(state.velocity.z, 2.0f);
-  const float horizon = std::clamp(settings.lookAhead / forwardSpeed, 0.5f, 4.0f);
-  const sky::Vector2 from{state.position.x, state.position.y};
+float LanePlanner::Search(const FlightState& state, const Model& model, const FlightBox& box,
+                          const std::vector<SeenObject>& seen, const PlanSettings& settings, float forwardSpeed,
+                          float horizon, Plan& plan) const {
+  const sky::Vector2 from = model.from;
   const sky::Vector2 here{std::clamp(from.x, box.minX, box.maxX), std::clamp(from.y, box.minY, box.maxY)};
-
-  Plan plan;
-  plan.horizonSeconds = horizon;
-  plan.target = here;
-  plan.straightClearSeconds = Evaluate(state, from, seen, settings, forwardSpeed, horizon).clearSeconds;
-
   float bestScore = -1e30f;
   auto consider = [&](sky::Vector2 c) {
-    const Outcome o = Evaluate(state, c, seen, settings, forwardSpeed, horizon);
+    const Outcome o = Evaluate(state, model, c, seen, settings, forwardSpeed, horizon);
     float score = std::min(o.clearSeconds, horizon) * kClearWeight + o.reward;
     score -= kMoveWeight * (c - from).magnitude();
     score -= kHomeWeight * (c - settings.home).magnitude();
@@ -155,7 +162,35 @@ Plan LanePlanner::Choose(const FlightState& state, const FlightBox& box, const s
   if (hasPrevious_) {
     consider({std::clamp(previous_.x, box.minX, box.maxX), std::clamp(previous_.y, box.minY, box.maxY)});
   }
+  return bestScore;
+}
 
+Plan LanePlanner::Choose(const FlightState& state, const FlightBox& box, const std::vector<SeenObject>& seen,
+                         const PlanSettings& settings) {
+  const float forwardSpeed = std::max(state.velocity.z, 2.0f);
+  const float horizon = std::clamp(settings.lookAhead / forwardSpeed, 0.5f, 4.0f);
+  const Model calm{{state.position.x, state.position.y},
+                   {state.velocity.x, state.velocity.y},
+                   state.accelX,
+                   state.accelY};
+
+  Plan plan;
+  plan.horizonSeconds = horizon;
+  plan.straightClearSeconds =
+      Evaluate(state, Model{calm.from, {}, 0.0f, 0.0f}, calm.from, seen, settings, forwardSpeed, horizon).clearSeconds;
+  Search(state, calm, box, seen, settings, forwardSpeed, horizon, plan);
+  if (!plan.IsClear()) {
+    // No calm way: see whether all the stick there is finds a longer one.
+    Model hard = calm;
+    hard.accelX = state.maxAccelX;
+    hard.accelY = state.maxAccelY;
+    Plan bold = plan;
+    Search(state, hard, box, seen, settings, forwardSpeed, horizon, bold);
+    if (bold.clearSeconds > plan.clearSeconds) {
+      plan = bold;
+      plan.urgent = true;
+    }
+  }
   previous_ = plan.target;
   hasPrevious_ = true;
   return plan;

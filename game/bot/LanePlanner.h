@@ -25,9 +25,11 @@ struct FlightState {
   sky::Vector3 position;
   sky::Vector3 halfSize{0.25f, 0.5f, 0.25f};
   sky::Vector3 velocity;
-  // Lateral accelerations at full stick.
-  float accelX = 20.0f;
-  float accelY = 30.0f;
+  // Lateral accelerations the plan counts on, and what full stick gives when a calm plan finds no way.
+  float accelX = 12.0f;
+  float accelY = 18.0f;
+  float maxAccelX = 20.0f;
+  float maxAccelY = 30.0f;
 };
 
 // Where the avatar's centre may go.
@@ -56,6 +58,8 @@ struct Plan {
   // The same for flying straight on from where the avatar is.
   float straightClearSeconds = 0.0f;
   float horizonSeconds = 0.0f;
+  // The way needs all the stick there is.
+  bool urgent = false;
   bool IsClear() const { return clearSeconds >= horizonSeconds; }
 };
 
@@ -66,19 +70,32 @@ class LanePlanner {
   // Forgets the last target (a new run).
   void Reset() { hasPrevious_ = false; }
 
-  // The avatar's lateral position `t` seconds after it set off from `from` toward `to`, with the given
-  // accelerations: full stick until halfway, then full stick back, axis by axis.
-  static sky::Vector2 PathPoint(sky::Vector2 from, sky::Vector2 to, float t, float accelX, float accelY);
-  // Seconds that move takes.
-  static float TravelSeconds(sky::Vector2 from, sky::Vector2 to, float accelX, float accelY);
+  // One axis of the modelled move: from `x0` moving at `v0` to rest at `x1`, with acceleration `a` — first
+  // braking if it moves away from x1, then full stick until halfway and full stick back. Where it is after
+  // `t` seconds, and how long the whole move takes.
+  static float AxisPosition(float x0, float v0, float x1, float a, float t);
+  static float AxisSeconds(float x0, float v0, float x1, float a);
 
  private:
   struct Outcome {
     float clearSeconds;
     float reward;
   };
-  Outcome Evaluate(const FlightState& state, sky::Vector2 target, const std::vector<SeenObject>& seen,
-                   const PlanSettings& settings, float forwardSpeed, float horizon) const;
+  struct Model {
+    sky::Vector2 from;
+    sky::Vector2 velocity;
+    float accelX;
+    float accelY;
+    sky::Vector2 At(sky::Vector2 to, float t) const {
+      return {AxisPosition(from.x, velocity.x, to.x, accelX, t), AxisPosition(from.y, velocity.y, to.y, accelY, t)};
+    }
+  };
+  Outcome Evaluate(const FlightState& state, const Model& model, sky::Vector2 target,
+                   const std::vector<SeenObject>& seen, const PlanSettings& settings, float forwardSpeed,
+                   float horizon) const;
+  // The best target of the grid under one motion model; fills `plan`'s target and clear time.
+  float Search(const FlightState& state, const Model& model, const FlightBox& box, const std::vector<SeenObject>& seen,
+               const PlanSettings& settings, float forwardSpeed, float horizon, Plan& plan) const;
 
   sky::Vector2 previous_;
   bool hasPrevious_ = false;

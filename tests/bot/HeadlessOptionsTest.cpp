@@ -1,0 +1,92 @@
+// The headless runner's command line: what each option sets, how a run's length comes out, and the refusals.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "apps/skyvane-headless/HeadlessOptions.h"
+
+namespace skyvane::headless {
+namespace {
+
+std::optional<HeadlessOptions> Parse(std::vector<std::string> args, std::string& error) {
+  args.insert(args.begin(), "skyvane-headless");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  return ParseHeadlessOptions(static_cast<int>(argv.size()), argv.data(), error);
+}
+
+TEST(HeadlessOptions, AnAutoplayCommandLineSetsEverythingItNames) {
+  std::string error;
+  auto o = Parse({"--autoplay", "--seed", "42", "--minutes", "5", "--skip-tutorial", "--frame-time", "0.02",
+                  "--data-dir", "/tmp/sky", "--content", "a", "--content", "b", "--log-level", "info"},
+                 error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->autoplay);
+  EXPECT_TRUE(o->skipTutorial);
+  EXPECT_EQ(o->seed, 42u);
+  EXPECT_DOUBLE_EQ(o->minutes, 5.0);
+  EXPECT_EQ(o->dataDir, "/tmp/sky");
+  EXPECT_EQ(o->contentRoots, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(o->logLevel, sky::LogLevel::Info);
+  EXPECT_EQ(o->FrameCount(), 15000) << "5 minutes at 50 frames a second";
+}
+
+TEST(HeadlessOptions, DefaultsPlayNothingAndRunSixHundredFrames) {
+  std::string error;
+  auto o = Parse({}, error);
+  ASSERT_TRUE(o);
+  EXPECT_FALSE(o->autoplay);
+  EXPECT_FALSE(o->skipTutorial);
+  EXPECT_TRUE(o->dataDir.empty());
+  EXPECT_EQ(o->FrameCount(), 600);
+}
+
+TEST(HeadlessOptions, TheLengthOfARunComesFromMinutesAtTheFrameTime) {
+  struct Case {
+    std::vector<std::string> args;
+    int frames;
+  };
+  const Case cases[] = {
+      {{"--minutes", "1"}, 3600},
+      {{"--frame-time", "0.05", "--minutes", "0.5"}, 600},  // the order of the two does not matter
+      {{"--minutes", "0.001"}, 4},                          // a part of a frame is still a frame
+      {{"--frames", "90"}, 90},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto o = Parse(c.args, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->FrameCount(), c.frames) << c.args.front() << " " << c.args.back();
+  }
+}
+
+TEST(HeadlessOptions, BadCommandLinesAreRefusedWithAReason) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{"--minutes"}, "--minutes needs"},
+      {{"--minutes", "0"}, "--minutes needs"},
+      {{"--minutes", "-2"}, "--minutes needs"},
+      {{"--minutes", "5m"}, "--minutes needs"},
+      {{"--minutes", "nan"}, "--minutes needs"},
+      {{"--minutes", "100000"}, "--minutes needs"},
+      {{"--frames", "100", "--minutes", "1"}, "give one of them"},
+      {{"--seed", "-1"}, "--seed needs"},
+      {{"--seed", "x"}, "--seed needs"},
+      {{"--frame-time", "0"}, "--frame-time needs"},
+      {{"--data-dir", ""}, "--data-dir needs"},
+      {{"--data-dir"}, "--data-dir needs"},
+      {{"--autoplay=yes"}, "unknown option --autoplay=yes"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, error)) << c.args.front();
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.args.front() << ": " << error;
+  }
+}
+
+}  // namespace
+}  // namespace skyvane::headless
