@@ -9,6 +9,17 @@
 
 namespace skyvane {
 
+void BasePowerup::Awake() {
+  // The asset names its effect template and the template names the asset back. A template read while its
+  // asset was still being read holds a second copy of the asset, one without the template; the copy the
+  // game loaded under the name is the one pickups, restarts and snatches compare and copy from.
+  if (powerup && !powerup->powerupEffect) {
+    if (std::shared_ptr<Powerup> loaded = sky::Resources::Load<Powerup>(powerup->name());
+        loaded && loaded->powerupEffect)
+      powerup = loaded;
+  }
+}
+
 void BasePowerup::InitializePowerup() {
   if (!powerup) return;
   // No upgrade levels means no steps: the level stays at the bottom of the range.

@@ -36,6 +36,7 @@ class BasePowerup : public sky::Behaviour, public IPowerupSetup {
   // True once the effect has begun to end.
   bool HasEnded() const { return ended_; }
 
+  void Awake() override;
   void Fields(sky::FieldVisitor& v) override;
 
  protected:
