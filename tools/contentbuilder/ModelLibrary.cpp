@@ -448,7 +448,7 @@ Json ModelLibrary::DefaultController(const ModelInfo& model) {
 
 // ---- expansion -----------------------------------------------------------------------------------
 
-Json ModelLibrary::NodeObject(const ModelInfo& model, int index, const Json& overrides) const {
+Json ModelLibrary::NodeObject(const ModelInfo& model, int index, const Json& overrides, const Json& swaps) const {
   const NodeDef& n = model.def.nodes[index];
   Json o = {{"name", n.name}};
   if (n.position.sqrMagnitude() > 0) o["position"] = Vec(n.position);
@@ -457,17 +457,16 @@ Json ModelLibrary::NodeObject(const ModelInfo& model, int index, const Json& ove
   Json components = Json::array();
   if (n.mesh >= 0) {
     Json materials = Json::array();
-    const Json* swap = overrides.contains("\x01materials") ? &overrides["\x01materials"] : nullptr;
     for (const MeshData::Submesh& s : model.def.meshes[n.mesh].submeshes) {
       std::string name = s.material;
-      if (swap && swap->contains(name) && (*swap)[name].is_string()) name = (*swap)[name].get<std::string>();
+      if (swaps.is_object() && swaps.contains(name) && swaps[name].is_string()) name = swaps[name].get<std::string>();
       materials.push_back("materials/" + name);
     }
     components.push_back({{"type", "MeshFilter"}, {"mesh", MeshResource(model, n)}});
     components.push_back({{"type", "MeshRenderer"}, {"materials", materials}});
   }
   Json children = Json::array();
-  for (int c : n.children) children.push_back(NodeObject(model, c, overrides));
+  for (int c : n.children) children.push_back(NodeObject(model, c, overrides, swaps));
   if (auto it = overrides.find(n.name); it != overrides.end() && it->is_object()) {
     for (const char* key : {"id", "tag", "layer", "active"})
       if (it->contains(key)) o[key] = (*it)[key];
@@ -510,9 +509,13 @@ void ModelLibrary::Expand(Json& object, const std::string& where, std::vector<st
     if (o.value().is_object() && o.value().contains("children"))
       for (Json& c : o.value()["children"]) Expand(c, where, used);
   }
-  if (object.contains("modelMaterials")) overrides["\x01materials"] = object["modelMaterials"];
+  // "modelMaterials": {"<material>": "<replacement>"} recolours this placement only.
+  const Json swaps = object.value("modelMaterials", Json::object());
+  for (auto m = swaps.begin(); m != swaps.end(); ++m)
+    if (!m.value().is_string() || !FindMaterial(m.value().get<std::string>()))
+      ctx_.Error(where, fmt::format("\"modelMaterials\" swaps '{}' for a material the palette does not have", m.key()));
   Json generated = Json::array();
-  for (int r : model->def.roots) generated.push_back(NodeObject(*model, r, overrides));
+  for (int r : model->def.roots) generated.push_back(NodeObject(*model, r, overrides, swaps));
   if (object.contains("children") && object["children"].is_array())
     for (const Json& c : object["children"]) generated.push_back(c);
   object["children"] = generated;

@@ -69,7 +69,8 @@ class ModelLibrary {
 
   // Replaces every {"model": id} in an object tree (scene objects, prefab roots, children) with the model's
   // nodes as child objects. "modelNodes": {"<node>": {"id", "tag", "layer", "active", "components",
-  // "children"}} adds to chosen nodes. `used` collects the ids met.
+  // "children"}} adds to chosen nodes; "modelMaterials": {"<material>": "<other>"} recolours the placement;
+  // "animator": true adds an Animator playing the model's own controller. `used` collects the ids met.
   void Expand(Json& object, const std::string& where, std::vector<std::string>* used = nullptr) const;
   // A scene file ({"objects": [...]}) or a prefab file (one object).
   void ExpandDocument(Json& doc, const std::string& where, std::vector<std::string>* used = nullptr) const;
@@ -85,7 +86,7 @@ class ModelLibrary {
   bool ReadNode(const Json& j, ModelInfo& model, int parent, const Matrix4x4& parentToRoot, const std::string& where);
   bool ReadPart(const Json& j, MeshData& mesh, const std::string& where);
   bool ReadAnimation(const Json& j, ModelInfo& model, const std::string& where);
-  Json NodeObject(const ModelInfo& model, int node, const Json& overrides) const;
+  Json NodeObject(const ModelInfo& model, int node, const Json& overrides, const Json& swaps) const;
 
   BuildContext& ctx_;
   std::map<std::string, MaterialDef> palette_;
