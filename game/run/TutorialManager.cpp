@@ -60,6 +60,9 @@ sky::Routine TutorialManager::FirstStepAfterDelay() {
 }
 
 void TutorialManager::TutorialInteraction() {
+  // A stretch may mark the last lesson's obstacle as passed too, before its end volume. Nothing is left to
+  // teach then, and stopping the avatar here would leave it standing with no push that frees it.
+  if (UICount >= kLessonCount) return;
   if (sky::GameObject* joystick = fixedJoystick.Get()) joystick->SetActive(true);
   if (sky::Button* pause = pauseButton.Get()) pause->set_interactable(false);
   if (sky::GameObject* card = Card(UICount)) {
@@ -99,7 +102,7 @@ void TutorialManager::TutorialInteraction() {
 }
 
 void TutorialManager::Update() {
-  if (UICount > 3 || !Interacting) return;
+  if (UICount >= kLessonCount || !Interacting) return;
   ControlsManager* controls = m_ControlsManager.Get();
   if (!controls) return;
   const sky::Vector2 input = controls->FetchMovementInput();
@@ -121,6 +124,11 @@ void TutorialManager::Update() {
 
 void TutorialManager::ReturnUI() {
   Interacting = false;
+  // Past the last lesson no lesson card is up, and the next card is the closing one: it stays for the end.
+  if (UICount >= kLessonCount) {
+    if (PlayerMovement* movement = m_PlayerMovement.Get()) movement->ResumePlayer();
+    return;
+  }
   if (sky::GameObject* card = Card(UICount)) {
     if (sky::Animator* hint = card->GetComponentInChildren<sky::Animator>()) hint->gameObject()->SetActive(false);
     if (sky::RectTransform* rect = RectOf(card)) {

@@ -44,7 +44,7 @@ class TutorialManager : public sky::Behaviour {
 
   // Starts the step of card UICount.
   void TutorialInteraction();
-  // Takes back the current card and moves on to the next one.
+  // Takes back the current lesson card and moves on to the next one.
   void ReturnUI();
   // Ends the tutorial.
   void TutorialComplete();
@@ -53,6 +53,8 @@ class TutorialManager : public sky::Behaviour {
   void Update() override;
   void Fields(sky::FieldVisitor& v) override;
 
+  // Cards 0 to 3 are lessons; the card after them closes the tutorial.
+  static constexpr int32_t kLessonCount = 4;
   static constexpr float kFirstStepDelay = 0.25f;
   static constexpr float kStepSlideSeconds = 0.25f;
   static constexpr float kClosingSlideSeconds = 1.0f;

@@ -119,12 +119,15 @@ class RunTest : public sky::test::EngineTest {
   ControlsManager* controls = nullptr;
 
  private:
-  // Three 100 m patches laid from z = 0, the first one's volume marked as the environment's first.
+  // Three 100 m patches laid from z = 0 (a slab each, whose length the track measures), the first one's volume
+  // marked as the environment's first.
   void WriteEnvironment() {
     std::string objects, patches, triggers;
     for (int i = 0; i < 3; ++i) {
       objects += fmt::format(
           R"({{"id": "p{0}", "name": "Env0_P{0}", "position": [0, 0, {1}], "children": [
+              {{"name": "Mesh", "position": [0, -6, 50], "scale": [12, 1, 100],
+                "components": [{{"type": "MeshFilter", "mesh": "Cube"}}, {{"type": "MeshRenderer"}}]}},
               {{"id": "p{0}_t", "name": "Volume", "tag": "{2}", "position": [0, 0, 50],
                 "components": [{{"type": "BoxCollider", "isTrigger": true, "size": [12, 12, 0.5]}}]}}]}},)",
           i, i * 100, i == 0 ? "FirstPatch" : "PatchTrigger");
