@@ -12,6 +12,7 @@
 #include "game/core/GamePreferences.h"
 #include "game/core/SaveData.h"
 #include "game/core/SoundController.h"
+#include "game/powerups/QuantumPulse.h"
 #include "game/run/GameOverUI.h"
 #include "game/run/HudBars.h"
 #include "game/run/ScoreManager.h"
@@ -152,9 +153,12 @@ void GameplayController::UpdatePowerupBar(sky::GameObject* powerupEffect, float 
     case PowerupType::MineBomb:
       return;
     case PowerupType::QuantumPulse:
-      // The pulse counts shots rather than time: its panel shows the count the effect writes.
+      // The pulse counts shots rather than time: its panel shows the count the effect writes into our label.
+      // The template gets the label, so the copy the pickup makes of it has it from its first frame.
       if (sky::GameObject* panel = QuantumPowerUpBarObject.Get()) panel->SetActive(true);
-      (void)powerupEffect;
+      if (QuantumPulse* pulse = powerupEffect ? powerupEffect->GetComponent<QuantumPulse>() : nullptr) {
+        pulse->QuantumCountText = QuantumPulseText;
+      }
       return;
     case PowerupType::SpeedIncrease:
     case PowerupType::Shield:

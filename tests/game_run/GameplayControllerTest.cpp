@@ -9,6 +9,7 @@
 #include "game/core/SaveData.h"
 #include "game/core/SoundController.h"
 #include "game/core/SoundManager.h"
+#include "game/powerups/QuantumPulse.h"
 #include "platform/content/BundleWriter.h"
 #include "platform/content/ContentBundle.h"
 #include "platform/render/Camera.h"
@@ -138,6 +139,23 @@ TEST_F(GameOverFlowTest, EveryAchievementCompletedInTheRunRaisesTheMultiplierByO
   run->ShowGameOverUI();
   EXPECT_FLOAT_EQ(run->achievemntMultiplier, 3.0f);
   EXPECT_NEAR(run->totalScore, 1200.0f * 0.1f * 3.0f, 0.01f);
+}
+
+TEST_F(RunTest, TheQuantumPulseShowsItsShotsInTheHudsLabelAndHasNoDrainingBar) {
+  TutorialSeen();
+  LoadGameplay();
+  sky::GameObject* effect = sky::GameObject::Create("QuantumPulseEffect");
+  effect->SetActive(false);  // a template never runs
+  auto* pulse = effect->AddComponent<QuantumPulse>();
+  controller->UpdatePowerupBar(effect, 0.0f, PowerupType::QuantumPulse);
+  EXPECT_EQ(pulse->QuantumCountText.Get(), FindAny("quantumText")->GetComponent<sky::Text>());
+  EXPECT_TRUE(FindAny("quantumPanel")->activeSelf());
+  Seconds(1);
+  EXPECT_TRUE(FindAny("quantumPanel")->activeSelf()) << "it lasts until the last shot, not for a time";
+  controller->RemovePowerUpBar(PowerupType::QuantumPulse);
+  EXPECT_FALSE(FindAny("quantumPanel")->activeSelf());
+  controller->RemovePowerUpBar(static_cast<PowerupType>(-1));
+  EXPECT_TRUE(log.Contains("ThePowerUpType: -1 is out of range"));
 }
 
 // A glTF model of two nodes, or one that asks for a file from outside the bundle.
