@@ -71,7 +71,9 @@ TEST_F(GameOverScreenTest, NumbersCountUpInTurnThenTheShownScoreThenTheButtons) 
     Step();
     const std::string& shown = ui->distanceMultiplierText->text();
     if (!shown.empty() && (tiers.empty() || tiers.back() != shown)) tiers.push_back(shown);
-    if (!RevealLines().empty()) EXPECT_EQ(ui->distaceCoveredText->text(), "4200") << "the tier waits for the distance";
+    if (!RevealLines().empty()) {
+      EXPECT_EQ(ui->distaceCoveredText->text(), "4200") << "the tier waits for the distance";
+    }
   }
   EXPECT_EQ(ui->distaceCoveredText->text(), "4200");
   EXPECT_EQ(tiers, (std::vector<std::string>{"x1.0", "x1.1", "x1.2"}));
