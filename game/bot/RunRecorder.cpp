@@ -26,6 +26,9 @@ constexpr float kLookHalfHeight = 4.0f;
 constexpr float kLookSlack = 0.5f;
 // A pooled obstacle met again this far from where it was last met is a new meeting.
 constexpr float kSameMeetingMetres = 2.0f;
+// What touches the avatar when it loses health is looked for this far around its centre.
+constexpr float kHitReach = 0.8f;
+constexpr const char* kUnknownHit = "unknown";
 // A jump along z larger than this in one frame is a scripted move (the tutorial's slide back), not flight.
 constexpr float kMaxFrameTravel = 20.0f;
 }  // namespace
@@ -94,8 +97,8 @@ void RunRecorder::LookAlong(sky::GameObject* avatar, float fromZ, float toZ, Run
                            overlaps_, sky::Quaternion::identity(), sky::Physics::AllLayers,
                            sky::QueryTriggerInteraction::Collide);
   const sky::SceneData* home = avatar->sceneData();
-  const sky::Collider* nearestElsewhere = nullptr;
-  float nearestDz = 1e30f;
+  const sky::Collider* spanning = nullptr;
+  float shortest = 1e30f;
   for (sky::Collider* c : overlaps_) {
     sky::GameObject* go = c->gameObject();
     bool own = false;
@@ -115,23 +118,40 @@ void RunRecorder::LookAlong(sky::GameObject* avatar, float fromZ, float toZ, Run
       }
       continue;
     }
-    // Anything else that is not part of the gameplay scene (patch volumes, walls, props) tells which
-    // environment the avatar is flying through.
+    // The solid parts of the track that are not the gameplay scene's (floors, walls, ceilings) tell which
+    // environment the avatar is flying through: the shortest one along z that spans where the avatar is, so
+    // the floor of the patch it is over wins over a longer hall around it. Volumes are left out: a door's
+    // opening volume reaches back into the environment before its own.
+    if (c->isTrigger()) continue;
     const sky::SceneData* scene = go->sceneData();
     if (!scene || scene == home || scene->isKeptAcrossLoads || scene->isTemplateStore) continue;
-    const float dz = std::fabs(c->bounds().center.z - toZ);
-    if (dz < nearestDz) {
-      nearestDz = dz;
-      nearestElsewhere = c;
+    const sky::Bounds b = c->bounds();
+    if (toZ < b.min().z || toZ > b.max().z) continue;
+    if (b.size().z < shortest) {
+      shortest = b.size().z;
+      spanning = c;
     }
   }
-  if (nearestElsewhere) {
-    const std::string& name = nearestElsewhere->gameObject()->sceneData()->name;
+  if (spanning) {
+    const std::string& name = spanning->gameObject()->sceneData()->name;
     if (name != environment_) {
       environment_ = name;
       environments_.push_back({name, static_cast<int>(runs_.size()) - 1, run.seconds});
     }
   }
+}
+
+void RunRecorder::BlameHit(sky::GameObject* avatar) {
+  const sky::Vector3 p = avatar->transform()->position();
+  sky::Physics::OverlapBox(p, {kHitReach, kHitReach, kHitReach}, overlaps_, sky::Quaternion::identity(),
+                           sky::Physics::AllLayers, sky::QueryTriggerInteraction::Collide);
+  for (sky::Collider* c : overlaps_) {
+    if (BaseObstacle* obstacle = c->gameObject()->GetComponentInParent<BaseObstacle>()) {
+      ++hits_[obstacle->TypeName()];
+      return;
+    }
+  }
+  ++hits_[kUnknownHit];
 }
 
 void RunRecorder::Observe(PlayerMovement& movement) {
@@ -157,7 +177,10 @@ void RunRecorder::Observe(PlayerMovement& movement) {
     run.coins = score->coinScore;
   }
   if (HealthScript* health = health_.Get()) {
-    if (health->currentHealth < lastHealth_) run.healthLost += lastHealth_ - health->currentHealth;
+    if (health->currentHealth < lastHealth_) {
+      run.healthLost += lastHealth_ - health->currentHealth;
+      BlameHit(avatar);
+    }
     lastHealth_ = health->currentHealth;
   }
   if (PlayerInteractions* interactions = interactions_.Get()) CountNewPowerups(*interactions);
@@ -225,6 +248,7 @@ sky::Json RunRecorder::Summary() const {
   s["deaths"] = deaths();
   s["powerups"] = powerups_;
   s["obstacles"] = obstacles_;
+  s["hits"] = hits_;
   s["obstacleKindsOffered"] = obstaclesOffered_;
   s["powerupKindsOffered"] = powerupsOffered_;
   sky::Json envs = sky::Json::array();

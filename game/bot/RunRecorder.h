@@ -57,6 +57,8 @@ class RunRecorder : public sky::EngineSystem {
   int deaths() const;
   const std::map<std::string, int>& powerupsByKind() const { return powerups_; }
   const std::map<std::string, int>& obstaclesByKind() const { return obstacles_; }
+  // Hits that took health, by the kind of obstacle touching the avatar when it happened.
+  const std::map<std::string, int>& hitsByKind() const { return hits_; }
   const std::vector<EnvironmentVisit>& environments() const { return environments_; }
   // What the spawner could hand out: its obstacle kinds and power-up kinds, gathered from its templates.
   const std::map<std::string, int>& obstacleKindsOffered() const { return obstaclesOffered_; }
@@ -73,6 +75,7 @@ class RunRecorder : public sky::EngineSystem {
   void Observe(PlayerMovement& movement);
   void LookAlong(sky::GameObject* avatar, float fromZ, float toZ, RunRecord& run);
   void CountNewPowerups(PlayerInteractions& interactions);
+  void BlameHit(sky::GameObject* avatar);
   void ReadOffered();
 
   sky::Ref<PlayerMovement> player_;
@@ -83,6 +86,7 @@ class RunRecorder : public sky::EngineSystem {
   std::vector<RunRecord> runs_;
   std::map<std::string, int> powerups_;
   std::map<std::string, int> obstacles_;
+  std::map<std::string, int> hits_;
   std::map<std::string, int> obstaclesOffered_;
   std::map<std::string, int> powerupsOffered_;
   std::vector<EnvironmentVisit> environments_;
