@@ -54,6 +54,11 @@ sky::Button* RunDirector::RestartButton() const {
 
 void RunDirector::Click(sky::Button& button) {
   if (!devices_) return;
+  if (watched_.Get() != &button) {
+    watched_ = &button;
+    button.onClick.AddListener([this] { clickLanded_ = true; });
+  }
+  clickLanded_ = false;
   sky::Vector3 corners[4];
   if (auto* rect = dynamic_cast<sky::RectTransform*>(button.transform())) {
     rect->GetWorldCorners(corners);
@@ -75,12 +80,21 @@ void RunDirector::Start(double now) {
   }
   if (startPath_ == "direct") return;  // asked for; it loads in a later frame
 
+  // A click on single play that reached the button but loaded nothing means the menu cannot start a run.
+  if (menuClicked_ && clickLanded_ && now - menuClickAt_ >= reloadPatience) {
+    sky::Log::Info(fmt::format("autoplay: the menu's \"{}\" button took the click but loaded nothing; loading \"{}\" "
+                               "directly",
+                               kSinglePlayButton, kGameplayScene));
+    LoadDirectly();
+    return;
+  }
   const int64_t frame = sky::Time::frameCount();
-  if (frame - lastSearchFrame_ >= kSearchEveryFrames) {
+  if (frame - lastSearchFrame_ >= kSearchEveryFrames && (menuClickAt_ < 0.0 || now - menuClickAt_ >= reloadPatience)) {
     lastSearchFrame_ = frame;
     if (sky::Button* play = FindNamedButton(kSinglePlayButton); play && play->gameObject()->activeInHierarchy()) {
       if (!menuClicked_) sky::Log::Info("autoplay: choosing single play in the main menu");
       menuClicked_ = true;
+      menuClickAt_ = now;
       Click(*play);
       return;
     }
@@ -92,11 +106,15 @@ void RunDirector::Start(double now) {
                                         kGameplayScene)
                           : fmt::format("autoplay: no menu offered single play within {} s; loading \"{}\" directly",
                                         menuPatience, kGameplayScene));
-    // What the menu's single-play button would have done.
-    if (GameController* hub = GameController::Current()) hub->selectedGameMode = GameModes::Endless;
-    sky::SceneManager::LoadScene(kGameplayScene);
-    startPath_ = "direct";
+    LoadDirectly();
   }
+}
+
+void RunDirector::LoadDirectly() {
+  // What the menu's single-play button would have done.
+  if (GameController* hub = GameController::Current()) hub->selectedGameMode = GameModes::Endless;
+  sky::SceneManager::LoadScene(kGameplayScene);
+  startPath_ = "direct";
 }
 
 void RunDirector::WatchPlay(double now) {
@@ -143,11 +161,15 @@ void RunDirector::WatchReload(double now) {
   if (now - phaseSince_ < reloadPatience) return;
   phaseSince_ = now;
   if (reloadTry_ == 0) {
-    if (sky::Button* restart = RestartButton()) {
-      sky::Log::Warning("autoplay: the click on the restart button did not reload the game; pressing it directly");
+    sky::Button* restart = RestartButton();
+    if (!clickLanded_ && restart) {
+      sky::Log::Warning("autoplay: the click did not reach the restart button; pressing it directly");
       restart->onClick.Invoke();
       reloadTry_ = 1;
       return;
+    }
+    if (clickLanded_) {
+      sky::Log::Warning("autoplay: the restart button took the click but did not reload the game");
     }
     reloadTry_ = 1;
   }

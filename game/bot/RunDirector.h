@@ -52,16 +52,22 @@ class RunDirector : public sky::EngineSystem {
   enum class Phase { Starting, Playing, GameOver, Reloading };
 
   void Start(double now);
+  void LoadDirectly();
   void WatchPlay(double now);
   void WatchGameOver(double now);
   void WatchReload(double now);
-  // Moves the mouse over the button and presses; the release follows next frame.
+  // Moves the mouse over the button and presses; the release follows next frame. Whether the click reached
+  // the button is noted (a listener of its own on the button), so a button that takes clicks but does
+  // nothing can be told from a click that missed.
   void Click(sky::Button& button);
   sky::Button* FindNamedButton(const char* name) const;
   sky::Button* RestartButton() const;
   int GameplaySceneHandle() const;
 
   std::unique_ptr<sky::InputTestDevices> devices_;
+  sky::Ref<sky::Button> watched_;
+  bool clickLanded_ = false;
+  double menuClickAt_ = -1.0;
   Phase phase_ = Phase::Starting;
   std::string startPath_;
   double phaseSince_ = 0.0;
