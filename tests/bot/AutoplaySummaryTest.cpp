@@ -1,0 +1,114 @@
+// The built runner playing the real game with the bot: its summary is one JSON object on the last line of
+// standard output, with every figure the autoplay report promises, and the same seed gives the same summary.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+struct Output {
+  int status = -1;
+  std::string text;
+};
+
+Output RunHeadless(const std::string& args) {
+  Output out;
+  const std::string command = std::string("\"") + SKYVANE_HEADLESS_EXE + "\" " + args + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  std::array<char, 4096> buffer{};
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.text.append(buffer.data(), n);
+  out.status = pclose(pipe);
+  return out;
+}
+
+nlohmann::json LastLine(const std::string& text) {
+  std::string s = text;
+  while (!s.empty() && s.back() == '\n') s.pop_back();
+  const size_t start = s.rfind('\n');
+  return nlohmann::json::parse(start == std::string::npos ? s : s.substr(start + 1), nullptr, false);
+}
+
+void ExpectCounts(const nlohmann::json& counts, const char* what) {
+  ASSERT_TRUE(counts.is_object()) << what;
+  for (auto it = counts.begin(); it != counts.end(); ++it) {
+    EXPECT_TRUE(it.value().is_number_integer()) << what << " " << it.key();
+    EXPECT_GT(it.value().get<int>(), 0) << what << " " << it.key();
+  }
+}
+
+TEST(AutoplaySummary, IsOneJsonObjectWithEveryFigureOnTheLastLine) {
+  const Output run = RunHeadless("--autoplay --seed 7 --minutes 0.4 --skip-tutorial");
+  ASSERT_EQ(run.status, 0) << run.text;
+  const nlohmann::json s = LastLine(run.text);
+  ASSERT_TRUE(s.is_object()) << run.text;
+
+  EXPECT_EQ(s.value("frames", -1), 1440) << "0.4 minutes at 60 frames a second";
+  EXPECT_EQ(s.value("seed", 0), 7);
+  EXPECT_EQ(s.value("autoplay", false), true);
+  EXPECT_TRUE(s["startPath"] == "menu" || s["startPath"] == "direct") << s["startPath"];
+  for (const char* number : {"distance", "score", "finalScore", "coins", "frameCostMedianUs", "frameCostP99Us"}) {
+    ASSERT_TRUE(s[number].is_number()) << number;
+    EXPECT_GE(s[number].get<double>(), 0.0) << number;
+  }
+  for (const char* whole : {"deaths", "restarts", "shots", "errorLines", "environmentsEntered", "distinctEnvironments",
+                            "environmentsInFirstMinute"}) {
+    ASSERT_TRUE(s[whole].is_number_integer()) << whole;
+    EXPECT_GE(s[whole].get<int>(), 0) << whole;
+  }
+  EXPECT_LE(s["frameCostMedianUs"].get<double>(), s["frameCostP99Us"].get<double>());
+  ExpectCounts(s["powerups"], "powerups");
+  ExpectCounts(s["obstacles"], "obstacles");
+  ExpectCounts(s["hits"], "hits");
+  ExpectCounts(s["obstacleKindsOffered"], "obstacleKindsOffered");
+  ExpectCounts(s["powerupKindsOffered"], "powerupKindsOffered");
+  ASSERT_TRUE(s["firstErrors"].is_array());
+  EXPECT_LE(s["firstErrors"].size(), static_cast<size_t>(s["errorLines"].get<int>()));
+
+  ASSERT_TRUE(s["environments"].is_array());
+  EXPECT_EQ(s["environments"].size(), static_cast<size_t>(s["environmentsEntered"].get<int>()));
+  for (const auto& visit : s["environments"]) {
+    EXPECT_TRUE(visit["name"].is_string());
+    EXPECT_TRUE(visit["run"].is_number_integer());
+    EXPECT_TRUE(visit["at"].is_number());
+  }
+  ASSERT_TRUE(s["runs"].is_array());
+  int died = 0;
+  double distance = 0.0;
+  for (const auto& r : s["runs"]) {
+    for (const char* key : {"seconds", "distance", "score", "coins", "finalScore", "healthLost"}) {
+      EXPECT_TRUE(r[key].is_number()) << key;
+    }
+    died += r["died"].get<bool>() ? 1 : 0;
+    distance += r["distance"].get<double>();
+  }
+  EXPECT_EQ(died, s["deaths"].get<int>()) << "the deaths are the runs that ended in one";
+  EXPECT_NEAR(distance, s["distance"].get<double>(), 1e-3) << "the distance is the runs' distances added up";
+}
+
+TEST(AutoplaySummary, TheSameSeedPlaysTheSameSession) {
+  const Output first = RunHeadless("--autoplay --seed 11 --minutes 0.4 --skip-tutorial");
+  const Output second = RunHeadless("--autoplay --seed 11 --minutes 0.4 --skip-tutorial");
+  nlohmann::json a = LastLine(first.text);
+  nlohmann::json b = LastLine(second.text);
+  ASSERT_TRUE(a.is_object() && b.is_object());
+  // Wall-clock costs differ from run to run; everything the game did must not.
+  for (nlohmann::json* s : {&a, &b}) {
+    s->erase("frameCostMedianUs");
+    s->erase("frameCostP99Us");
+  }
+  EXPECT_EQ(a, b);
+}
+
+TEST(AutoplaySummary, ABadCommandLineGivesNoSummary) {
+  const Output run = RunHeadless("--autoplay --minutes 0");
+  EXPECT_NE(run.status, 0);
+  EXPECT_TRUE(run.text.empty()) << run.text;
+}
+
+}  // namespace
