@@ -22,26 +22,45 @@ endif()
 
 set(SKY_ROOT "${CMAKE_SOURCE_DIR}")
 
-# Every translation unit parses the kernel's headers (nlohmann-json above all); a precompiled header per target
-# takes about 40% off each compile, which keeps CI on a two-core machine well inside its time.
+# Where the built content (scenes, prefabs, data assets, sounds) lands; the executables find it here by default.
+set(SKY_CONTENT_OUT "${CMAKE_BINARY_DIR}/content")
+
+# Every translation unit parses the kernel's headers (nlohmann-json above all); a precompiled header takes
+# about 40% off each compile, which keeps CI on a two-core machine well inside its time. Two precompiled headers
+# serve every target (one for the shared libraries, one for the test executables): one per target would take
+# 190 MB of disk each.
 option(SKYVANE_PCH "Use precompiled headers" ON)
-set(SKY_PCH_BASE <vector> <string> <memory> <functional> <unordered_map> <algorithm> <nlohmann/json.hpp> <fmt/format.h>)
+set(SKY_PCH_HEADERS <vector> <string> <memory> <functional> <unordered_map> <algorithm> <nlohmann/json.hpp>
+    <fmt/format.h> "${SKY_ROOT}/platform/core/Core.h")
+if(SKYVANE_PCH)
+  add_library(sky_pch_lib OBJECT "${SKY_ROOT}/cmake/PchStub.cpp")
+  add_library(sky_pch_exe OBJECT "${SKY_ROOT}/cmake/PchStub.cpp")
+  foreach(t sky_pch_lib sky_pch_exe)
+    target_include_directories(${t} PRIVATE "${SKY_ROOT}")
+    target_link_libraries(${t} PRIVATE fmt::fmt nlohmann_json::nlohmann_json sky_warnings sky_sanitize)
+    target_compile_definitions(${t} PRIVATE SKY_CONTENT_DIR="${SKY_CONTENT_OUT}")
+  endforeach()
+  # Executables build as position-independent by the compiler's default; the test pass matches that.
+  set_target_properties(sky_pch_exe PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_precompile_headers(sky_pch_lib PRIVATE ${SKY_PCH_HEADERS})
+  find_package(GTest QUIET)
+  if(GTest_FOUND)
+    target_link_libraries(sky_pch_exe PRIVATE GTest::gtest)
+  endif()
+  target_precompile_headers(sky_pch_exe PRIVATE ${SKY_PCH_HEADERS} <gtest/gtest.h>)
+endif()
 function(sky_use_pch target)
   if(NOT SKYVANE_PCH)
     return()
   endif()
-  cmake_parse_arguments(P "KERNEL;GTEST" "" "" ${ARGN})
-  set(headers ${SKY_PCH_BASE})
-  if(P_KERNEL)
-    list(APPEND headers "${SKY_ROOT}/platform/core/Core.h")
+  cmake_parse_arguments(P "EXE" "" "" ${ARGN})
+  if(P_EXE)
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_precompile_headers(${target} REUSE_FROM sky_pch_exe)
+  else()
+    target_precompile_headers(${target} REUSE_FROM sky_pch_lib)
   endif()
-  if(P_GTEST)
-    list(APPEND headers <gtest/gtest.h>)
-  endif()
-  target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
-# Where the built content (scenes, prefabs, data assets, sounds) lands; the executables find it here by default.
-set(SKY_CONTENT_OUT "${CMAKE_BINARY_DIR}/content")
 
 # sky_module(<name> [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...]) -> shared library sky_<name>.
 # Without SOURCES it takes every .cpp of the calling folder.
@@ -58,11 +77,7 @@ function(sky_module name)
   target_include_directories(sky_${name} PUBLIC "${SKY_ROOT}")
   target_link_libraries(sky_${name} PUBLIC ${M_DEPS} PRIVATE sky_warnings sky_sanitize ${M_PRIVATE_DEPS})
   target_compile_definitions(sky_${name} PUBLIC SKY_CONTENT_DIR="${SKY_CONTENT_OUT}")
-  if(name STREQUAL "core")
-    sky_use_pch(sky_${name})
-  else()
-    sky_use_pch(sky_${name} KERNEL)
-  endif()
+  sky_use_pch(sky_${name})
 endfunction()
 
 # sky_test(<name> SOURCES ... DEPS ...) -> GoogleTest executable test_<name>, registered with CTest.
@@ -81,7 +96,7 @@ function(sky_test name)
   add_executable(test_${name} ${T_SOURCES})
   target_link_libraries(test_${name} PRIVATE ${T_DEPS} sky_testsupport GTest::gtest GTest::gmock sky_warnings
                                              sky_sanitize)
-  sky_use_pch(test_${name} KERNEL GTEST)
+  sky_use_pch(test_${name} EXE)
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${name};${T_LABELS}")
 endfunction()
