@@ -237,23 +237,48 @@ void CopyFields(void* dst, void* src, void (*visit)(void*, FieldVisitor&), Clone
 
 // ---- visitors ----------------------------------------------------------------------------------------
 
+JsonReadVisitor::JsonReadVisitor(const Json& j, ReadContext& ctx, std::initializer_list<const char*> reserved)
+    : j_(j), ctx_(ctx), reserved_(reserved) {
+  if (j_.is_object()) {
+    auto it = j_.find("fields");
+    if (it != j_.end() && it->is_object()) fields_ = &*it;
+  }
+}
+
+bool JsonReadVisitor::IsReserved(const char* name) const {
+  return std::any_of(reserved_.begin(), reserved_.end(), [&](const char* r) { return std::strcmp(r, name) == 0; });
+}
+
 void JsonReadVisitor::Visit(const char* name, void* field, const FieldOps& ops) {
   seen_.push_back(name);
-  auto it = j_.find(name);
-  if (it == j_.end()) return;
+  const Json* value = nullptr;
+  if (fields_) {
+    auto it = fields_->find(name);
+    if (it != fields_->end()) value = &*it;
+  }
+  if (!value && !IsReserved(name) && j_.is_object()) {
+    auto it = j_.find(name);
+    if (it != j_.end()) value = &*it;
+  }
+  if (!value) return;
   ctx_.PushScope(name);
-  ops.read(field, *it, ctx_);
+  ops.read(field, *value, ctx_);
   ctx_.PopScope();
 }
 
 void JsonReadVisitor::WarnUnknownKeys(std::initializer_list<const char*> ignored) {
-  if (!j_.is_object()) return;
-  for (auto it = j_.begin(); it != j_.end(); ++it) {
-    const std::string& key = it.key();
-    bool known = std::any_of(seen_.begin(), seen_.end(), [&](const char* s) { return key == s; }) ||
-                 std::any_of(ignored.begin(), ignored.end(), [&](const char* s) { return key == s; });
-    if (!known) ctx_.Warning(fmt::format("unknown field '{}' (ignored)", key));
-  }
+  auto check = [&](const Json& obj, bool top) {
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+      const std::string& key = it.key();
+      if (top && fields_ && key == "fields") continue;
+      if (top && std::any_of(reserved_.begin(), reserved_.end(), [&](const char* r) { return key == r; })) continue;
+      bool known = std::any_of(seen_.begin(), seen_.end(), [&](const char* s) { return key == s; }) ||
+                   std::any_of(ignored.begin(), ignored.end(), [&](const char* s) { return key == s; });
+      if (!known) ctx_.Warning(fmt::format("unknown field '{}' (ignored)", key));
+    }
+  };
+  if (j_.is_object()) check(j_, true);
+  if (fields_) check(*fields_, false);
 }
 
 void JsonWriteVisitor::Visit(const char* name, void* field, const FieldOps& ops) {

@@ -461,13 +461,19 @@ void FieldCodec<std::map<K, V>>::Write(const std::map<K, V>& f, Json& j, WriteCo
 class JsonReadVisitor : public FieldVisitor {
  public:
   JsonReadVisitor(const Json& j, ReadContext& ctx) : j_(j), ctx_(ctx) {}
+  // Keys in `reserved` belong to the file format (a component's "type"), not to fields of that name; such a
+  // field is read from the object's "fields" sub-object instead, which also may hold any other field.
+  JsonReadVisitor(const Json& j, ReadContext& ctx, std::initializer_list<const char*> reserved);
   void Visit(const char* name, void* field, const FieldOps& ops) override;
   // Logs a warning for each key of the object that no visited field used.
   void WarnUnknownKeys(std::initializer_list<const char*> ignored);
 
  private:
+  bool IsReserved(const char* name) const;
   const Json& j_;
   ReadContext& ctx_;
+  const Json* fields_ = nullptr;
+  std::vector<const char*> reserved_;
   std::vector<const char*> seen_;
 };
 

@@ -125,9 +125,10 @@ void Resources::ClearCache() {
   RS().prefabs.clear();
 }
 
-std::shared_ptr<DataAsset> Resources::ParseDataAsset(const std::string& text, const std::string& fileName) {
-  Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
+namespace {
+// The class named by a data asset file's "type", or null with a log line.
+const DataAssetType* DataTypeOf(const Json& doc, const std::string& fileName) {
+  if (!doc.is_object()) {
     Log::Error(fmt::format("{}: not a JSON object", fileName));
     return nullptr;
   }
@@ -136,48 +137,74 @@ std::shared_ptr<DataAsset> Resources::ParseDataAsset(const std::string& text, co
     Log::Error(fmt::format("{}: a data asset needs a \"type\" naming its class", fileName));
     return nullptr;
   }
-  const DataAssetType* type = FindDataAssetType(typeIt->get<std::string>());
-  if (!type) {
-    Log::Error(fmt::format("{}: '{}' is not a known data asset type", fileName, typeIt->get<std::string>()));
+  const DataAssetType* type = Resources::FindDataAssetType(typeIt->get<std::string>());
+  if (!type) Log::Error(fmt::format("{}: '{}' is not a known data asset type", fileName, typeIt->get<std::string>()));
+  return type;
+}
+
+// Fields sit next to "type", or inside "fields" (where a field may also be named "type").
+void ReadDataAssetFields(DataAsset& asset, const Json& doc, const std::string& fileName, const std::string& typeName) {
+  ReadContext ctx(fileName);
+  ctx.PushScope(typeName);
+  JsonReadVisitor v(doc, ctx, {"type", "name"});
+  asset.Fields(v);
+  v.WarnUnknownKeys({});
+}
+}  // namespace
+
+std::shared_ptr<DataAsset> Resources::ParseDataAsset(const std::string& text, const std::string& fileName) {
+  Json doc = Json::parse(text, nullptr, false);
+  if (doc.is_discarded()) {
+    Log::Error(fmt::format("{}: not a JSON object", fileName));
     return nullptr;
   }
+  const DataAssetType* type = DataTypeOf(doc, fileName);
+  if (!type) return nullptr;
   std::shared_ptr<DataAsset> asset = type->create();
-  ReadContext ctx(fileName);
-  ctx.PushScope(type->name);
-  // Fields sit next to "type", or inside "fields" for files that prefer to keep them apart.
-  const Json& fields = doc.contains("fields") && doc["fields"].is_object() ? doc["fields"] : doc;
-  JsonReadVisitor v(fields, ctx);
-  asset->Fields(v);
-  v.WarnUnknownKeys({"type", "fields", "name"});
+  ReadDataAssetFields(*asset, doc, fileName, type->name);
   return asset;
 }
 
 std::shared_ptr<Asset> Resources::LoadAsset(const std::type_info& type, std::string_view nameView) {
   std::string name(nameView);
   if (!Content::IsSafeRelativePath(name)) return nullptr;
-  std::string key = std::string(type.name()) + "|" + name;
   auto& st = RS();
-  if (auto it = st.cache.find(key); it != st.cache.end()) return it->second;
-
-  std::shared_ptr<Asset> asset;
   auto loader = st.loaders.find(std::type_index(type));
   if (loader != st.loaders.end()) {
+    std::string key = std::string(type.name()) + "|" + name;
+    if (auto it = st.cache.find(key); it != st.cache.end()) return it->second;
+    std::shared_ptr<Asset> asset;
     for (const std::string& ext : loader->second.extensions) {
       std::string path = Content::Find("resources/" + name + ext);
       if (path.empty()) continue;
       asset = loader->second.loader(name, path);
       break;
     }
-  } else {
-    std::string path = Content::Find("resources/" + name + ".json");
-    if (!path.empty()) {
-      std::string text;
-      if (Content::ReadText(path, text)) asset = ParseDataAsset(text, path);
-    }
+    if (!asset) return nullptr;
+    asset->set_name(name);
+    st.cache[key] = asset;
+    return asset;
   }
-  if (!asset) return nullptr;
+
+  // Data assets are one instance per name, whatever type they are asked for as.
+  std::string key = "data|" + name;
+  if (auto it = st.cache.find(key); it != st.cache.end()) return it->second;
+  std::string path = Content::Find("resources/" + name + ".json");
+  std::string text;
+  if (path.empty() || !Content::ReadText(path, text)) return nullptr;
+  Json doc = Json::parse(text, nullptr, false);
+  if (doc.is_discarded()) {
+    Log::Error(fmt::format("{}: not a JSON object", path));
+    return nullptr;
+  }
+  const DataAssetType* dataType = DataTypeOf(doc, path);
+  if (!dataType) return nullptr;
+  std::shared_ptr<DataAsset> asset = dataType->create();
   asset->set_name(name);
+  // In the cache before its fields are read: an asset and a prefab may name each other (a power-up and its
+  // effect), and the second must find this one instead of loading a copy.
   st.cache[key] = asset;
+  ReadDataAssetFields(*asset, doc, path, dataType->name);
   return asset;
 }
 
@@ -201,17 +228,10 @@ GameObject* Resources::LoadPrefab(std::string_view nameView) {
     Log::Error(fmt::format("{}: not valid JSON", path));
     return nullptr;
   }
-  // A prefab that (through others) refers to itself would never finish loading.
-  static std::vector<std::string> loading;
-  if (std::find(loading.begin(), loading.end(), name) != loading.end()) {
-    Log::Error(fmt::format("{}: the prefab '{}' refers to itself", path, name));
-    return nullptr;
-  }
-  loading.push_back(name);
   ReadContext ctx(path);
-  GameObject* root = SceneLoader::BuildPrefab(doc, ctx);
-  loading.pop_back();
-  if (root) st.prefabs[name] = Ref<GameObject>(root);
+  // Known by name from the moment its root exists: a field that names this prefab again gets this one.
+  GameObject* root = SceneLoader::BuildPrefab(doc, ctx, [&](GameObject* go) { st.prefabs[name] = Ref<GameObject>(go); });
+  if (!root) st.prefabs.erase(name);
   return root;
 }
 

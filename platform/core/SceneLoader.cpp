@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -103,16 +105,25 @@ void ReadComponents(GameObject* go, const Json& j, ReadContext& ctx, bool overri
         ctx.Error(std::string("enabled: expected a bool, got ") + JsonTypeName(*en));
       }
     }
-    JsonReadVisitor v(jc, ctx);
+    JsonReadVisitor v(jc, ctx, {"type", "enabled"});
     c->Fields(v);
-    v.WarnUnknownKeys({"type", "enabled"});
+    v.WarnUnknownKeys({});
     ctx.PopScope();
   }
 }
 
 }  // namespace
 
-GameObject* SceneLoader::BuildObject(const Json& j, SceneData* scene, Transform* parent, ReadContext& ctx) {
+namespace {
+// Prefab roots still being built: instancing one of them inside itself would copy a tree while it grows.
+std::vector<const GameObject*>& BuildingTemplates() {
+  static std::vector<const GameObject*> building;
+  return building;
+}
+}  // namespace
+
+GameObject* SceneLoader::BuildObject(const Json& j, SceneData* scene, Transform* parent, ReadContext& ctx,
+                                     const std::function<void(GameObject*)>& onCreated) {
   if (!j.is_object()) {
     ctx.Error(std::string("an object entry must be a JSON object, got ") + JsonTypeName(j));
     return nullptr;
@@ -132,6 +143,12 @@ GameObject* SceneLoader::BuildObject(const Json& j, SceneData* scene, Transform*
       ctx.PopScope();
       return nullptr;
     }
+    const auto& building = BuildingTemplates();
+    if (std::find(building.begin(), building.end(), tpl) != building.end()) {
+      ctx.Error(fmt::format("the prefab '{}' refers to itself", prefab));
+      ctx.PopScope();
+      return nullptr;
+    }
     go = e.CloneTree(tpl, parent, scene);
     e.WakeTree(go);  // asleep anyway: the scene is not loaded yet
     if (j.contains("name")) go->set_name(name);
@@ -145,6 +162,7 @@ GameObject* SceneLoader::BuildObject(const Json& j, SceneData* scene, Transform*
     go = e.NewObject(name, scene, transformType);
     if (parent) go->transform()->SetParent(parent, false);
   }
+  if (onCreated) onCreated(go);
   std::string id;
   if (ReadString(j, "id", id, ctx)) ctx.RegisterId(id, go);
   ApplyObjectSettings(go, j, ctx);
@@ -182,8 +200,13 @@ void SceneLoader::BuildScene(const Json& doc, SceneData* scene, ReadContext& ctx
   ctx.ResolveRefs();
 }
 
-GameObject* SceneLoader::BuildPrefab(const Json& doc, ReadContext& ctx) {
-  GameObject* root = BuildObject(doc, Engine::Current().TemplateStore(), nullptr, ctx);
+GameObject* SceneLoader::BuildPrefab(const Json& doc, ReadContext& ctx, const std::function<void(GameObject*)>& onRoot) {
+  auto& building = BuildingTemplates();
+  GameObject* root = BuildObject(doc, Engine::Current().TemplateStore(), nullptr, ctx, [&](GameObject* go) {
+    building.push_back(go);
+    if (onRoot) onRoot(go);
+  });
+  if (root) building.erase(std::remove(building.begin(), building.end(), root), building.end());
   ctx.ResolveRefs();
   return root;
 }

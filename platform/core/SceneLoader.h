@@ -12,6 +12,7 @@
 // {"prefab": "<name>"}; assets are resource names.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/core/Fields.h"
@@ -27,9 +28,13 @@ class SceneLoader {
   // Creates the scene's objects (asleep until the scene is activated) and resolves their references.
   static void BuildScene(const Json& doc, SceneData* scene, ReadContext& ctx);
   // Creates a prefab's object tree in the template store; nullptr when the file has no usable root.
-  static GameObject* BuildPrefab(const Json& doc, ReadContext& ctx);
+  // `onRoot` learns the root as soon as it exists, before its components read their fields, so a field that
+  // names this prefab again (through an asset, say) finds it instead of loading it twice.
+  static GameObject* BuildPrefab(const Json& doc, ReadContext& ctx,
+                                 const std::function<void(GameObject*)>& onRoot = {});
   // Creates one object tree into `scene` under `parent`; references resolve when ctx.ResolveRefs() runs.
-  static GameObject* BuildObject(const Json& j, SceneData* scene, Transform* parent, ReadContext& ctx);
+  static GameObject* BuildObject(const Json& j, SceneData* scene, Transform* parent, ReadContext& ctx,
+                                 const std::function<void(GameObject*)>& onCreated = {});
   static Json Dump(const GameObject* go);
 };
 

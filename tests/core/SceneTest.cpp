@@ -180,3 +180,65 @@ TEST_F(SceneTest, LoadsRunByPriorityThenOrder) {
 
 }  // namespace
 }  // namespace sky
+
+namespace sky {
+namespace {
+
+class Typed : public Behaviour {
+ public:
+  int type = 0;
+  int size = 0;
+  void Fields(FieldVisitor& v) override {
+    v("type", type);
+    v("size", size);
+  }
+};
+SKY_REGISTER_COMPONENT(Typed);
+
+TEST_F(SceneTest, AFieldNamedTypeIsReadFromFieldsNotFromTheComponentsClassName) {
+  WriteContent("scenes/Typed.json", R"({"objects": [
+      {"name": "Plain", "components": [{"type": "Typed", "size": 2}]},
+      {"name": "Filled", "components": [{"type": "Typed", "fields": {"type": 3}, "size": 4}]}]})");
+  SceneManager::LoadSceneAsync("Typed", LoadSceneMode::Additive);
+  Step(1);
+  EXPECT_EQ(log.CountLevel(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines().back().text);
+  EXPECT_EQ(log.CountLevel(LogLevel::Warning), 0);
+  EXPECT_EQ(GameObject::Find("Plain")->GetComponent<Typed>()->type, 0);
+  EXPECT_EQ(GameObject::Find("Filled")->GetComponent<Typed>()->type, 3);
+  EXPECT_EQ(GameObject::Find("Filled")->GetComponent<Typed>()->size, 4);
+}
+
+class EffectAsset : public DataAsset {
+ public:
+  Ref<GameObject> effect;
+  void Fields(FieldVisitor& v) override { v("effect", effect); }
+};
+SKY_REGISTER_DATA_ASSET(EffectAsset);
+
+class EffectUser : public Behaviour {
+ public:
+  std::shared_ptr<EffectAsset> asset;
+  Ref<GameObject> self;
+  void Fields(FieldVisitor& v) override {
+    v("asset", asset);
+    v("self", self);
+  }
+};
+SKY_REGISTER_COMPONENT(EffectUser);
+
+TEST_F(SceneTest, AnAssetAndAPrefabThatNameEachOtherLoadAsOnePair) {
+  WriteContent("resources/Boost.json", R"({"type": "EffectAsset", "effect": {"prefab": "BoostEffect"}})");
+  WriteContent("prefabs/BoostEffect.json", R"({"name": "BoostEffect",
+      "components": [{"type": "EffectUser", "asset": "Boost", "self": {"prefab": "BoostEffect"}}]})");
+  auto asset = Resources::Load<EffectAsset>("Boost");
+  ASSERT_NE(asset, nullptr);
+  ASSERT_TRUE(asset->effect);
+  auto* user = asset->effect->GetComponent<EffectUser>();
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(user->asset, asset) << "the prefab holds the same asset, not a second copy";
+  EXPECT_EQ(user->self.Get(), asset->effect.Get()) << "a prefab may name itself in a field";
+  EXPECT_EQ(log.CountLevel(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines().back().text);
+}
+
+}  // namespace
+}  // namespace sky
