@@ -616,6 +616,20 @@ void Engine::Quit() {
 
 // ---- scenes ----------------------------------------------------------------------------------------
 
+void Engine::SetActiveScene(SceneData* s) {
+  int previous = activeScene_;
+  activeScene_ = s ? s->handle : 0;
+  if (previous == activeScene_) return;
+  auto handlers = activeSceneChangedHandlers;
+  for (auto& [token, h] : handlers) {
+    try {
+      h(Scene(previous), Scene(activeScene_));
+    } catch (const std::exception& e) {
+      Log::Error(fmt::format("Exception in an active-scene handler: {}", e.what()));
+    }
+  }
+}
+
 SceneData* Engine::CreateScene(std::string name, std::string path, int buildIndex) {
   auto s = std::make_unique<SceneData>();
   s->handle = nextSceneHandle_++;
@@ -756,11 +770,13 @@ void Engine::ProcessLoad(SceneRequest& r) {
   } else {
     ReadContext ctx(path);
     BuildSceneFromJson(doc, s, ctx);
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+      if (it.key() != "objects") s->settings[it.key()] = it.value();
   }
   loadingScene_ = previousLoading;
   s->isLoaded = true;
   loadedOrder_.push_back(s);
-  if (r.mode == LoadSceneMode::Single || !ActiveScene()) activeScene_ = s->handle;
+  if (r.mode == LoadSceneMode::Single || !ActiveScene()) SetActiveScene(s);
   std::vector<GameObject*> roots = s->roots;
   for (GameObject* g : roots)
     if (IsAlive(g) && g->scene_ == s) PropagateActive(g, true);
@@ -798,7 +814,7 @@ void Engine::UnloadSceneNow(SceneData* s) {
     if (IsAlive(g)) DestroyObjectNow(g);
   s->isLoaded = false;
   loadedOrder_.erase(std::remove(loadedOrder_.begin(), loadedOrder_.end(), s), loadedOrder_.end());
-  if (activeScene_ == s->handle) activeScene_ = loadedOrder_.empty() ? 0 : loadedOrder_.front()->handle;
+  if (activeScene_ == s->handle) SetActiveScene(loadedOrder_.empty() ? nullptr : loadedOrder_.front());
   auto handlers = sceneUnloadedHandlers;
   for (auto& [token, h] : handlers) {
     try {

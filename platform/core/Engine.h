@@ -151,13 +151,14 @@ class Engine {
     uint64_t order = 0;
   };
   AsyncOperationPtr QueueSceneRequest(SceneRequest request);
-  void SetActiveScene(SceneData* s) { activeScene_ = s ? s->handle : 0; }
+  void SetActiveScene(SceneData* s);
   SceneData* CreateScene(std::string name, std::string path, int buildIndex);
 
   std::vector<std::string> buildList;
   std::unordered_map<std::string, SceneBuilder> builders;
   std::vector<std::pair<int, std::function<void(Scene, LoadSceneMode)>>> sceneLoadedHandlers;
   std::vector<std::pair<int, std::function<void(Scene)>>> sceneUnloadedHandlers;
+  std::vector<std::pair<int, std::function<void(Scene, Scene)>>> activeSceneChangedHandlers;
   int nextHandlerToken = 1;
 
   // Runs fn, catching and logging what it throws with the component's type and object name.

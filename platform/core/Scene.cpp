@@ -186,3 +186,17 @@ void SceneManager::RemoveSceneUnloaded(int token) {
 }
 
 }  // namespace sky
+
+namespace sky {
+
+int SceneManager::AddActiveSceneChanged(std::function<void(Scene, Scene)> handler) {
+  int token = E().nextHandlerToken++;
+  E().activeSceneChangedHandlers.emplace_back(token, std::move(handler));
+  return token;
+}
+
+void SceneManager::RemoveActiveSceneChanged(int token) {
+  std::erase_if(E().activeSceneChangedHandlers, [&](const auto& p) { return p.first == token; });
+}
+
+}  // namespace sky

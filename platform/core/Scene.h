@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace sky {
 
 class GameObject;
@@ -47,6 +49,9 @@ class SceneData {
   bool isTemplateStore = false;
   bool isKeptAcrossLoads = false;
   std::vector<GameObject*> roots;
+  // Scene-wide settings from the file other than its objects ("renderSettings" and the like), for the modules
+  // that apply them when the scene becomes active.
+  nlohmann::ordered_json settings;
 };
 
 enum class LoadSceneMode : int32_t { Single = 0, Additive = 1 };
@@ -113,6 +118,9 @@ class SceneManager {
   static void RemoveSceneLoaded(int token);
   static int AddSceneUnloaded(std::function<void(Scene)> handler);
   static void RemoveSceneUnloaded(int token);
+  // Raised when another scene becomes the active one (a load that makes it active, SetActiveScene, an unload).
+  static int AddActiveSceneChanged(std::function<void(Scene previous, Scene next)> handler);
+  static void RemoveActiveSceneChanged(int token);
 };
 
 }  // namespace sky

@@ -1,6 +1,7 @@
 // Scene-wide lighting and fog. A long corridor reads well when its far end fades into the fog colour.
 #pragma once
 
+#include "platform/core/Fields.h"
 #include "platform/core/Math.h"
 
 namespace sky {
@@ -15,6 +16,16 @@ struct RenderSettings {
   float fogDensity = 0.01f;
   float fogStartDistance = 0.0f;
   float fogEndDistance = 300.0f;
+
+  void Fields(FieldVisitor& v) {
+    v("ambientLight", ambientLight);
+    v("fog", fog);
+    v("fogMode", fogMode);
+    v("fogColor", fogColor);
+    v("fogDensity", fogDensity);
+    v("fogStartDistance", fogStartDistance);
+    v("fogEndDistance", fogEndDistance);
+  }
 
   // The settings of the active scene; the render system reads them each frame.
   static RenderSettings& Current() {

@@ -38,6 +38,27 @@ struct Frustum {
 
 }  // namespace
 
+RenderSystem::RenderSystem() {
+  activeSceneToken_ = SceneManager::AddActiveSceneChanged([](Scene, Scene next) { ApplySceneSettings(next); });
+  ApplySceneSettings(SceneManager::GetActiveScene());
+}
+
+RenderSystem::~RenderSystem() {
+  if (Engine::HasCurrent()) SceneManager::RemoveActiveSceneChanged(activeSceneToken_);
+}
+
+void RenderSystem::ApplySceneSettings(Scene scene) {
+  SceneData* data = scene.data();
+  if (!data) return;
+  auto it = data->settings.find("renderSettings");
+  if (it == data->settings.end()) return;
+  RenderSettings fresh;
+  ReadContext ctx(data->path.empty() ? data->name : data->path);
+  ctx.PushScope("renderSettings");
+  FieldCodec<RenderSettings>::Read(fresh, *it, ctx);
+  RenderSettings::Current() = fresh;
+}
+
 void RenderSystem::DrawBillboards(std::span<const Billboard> particles, const Material* material, int layer) {
   if (particles.empty()) return;
   queued_.push_back({particles_.size(), particles.size(), material, layer});

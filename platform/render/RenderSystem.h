@@ -17,6 +17,11 @@ class Camera;
 
 class RenderSystem : public EngineSystem {
  public:
+  // Follows the active scene: a scene file's "renderSettings" (fog, ambient light) apply while it is active.
+  RenderSystem();
+  ~RenderSystem() override;
+  static void ApplySceneSettings(Scene scene);
+
   // Not owned. The window app sets it; null turns drawing off.
   void SetBackend(IRenderBackend* backend) { backend_ = backend; }
   IRenderBackend* backend() const { return backend_; }
@@ -47,6 +52,7 @@ class RenderSystem : public EngineSystem {
     int layer;
   };
 
+  int activeSceneToken_ = 0;
   IRenderBackend* backend_ = nullptr;
   std::vector<DrawItem> items_;
   std::vector<LineItem> lines_;

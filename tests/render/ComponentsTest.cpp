@@ -184,3 +184,34 @@ TEST_F(RenderComponents, SceneFilesNameBuiltInMeshesAndMaterialResources) {
 
 }  // namespace
 }  // namespace sky
+
+#include "platform/render/RenderSettings.h"
+#include "platform/render/RenderSystem.h"
+
+namespace sky {
+namespace {
+
+TEST(SceneRenderSettings, TheActiveScenesFogAndAmbientApply) {
+  test::TempDir dir;
+  dir.Write("scenes/Foundry.json", R"({"renderSettings": {"fog": true, "fogColor": "#1c120c", "fogEndDistance": 70,
+      "ambientLight": "#5a463a"}, "objects": []})");
+  dir.Write("scenes/Plain.json", R"({"objects": []})");
+  Content::SetRoots({dir.path().string()});
+  Engine engine;
+  engine.GetOrAddSystem<RenderSystem>();
+  RenderSettings::Current() = RenderSettings();
+  auto op = SceneManager::LoadSceneAsync("Foundry", LoadSceneMode::Additive);
+  SceneManager::LoadSceneAsync("Plain", LoadSceneMode::Additive);
+  engine.Step(1.0 / 60);
+  EXPECT_FALSE(RenderSettings::Current().fog) << "an additive load leaves the active scene as it was";
+  SceneManager::SetActiveScene(op->scene());
+  EXPECT_TRUE(RenderSettings::Current().fog);
+  EXPECT_FLOAT_EQ(RenderSettings::Current().fogEndDistance, 70);
+  EXPECT_EQ(RenderSettings::Current().fogColor, Color(0x1c / 255.0f, 0x12 / 255.0f, 0x0c / 255.0f));
+  SceneManager::SetActiveScene(SceneManager::GetSceneByName("Plain"));
+  EXPECT_TRUE(RenderSettings::Current().fog) << "a scene without settings keeps the ones in force";
+  RenderSettings::Current() = RenderSettings();
+}
+
+}  // namespace
+}  // namespace sky
