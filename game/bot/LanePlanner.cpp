@@ -44,96 +44,120 @@ bool TimeWindow(const SeenObject& o, float pz, float reachZ, float forwardSpeed,
   return true;
 }
 
-bool Overlaps(sky::Vector2 p, const SeenObject& o, float t, sky::Vector2 room) {
-  const float lead = std::min(t, kMaxPredictionSeconds);
-  const sky::Vector3 c = o.bounds.center;
-  const float cx = c.x + o.velocity.x * lead;
-  const float cy = c.y + o.velocity.y * lead;
-  return std::fabs(p.x - cx) <= o.bounds.extents.x + room.x && std::fabs(p.y - cy) <= o.bounds.extents.y + room.y;
+}  // namespace
+
+LanePlanner::AxisMove LanePlanner::AxisMove::Make(float x0, float v0, float x1, float a) {
+  AxisMove m;
+  m.x0 = x0;
+  m.v0 = v0;
+  m.a = a;
+  if (a <= 0.0f) {
+    m.still = true;
+    return m;
+  }
+  const float stop = v0 * std::fabs(v0) / (2.0f * a);  // where braking now would come to rest, relative to x0
+  const float d = x1 - x0;
+  if (v0 == 0.0f) {
+    m.xs = x0;
+  } else if (v0 * d <= 0.0f || std::fabs(stop) > std::fabs(d)) {
+    m.brake = std::fabs(v0) / a;
+    m.xs = x0 + stop;
+  } else {
+    // Heading for x1 and able to stop in time: the move from rest that would be at x0 with v0 by now.
+    m.xs = x0 - stop;
+    m.shift = std::fabs(v0) / a;
+  }
+  m.d = x1 - m.xs;
+  m.total = 2.0f * std::sqrt(std::fabs(m.d) / a);
+  return m;
 }
 
-float BangBang(float xs, float x1, float a, float t) {
-  const float d = x1 - xs;
-  const float total = 2.0f * std::sqrt(std::fabs(d) / a);
-  if (total <= 0.0f) return x1;
-  const float u = std::clamp(t / total, 0.0f, 1.0f);
+float LanePlanner::AxisMove::At(float t) const {
+  if (still) return x0;
+  if (t < brake) return x0 + v0 * t - std::copysign(0.5f * a * t * t, v0);
+  if (total <= 0.0f) return xs + d;
+  const float u = std::clamp((t - brake + shift) / total, 0.0f, 1.0f);
   const float f = u < 0.5f ? 2.0f * u * u : 1.0f - 2.0f * (1.0f - u) * (1.0f - u);
   return xs + d * f;
 }
-float BangBangSeconds(float d, float a) { return 2.0f * std::sqrt(std::fabs(d) / a); }
-}  // namespace
 
-float LanePlanner::AxisPosition(float x0, float v0, float x1, float a, float t) {
-  if (a <= 0.0f) return x0;
-  if (v0 == 0.0f) return BangBang(x0, x1, a, t);
-  const float d = x1 - x0;
-  const float stop = v0 * std::fabs(v0) / (2.0f * a);  // where braking now would come to rest, relative to x0
-  if (v0 * d <= 0.0f || std::fabs(stop) > std::fabs(d)) {
-    const float brake = std::fabs(v0) / a;
-    if (t <= brake) return x0 + v0 * t - std::copysign(0.5f * a * t * t, v0);
-    return BangBang(x0 + stop, x1, a, t - brake);
-  }
-  // Heading for x1 and able to stop in time: the move from rest that would be at x0 with v0 by now.
-  return BangBang(x0 - stop, x1, a, t + std::fabs(v0) / a);
-}
-
-float LanePlanner::AxisSeconds(float x0, float v0, float x1, float a) {
-  if (a <= 0.0f) return 0.0f;
-  const float d = x1 - x0;
-  const float stop = v0 * std::fabs(v0) / (2.0f * a);
-  if (v0 == 0.0f) return BangBangSeconds(d, a);
-  if (v0 * d <= 0.0f || std::fabs(stop) > std::fabs(d)) return std::fabs(v0) / a + BangBangSeconds(d - stop, a);
-  return BangBangSeconds(d + stop, a) - std::fabs(v0) / a;
-}
-
-LanePlanner::Outcome LanePlanner::Evaluate(const FlightState& state, const Model& model, sky::Vector2 target,
-                                           const std::vector<SeenObject>& seen, const PlanSettings& settings,
-                                           float forwardSpeed, float horizon) const {
+void LanePlanner::Prepare(const FlightState& state, const std::vector<SeenObject>& seen, const PlanSettings& settings,
+                          float forwardSpeed, float horizon) {
+  items_.clear();
+  samples_.clear();
   const float pz = state.position.z;
-  Outcome out{horizon, 0.0f};
-
   for (const SeenObject& o : seen) {
-    if (o.kind != SeenKind::Hazard) continue;
+    const bool hazard = o.kind == SeenKind::Hazard;
     Window w;
-    if (!TimeWindow(o, pz, state.halfSize.z + settings.margin, forwardSpeed, horizon, w)) continue;
-    if (w.enter >= out.clearSeconds) continue;
-    const float lateralSpeed = std::sqrt(o.velocity.x * o.velocity.x + o.velocity.y * o.velocity.y);
-    const float extra = settings.margin + lateralSpeed * kSpeedMarginSeconds;
-    const sky::Vector2 room{state.halfSize.x + extra, state.halfSize.y + extra};
-    const int steps = std::clamp(static_cast<int>(std::ceil((w.exit - w.enter) / kSampleSeconds)), 1, kMaxSamples);
-    for (int i = 0; i <= steps; ++i) {
-      const float t = w.enter + (w.exit - w.enter) * static_cast<float>(i) / static_cast<float>(steps);
-      if (Overlaps(model.At(target, t), o, t, room)) {
-        out.clearSeconds = w.enter;
+    // A hazard must be missed with room to spare; a coin or pickup must be touched, so it gets none.
+    if (!TimeWindow(o, pz, state.halfSize.z + (hazard ? settings.margin : 0.0f), forwardSpeed, horizon, w)) continue;
+    Item item;
+    item.kind = o.kind;
+    item.enter = w.enter;
+    item.firstSample = static_cast<int>(samples_.size());
+    if (hazard) {
+      const float lateralSpeed = std::sqrt(o.velocity.x * o.velocity.x + o.velocity.y * o.velocity.y);
+      const float extra = settings.margin + lateralSpeed * kSpeedMarginSeconds;
+      item.halfSize = {o.bounds.extents.x + state.halfSize.x + extra, o.bounds.extents.y + state.halfSize.y + extra};
+      item.worth = 0.0f;
+      item.sampleCount =
+          std::clamp(static_cast<int>(std::ceil((w.exit - w.enter) / kSampleSeconds)), 1, kMaxSamples) + 1;
+    } else {
+      item.halfSize = {o.bounds.extents.x + 0.8f * state.halfSize.x, o.bounds.extents.y + 0.8f * state.halfSize.y};
+      item.worth = (o.kind == SeenKind::Pickup ? settings.pickupReward : settings.coinReward) / (1.0f + w.enter);
+      item.sampleCount = 1;
+    }
+    for (int i = 0; i < item.sampleCount; ++i) {
+      const float t = item.sampleCount == 1 ? 0.5f * (w.enter + w.exit)
+                                            : w.enter + (w.exit - w.enter) * static_cast<float>(i) /
+                                                            static_cast<float>(item.sampleCount - 1);
+      const float lead = std::min(t, kMaxPredictionSeconds);
+      samples_.push_back(
+          {t, {o.bounds.center.x + o.velocity.x * lead, o.bounds.center.y + o.velocity.y * lead}});
+    }
+    items_.push_back(item);
+  }
+  std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+    if ((a.kind == SeenKind::Hazard) != (b.kind == SeenKind::Hazard)) return a.kind == SeenKind::Hazard;
+    return a.enter < b.enter;
+  });
+}
+
+LanePlanner::Outcome LanePlanner::Evaluate(const AxisMove& mx, const AxisMove& my, float horizon) const {
+  Outcome out{horizon, 0.0f};
+  auto touches = [&](const Item& item) {
+    for (int i = 0; i < item.sampleCount; ++i) {
+      const Sample& s = samples_[static_cast<size_t>(item.firstSample + i)];
+      if (std::fabs(mx.At(s.t) - s.centre.x) <= item.halfSize.x && std::fabs(my.At(s.t) - s.centre.y) <= item.halfSize.y)
+        return true;
+    }
+    return false;
+  };
+  for (const Item& item : items_) {
+    if (item.kind == SeenKind::Hazard) {
+      // Hazards are in the order they are met: the first one touched ends the clear flight.
+      if (touches(item)) {
+        out.clearSeconds = item.enter;
         break;
       }
     }
   }
-
-  // Only what can be reached before the first hazard counts; the avatar must touch it, so no margin.
-  for (const SeenObject& o : seen) {
-    if (o.kind == SeenKind::Hazard) continue;
-    Window w;
-    if (!TimeWindow(o, pz, state.halfSize.z, forwardSpeed, horizon, w)) continue;
-    if (w.enter >= out.clearSeconds) continue;
-    const float t = 0.5f * (w.enter + w.exit);
-    const sky::Vector2 room{state.halfSize.x * 0.8f, state.halfSize.y * 0.8f};
-    if (Overlaps(model.At(target, t), o, t, room)) {
-      const float worth = o.kind == SeenKind::Pickup ? settings.pickupReward : settings.coinReward;
-      out.reward += worth / (1.0f + w.enter);
-    }
+  // Only what can be reached before the first hazard counts.
+  for (const Item& item : items_) {
+    if (item.kind == SeenKind::Hazard || item.enter >= out.clearSeconds) continue;
+    if (touches(item)) out.reward += item.worth;
   }
   return out;
 }
 
-float LanePlanner::Search(const FlightState& state, const Model& model, const FlightBox& box,
-                          const std::vector<SeenObject>& seen, const PlanSettings& settings, float forwardSpeed,
-                          float horizon, Plan& plan) const {
+float LanePlanner::Search(const Model& model, const FlightBox& box, const PlanSettings& settings, float horizon,
+                          Plan& plan) const {
   const sky::Vector2 from = model.from;
   const sky::Vector2 here{std::clamp(from.x, box.minX, box.maxX), std::clamp(from.y, box.minY, box.maxY)};
   float bestScore = -1e30f;
   auto consider = [&](sky::Vector2 c) {
-    const Outcome o = Evaluate(state, model, c, seen, settings, forwardSpeed, horizon);
+    const Outcome o = Evaluate(AxisMove::Make(from.x, model.velocity.x, c.x, model.accelX),
+                               AxisMove::Make(from.y, model.velocity.y, c.y, model.accelY), horizon);
     float score = std::min(o.clearSeconds, horizon) * kClearWeight + o.reward;
     score -= kMoveWeight * (c - from).magnitude();
     score -= kHomeWeight * (c - settings.home).magnitude();
@@ -174,18 +198,20 @@ Plan LanePlanner::Choose(const FlightState& state, const FlightBox& box, const s
                    state.accelX,
                    state.accelY};
 
+  Prepare(state, seen, settings, forwardSpeed, horizon);
   Plan plan;
   plan.horizonSeconds = horizon;
-  plan.straightClearSeconds =
-      Evaluate(state, Model{calm.from, {}, 0.0f, 0.0f}, calm.from, seen, settings, forwardSpeed, horizon).clearSeconds;
-  Search(state, calm, box, seen, settings, forwardSpeed, horizon, plan);
+  plan.straightClearSeconds = Evaluate(AxisMove::Make(calm.from.x, 0.0f, calm.from.x, 0.0f),
+                                       AxisMove::Make(calm.from.y, 0.0f, calm.from.y, 0.0f), horizon)
+                                  .clearSeconds;
+  Search(calm, box, settings, horizon, plan);
   if (!plan.IsClear()) {
     // No calm way: see whether all the stick there is finds a longer one.
     Model hard = calm;
     hard.accelX = state.maxAccelX;
     hard.accelY = state.maxAccelY;
     Plan bold = plan;
-    Search(state, hard, box, seen, settings, forwardSpeed, horizon, bold);
+    Search(hard, box, settings, horizon, bold);
     if (bold.clearSeconds > plan.clearSeconds) {
       plan = bold;
       plan.urgent = true;

@@ -71,10 +71,17 @@ class LanePlanner {
   void Reset() { hasPrevious_ = false; }
 
   // One axis of the modelled move: from `x0` moving at `v0` to rest at `x1`, with acceleration `a` — first
-  // braking if it moves away from x1, then full stick until halfway and full stick back. Where it is after
-  // `t` seconds, and how long the whole move takes.
-  static float AxisPosition(float x0, float v0, float x1, float a, float t);
-  static float AxisSeconds(float x0, float v0, float x1, float a);
+  // braking if it moves away from x1 (or too fast to stop on it), then full stick until halfway and full
+  // stick back. Built once per target; At() is then cheap for every sample time.
+  struct AxisMove {
+    float x0 = 0.0f, v0 = 0.0f, a = 0.0f;
+    float brake = 0.0f;  // seconds of braking first
+    float xs = 0.0f, d = 0.0f, total = 0.0f;  // then from rest at xs over d in total seconds
+    float shift = 0.0f;  // seconds of that move already behind it, when it heads for x1 already
+    bool still = false;
+    static AxisMove Make(float x0, float v0, float x1, float a);
+    float At(float t) const;
+  };
 
  private:
   struct Outcome {
@@ -86,17 +93,30 @@ class LanePlanner {
     sky::Vector2 velocity;
     float accelX;
     float accelY;
-    sky::Vector2 At(sky::Vector2 to, float t) const {
-      return {AxisPosition(from.x, velocity.x, to.x, accelX, t), AxisPosition(from.y, velocity.y, to.y, accelY, t)};
-    }
   };
-  Outcome Evaluate(const FlightState& state, const Model& model, sky::Vector2 target,
-                   const std::vector<SeenObject>& seen, const PlanSettings& settings, float forwardSpeed,
-                   float horizon) const;
+  // What the seen objects mean for this look, whatever the target: when the avatar is level with each one
+  // and where that one will be then. Hazards come first, soonest first, so a search can stop early.
+  struct Sample {
+    float t;
+    sky::Vector2 centre;
+  };
+  struct Item {
+    SeenKind kind;
+    float enter;
+    sky::Vector2 halfSize;  // the object's, grown by the room the avatar needs
+    float worth;
+    int firstSample;
+    int sampleCount;
+  };
+  void Prepare(const FlightState& state, const std::vector<SeenObject>& seen, const PlanSettings& settings,
+               float forwardSpeed, float horizon);
+  Outcome Evaluate(const AxisMove& mx, const AxisMove& my, float horizon) const;
   // The best target of the grid under one motion model; fills `plan`'s target and clear time.
-  float Search(const FlightState& state, const Model& model, const FlightBox& box, const std::vector<SeenObject>& seen,
-               const PlanSettings& settings, float forwardSpeed, float horizon, Plan& plan) const;
+  float Search(const Model& model, const FlightBox& box, const PlanSettings& settings, float horizon,
+               Plan& plan) const;
 
+  std::vector<Item> items_;
+  std::vector<Sample> samples_;
   sky::Vector2 previous_;
   bool hasPrevious_ = false;
 };

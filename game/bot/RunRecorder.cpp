@@ -35,8 +35,7 @@ constexpr float kMaxFrameTravel = 20.0f;
 
 RunRecorder::RunRecorder() {
   overlaps_.reserve(256);
-  metAt_.reserve(512);
-  powerupsSeen_.reserve(64);
+  powerupsSeen_.reserve(256);
 }
 
 RunRecorder::~RunRecorder() = default;
@@ -52,7 +51,7 @@ void RunRecorder::StartRecord(PlayerMovement* movement) {
   interactions_ = movement->GetComponent<PlayerInteractions>();
   controller_ = sky::FindObjectOfType<GameplayController>();
   runs_.emplace_back();
-  metAt_.clear();
+  met_.fill({});
   powerupsSeen_.clear();
   environment_.clear();
   lastHealth_ = health_ ? health_->currentHealth : 0.0f;
@@ -84,8 +83,10 @@ void RunRecorder::CountNewPowerups(PlayerInteractions& interactions) {
   for (const sky::Ref<BasePowerup>& entry : interactions.currentPowerupList) {
     BasePowerup* effect = entry.Get();
     if (!effect || !effect->powerup) continue;
-    auto [it, added] = powerupsSeen_.try_emplace(effect->GetInstanceID(), true);
-    if (added) ++powerups_[std::string(PowerupTypeName(effect->powerup->powerupType))];
+    const uint64_t id = effect->GetInstanceID();
+    if (std::find(powerupsSeen_.begin(), powerupsSeen_.end(), id) != powerupsSeen_.end()) continue;
+    powerupsSeen_.push_back(id);
+    ++powerups_[std::string(PowerupTypeName(effect->powerup->powerupType))];
   }
 }
 
@@ -110,10 +111,18 @@ void RunRecorder::LookAlong(sky::GameObject* avatar, float fromZ, float toZ, Run
     }
     if (own) continue;
     if (BaseObstacle* obstacle = go->GetComponentInParent<BaseObstacle>()) {
+      const uint64_t id = obstacle->GetInstanceID();
       const float z = obstacle->transform()->position().z;
-      auto [it, added] = metAt_.try_emplace(obstacle->GetInstanceID(), z);
-      if (added || std::fabs(it->second - z) > kSameMeetingMetres) {
-        it->second = z;
+      bool known = false;
+      for (Meeting& m : met_) {
+        if (m.id == id && std::fabs(m.z - z) <= kSameMeetingMetres) {
+          known = true;
+          break;
+        }
+      }
+      if (!known) {
+        met_[metNext_] = {id, z};
+        metNext_ = (metNext_ + 1) % kMeetingsKept;
         ++obstacles_[obstacle->TypeName()];
       }
       continue;

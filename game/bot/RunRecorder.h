@@ -4,10 +4,10 @@
 // score and contacts, and one box query along the stretch the avatar has just flown.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Core.h"
@@ -91,9 +91,17 @@ class RunRecorder : public sky::EngineSystem {
   std::map<std::string, int> powerupsOffered_;
   std::vector<EnvironmentVisit> environments_;
   std::string environment_;
-  // Obstacle (component id) -> z where it was last met; a pooled obstacle met again elsewhere counts again.
-  std::unordered_map<uint64_t, float> metAt_;
-  std::unordered_map<uint64_t, bool> powerupsSeen_;
+  // The obstacles met lately (component id, and z where met): one stays in the look for a few frames, and a
+  // pooled obstacle met again elsewhere counts again. A ring, so a long session allocates nothing for it.
+  struct Meeting {
+    uint64_t id = 0;
+    float z = 0.0f;
+  };
+  static constexpr size_t kMeetingsKept = 128;
+  std::array<Meeting, kMeetingsKept> met_{};
+  size_t metNext_ = 0;
+  // Effects already counted in this run.
+  std::vector<uint64_t> powerupsSeen_;
   std::vector<sky::Collider*> overlaps_;
   float lastZ_ = 0.0f;
   float lastHealth_ = 0.0f;

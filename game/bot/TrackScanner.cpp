@@ -86,9 +86,9 @@ void TrackScanner::Scan(sky::GameObject* player, float lookAhead, double now) {
     playerCentre_ = player->transform()->position();
   }
 
-  // Pooled objects are moved by their transforms; the world must see where they are now, not where the
-  // last physics step left them.
-  sky::Physics::SyncTransforms();
+  // The world is as the last physics step left it: a pooled object handed out since shows up one step later,
+  // which at the distance the spawner places them changes nothing, and syncing every collider each frame
+  // would cost more than the whole look.
   const float length = lookAhead + kLookBehind;
   const sky::Vector3 centre{playerCentre_.x, playerCentre_.y, playerCentre_.z - kLookBehind + 0.5f * length};
   sky::Physics::OverlapBox(centre, {kLookHalfWidth, kLookHalfHeight, 0.5f * length}, overlaps_,
