@@ -1,5 +1,7 @@
 #include "game/run/GameplayController.h"
 
+#include "platform/ui/UiEvent.h"
+
 #include <cmath>
 #include <limits>
 #include <span>
@@ -31,6 +33,12 @@
 namespace skyvane {
 
 SKY_REGISTER_COMPONENT(GameplayController);
+// The heads-up display's buttons call these from the scene file.
+SKY_UI_METHOD(GameplayController, PauseGame);
+SKY_UI_METHOD(GameplayController, ResumeGame);
+SKY_UI_METHOD(GameplayController, PlayAgain);
+SKY_UI_METHOD(GameplayController, StartMainMeneScene);
+SKY_UI_METHOD(GameplayController, PlayClickSFX);
 
 namespace {
 
