@@ -23,4 +23,7 @@ cmake --build "$build" -j "$jobs"
 # Software rendering is pinned so screenshots compare the same on every machine.
 export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+# Nothing a test saves may reach the user's own saved data.
+export SKYVANE_DATA_DIR="$(mktemp -d)"
+trap 'rm -rf "$SKYVANE_DATA_DIR"' EXIT
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600

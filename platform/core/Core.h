@@ -19,3 +19,4 @@
 #include "platform/core/JsonUtility.h"
 #include "platform/core/Event.h"
 #include "platform/core/ProjectSettings.h"
+#include "platform/core/TextAsset.h"

@@ -148,3 +148,19 @@ TEST_F(DataTest, EventHandlersMayChangeTheListWhileItIsRaised) {
 
 }  // namespace
 }  // namespace sky
+
+namespace sky {
+namespace {
+
+TEST_F(DataTest, TextResourcesLoadAsTheyAre) {
+  WriteContent("resources/data/Avatars.json", R"([{"name": "ZOLI"}])");
+  WriteContent("resources/notes/Hello.txt", "hello\n");
+  auto list = Resources::Load<TextAsset>("data/Avatars");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->text(), R"([{"name": "ZOLI"}])");
+  EXPECT_EQ(Resources::Load<TextAsset>("notes/Hello")->text(), "hello\n");
+  EXPECT_EQ(Resources::Load<TextAsset>("notes/Missing"), nullptr);
+}
+
+}  // namespace
+}  // namespace sky

@@ -1,5 +1,8 @@
 #include "tests/support/EngineFixture.h"
 
+#include "platform/prefs/DataDirectory.h"
+#include "platform/prefs/PlayerPrefs.h"
+
 #include <atomic>
 #include <fstream>
 #include <random>
@@ -35,6 +38,9 @@ std::string TempDir::Write(const std::string& relative, const std::string& text)
 
 EngineTest::EngineTest() {
   Content::SetRoots({content.path().string()});
+  // Saved data goes to this test's own folder, never to the user's real store, and starts empty.
+  PlayerPrefs::Close();
+  SetUserDataDirectory(content.path() / "userdata");
   EngineOptions options;
   options.seed = 12345;
   engine = std::make_unique<Engine>(options);
@@ -42,6 +48,7 @@ EngineTest::EngineTest() {
 
 EngineTest::~EngineTest() {
   engine.reset();
+  PlayerPrefs::Close();
   Log::SetEnabled(true);
   Time::SetClock(nullptr);
 }
