@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "game/core/GameController.h"
+#include "game/run/GameplayController.h"
 #include "platform/app/App.h"
 #include "platform/app/CorridorShowcase.h"
 #include "platform/audio/AudioOutput.h"
@@ -17,6 +19,52 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Button.h"
+
+namespace {
+
+// A window that loses the focus in the middle of a single-player run pauses it the way the heads-up pause
+// button does (click, pause, pause menu), so the player comes back to a held game and goes on from the
+// menu. The game's own classes take no notice of focus; the window is where it changes. A scene without such
+// a button is paused through its controller and resumed when the focus comes back, as no menu would be
+// there to resume from.
+class FocusPause {
+ public:
+  void OnFocusChanged(bool hasFocus) {
+    if (hasFocus) {
+      skyvane::GameplayController* controller = held_.Get();
+      held_ = nullptr;
+      if (controller && sky::Time::timeScale() == 0.0f) controller->ResumeGame();
+      return;
+    }
+    skyvane::GameController* hub = skyvane::GameController::Current();
+    if (hub && hub->isGameOver) return;
+    skyvane::GameplayController* controller = hub ? hub->_gameplayController.Get() : nullptr;
+    if (!controller) controller = sky::FindObjectOfType<skyvane::GameplayController>();
+    if (!controller || !controller->isActiveAndEnabled() || sky::Time::timeScale() == 0.0f) return;
+    if (sky::Button* pause = PauseButton()) {
+      pause->onClick.Invoke();
+      return;
+    }
+    controller->PauseGame();
+    held_ = controller;
+  }
+
+ private:
+  // The active button whose click pauses the run.
+  static sky::Button* PauseButton() {
+    for (sky::Button* b : sky::FindObjectsOfType<sky::Button>()) {
+      for (const sky::PersistentCall& call : b->onClick.persistentCalls) {
+        if (call.component == "GameplayController" && call.method == "PauseGame") return b;
+      }
+    }
+    return nullptr;
+  }
+
+  sky::Ref<skyvane::GameplayController> held_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace sky;
@@ -46,7 +94,28 @@ int main(int argc, char** argv) {
     SdlInputBackend input(InputSystem::Main());
     InputUpdateSystem::EnsureFor(InputSystem::Main());
     app.AddEventHook([&](const SDL_Event& e) { input.HandleEvent(e); });
-    app.onFocusChanged = [&](bool focus) { engine.SetApplicationFocus(focus); };
+    FocusPause focusPause;
+    app.onFocusChanged = [&](bool focus) {
+      engine.SetApplicationFocus(focus);
+      focusPause.OnFocusChanged(focus);
+    };
+    // A minimised window (or an app sent to the background) is paused as far as the engine's components go;
+    // the loss of focus that comes with it holds the run.
+    bool backgrounded = false;
+    app.AddEventHook([&](const SDL_Event& e) {
+      const bool away = (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MINIMIZED) ||
+                        e.type == SDL_APP_WILLENTERBACKGROUND;
+      // Restored also follows an un-maximise; only a return from the background counts.
+      const bool back = (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_RESTORED) ||
+                        e.type == SDL_APP_DIDENTERFOREGROUND;
+      if (away && !backgrounded) {
+        backgrounded = true;
+        engine.SetApplicationPause(true);
+      } else if (back && backgrounded) {
+        backgrounded = false;
+        engine.SetApplicationPause(false);
+      }
+    });
 
     RegisterCorridorShowcase();
     if (sceneName.empty() && !SceneManager::BuildList().empty()) sceneName = SceneManager::BuildList()[0];
