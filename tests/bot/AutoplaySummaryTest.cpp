@@ -105,6 +105,22 @@ TEST(AutoplaySummary, TheSameSeedPlaysTheSameSession) {
   EXPECT_EQ(a, b);
 }
 
+// The distance score starts when the tutorial ends, so the tutorial's stretch is the gap between the metres
+// flown and the score of a first run.
+TEST(AutoplaySummary, SkippingTheTutorialScoresFromTheFirstMetre) {
+  auto gap = [](const std::string& args) {
+    const nlohmann::json s = LastLine(RunHeadless(args).text);
+    if (!s.is_object() || s["runs"].empty() || !s["runs"][0]["started"].get<bool>()) return -1.0;
+    return s["runs"][0]["distance"].get<double>() - s["runs"][0]["score"].get<double>();
+  };
+  const double skipped = gap("--autoplay --seed 5 --minutes 0.75 --skip-tutorial");
+  const double taught = gap("--autoplay --seed 5 --minutes 0.75");
+  ASSERT_GE(skipped, 0.0) << "no run started";
+  ASSERT_GE(taught, 0.0) << "no run started";
+  EXPECT_LT(skipped, 5.0);
+  EXPECT_GT(taught, 30.0) << "the bot should have flown the tutorial through to its end";
+}
+
 TEST(AutoplaySummary, ABadCommandLineGivesNoSummary) {
   const Output run = RunHeadless("--autoplay --minutes 0");
   EXPECT_NE(run.status, 0);
