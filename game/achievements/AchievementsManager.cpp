@@ -279,7 +279,8 @@ sky::Routine AchievementsManager::SetPlayerEconomy(std::string achievementKey, T
   std::shared_ptr<sky::HttpRequest> request = sky::HttpRequest::Create(rewardRequestUrl, "POST");
   request->SetForm(sky::HttpForm());
   sky::HttpClient::Shared().Send(request, [](sky::HttpRequest&) {});
-  co_await sky::WaitUntil([request] { return request->isDone(); });
+  sky::HttpRequest* pending = request.get();
+  co_await sky::WaitUntil([pending] { return pending->isDone(); });
   if (request->result() != sky::HttpResult::Success) sky::Log::Error(request->error());
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <type_traits>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -128,12 +129,19 @@ struct ConditionWait {
 
 // Resumes in the first frame (after Update) in which the condition holds. The condition lives in the
 // coroutine frame, so testing it allocates nothing.
+// The condition may capture only pointers, references and plain values: g++ 12 destroys the temporaries of a
+// co_await expression twice, which would release a captured shared_ptr or string one time too many. Keep an
+// owning variable in the routine and capture its address or raw pointer instead.
 template <class F>
 ConditionWait<F> WaitUntil(F test) {
+  static_assert(std::is_trivially_destructible_v<F>,
+                "WaitUntil: capture pointers or plain values only (co_await temporaries are destroyed twice)");
   return {std::move(test), true};
 }
 template <class F>
 ConditionWait<F> WaitWhile(F test) {
+  static_assert(std::is_trivially_destructible_v<F>,
+                "WaitWhile: capture pointers or plain values only (co_await temporaries are destroyed twice)");
   return {std::move(test), false};
 }
 
