@@ -136,6 +136,13 @@ Vector2 Font::MeasureText(std::string_view s, float size) const {
 
 std::vector<std::pair<size_t, size_t>> Font::WrapLines(std::string_view s, float size, float maxWidth) const {
   std::vector<std::pair<size_t, size_t>> lines;
+  BreakLines(s, size, maxWidth, true, lines);
+  return lines;
+}
+
+void Font::BreakLines(std::string_view s, float size, float maxWidth, bool wrap,
+                      std::vector<std::pair<size_t, size_t>>& out) const {
+  out.clear();
   size_t lineStart = 0, lastBreak = std::string_view::npos;
   float width = 0, widthAtBreak = 0;
   uint32_t prev = 0;
@@ -143,20 +150,21 @@ std::vector<std::pair<size_t, size_t>> Font::WrapLines(std::string_view s, float
     size_t here = pos;
     uint32_t cp = DecodeUtf8(s, pos);
     if (cp == '\n') {
-      lines.emplace_back(lineStart, here);
+      out.emplace_back(lineStart, here);
       lineStart = pos;
       lastBreak = std::string_view::npos;
       width = 0;
       prev = 0;
       continue;
     }
+    if (!wrap) continue;
     float w = Advance(cp, size) + (prev ? Kerning(prev, cp, size) : 0.0f);
     if (cp == ' ') {
       lastBreak = here;
       widthAtBreak = width + w;
     }
     if (width + w > maxWidth && cp != ' ' && lastBreak != std::string_view::npos) {
-      lines.emplace_back(lineStart, lastBreak);
+      out.emplace_back(lineStart, lastBreak);
       lineStart = lastBreak + 1;
       width -= widthAtBreak;
       lastBreak = std::string_view::npos;
@@ -164,8 +172,7 @@ std::vector<std::pair<size_t, size_t>> Font::WrapLines(std::string_view s, float
     width += w;
     prev = cp;
   }
-  lines.emplace_back(lineStart, s.size());
-  return lines;
+  out.emplace_back(lineStart, s.size());
 }
 
 const FontAtlas& Font::AtlasFor(float size) {

@@ -61,6 +61,10 @@ class Font : public Asset {
   // Breaks text into lines no wider than maxWidth at spaces (a word wider than that gets a line of its own)
   // and at '\n'. Returns [begin, end) byte ranges into the text.
   std::vector<std::pair<size_t, size_t>> WrapLines(std::string_view utf8, float size, float maxWidth) const;
+  // The same into `out`, reusing its capacity (a label that changes every frame allocates nothing); without
+  // `wrap` it breaks only at '\n'.
+  void BreakLines(std::string_view utf8, float size, float maxWidth, bool wrap,
+                  std::vector<std::pair<size_t, size_t>>& out) const;
 
   // The atlas for a size, rounded to whole pixels; baked on first use and kept.
   const FontAtlas& AtlasFor(float size);

@@ -6,48 +6,6 @@ namespace sky {
 
 SKY_REGISTER_COMPONENT(Text);
 
-namespace {
-
-// Breaks text into lines: at '\n' always, and with `wrap` also at the last space before a line grows wider than
-// `maxWidth` (a word wider than that keeps a line of its own). Fills `out` with [begin, end) byte ranges, reusing
-// its capacity, so a label that changes every frame does not allocate.
-void BreakLines(const Font& f, std::string_view s, float size, float maxWidth, bool wrap,
-                std::vector<std::pair<size_t, size_t>>& out) {
-  out.clear();
-  size_t lineStart = 0, lastBreak = std::string_view::npos;
-  float width = 0, widthAtBreak = 0;
-  uint32_t prev = 0;
-  for (size_t pos = 0; pos < s.size();) {
-    size_t here = pos;
-    uint32_t cp = DecodeUtf8(s, pos);
-    if (cp == '\n') {
-      out.emplace_back(lineStart, here);
-      lineStart = pos;
-      lastBreak = std::string_view::npos;
-      width = 0;
-      prev = 0;
-      continue;
-    }
-    if (!wrap) continue;
-    float w = f.Advance(cp, size) + (prev ? f.Kerning(prev, cp, size) : 0.0f);
-    if (cp == ' ') {
-      lastBreak = here;
-      widthAtBreak = width + w;
-    }
-    if (width + w > maxWidth && cp != ' ' && lastBreak != std::string_view::npos) {
-      out.emplace_back(lineStart, lastBreak);
-      lineStart = lastBreak + 1;
-      width -= widthAtBreak;
-      lastBreak = std::string_view::npos;
-    }
-    width += w;
-    prev = cp;
-  }
-  out.emplace_back(lineStart, s.size());
-}
-
-}  // namespace
-
 const FontPtr& Text::font() const {
   if (font_) return font_;
   static const FontPtr fallback = Font::Default();
@@ -80,7 +38,7 @@ bool Text::KeyMatches(const Key& k, const Rect& r) const {
 float Text::WrappedHeight(float size, float width) const {
   const Font* f = font().get();
   if (!f) return 0;
-  BreakLines(*f, visible_, size, width, horizontalOverflow == HorizontalWrapMode::Wrap, scratchLines_);
+  f->BreakLines(visible_, size, width, horizontalOverflow == HorizontalWrapMode::Wrap, scratchLines_);
   return static_cast<float>(scratchLines_.size()) * f->LineHeight(size) * lineSpacing;
 }
 
@@ -88,7 +46,7 @@ bool Text::Fits(float size, const Rect& r) const {
   const Font* f = font().get();
   if (!f) return true;
   if (horizontalOverflow == HorizontalWrapMode::Wrap) {
-    BreakLines(*f, visible_, size, r.width, true, scratchLines_);
+    f->BreakLines(visible_, size, r.width, true, scratchLines_);
     for (auto [b, e] : scratchLines_)
       if (f->MeasureWidth(std::string_view(visible_).substr(b, e - b), size) > r.width + 0.01f) return false;
     return static_cast<float>(scratchLines_.size()) * f->LineHeight(size) * lineSpacing <= r.height + 0.01f;
@@ -138,7 +96,7 @@ void Text::EnsureLayout() const {
   }
 
   std::vector<std::pair<size_t, size_t>>& lines = lines_;
-  BreakLines(*f, visible_, size, r.width, horizontalOverflow == HorizontalWrapMode::Wrap, lines);
+  f->BreakLines(visible_, size, r.width, horizontalOverflow == HorizontalWrapMode::Wrap, lines);
 
   const float lineH = f->LineHeight(size) * lineSpacing;
   const float total = lineH * static_cast<float>(lines.size());
