@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include "AllocationCounter.h"
+#include "bench/support/AllocCounter.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSourcePlayer.h"
 #include "platform/core/Log.h"
