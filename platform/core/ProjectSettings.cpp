@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/core/Event.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
@@ -44,7 +45,31 @@ bool ProjectSettings::Load(const std::string& relativePath) {
       LayerMask::SetLayerName(index, l->get<std::string>());
     }
   }
+  LayerMask::ClearIgnoredCollisions();
+  if (auto it = doc.find("ignoreCollisions"); it != doc.end()) {
+    ctx.PushScope("ignoreCollisions");
+    if (!it->is_array()) ctx.Error("expected a list of [layer, layer] pairs");
+    for (const Json& pair : it->is_array() ? *it : Json::array()) {
+      if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
+        ctx.Error(fmt::format("expected a pair of layer names, got {}", pair.dump()));
+        continue;
+      }
+      int a = LayerMask::NameToLayer(pair[0].get<std::string>());
+      int b = LayerMask::NameToLayer(pair[1].get<std::string>());
+      if (a < 0 || b < 0) {
+        ctx.Error(fmt::format("no layer named '{}'", a < 0 ? pair[0].get<std::string>() : pair[1].get<std::string>()));
+        continue;
+      }
+      LayerMask::SetCollisionIgnored(a, b);
+    }
+    ctx.PopScope();
+  }
   return ctx.errors() == 0;
 }
+
+namespace {
+// Each engine starts from the settings it loads, not from an earlier engine's.
+SKY_PROGRAM_STATIC_RESET([] { LayerMask::ClearIgnoredCollisions(); });
+}  // namespace
 
 }  // namespace sky

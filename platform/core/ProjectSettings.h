@@ -1,5 +1,6 @@
 // Project-wide settings read from the content folder at start-up ("settings/project.json"): the build's
-// scene list (index 0 is the first scene) and the names of the project's layers.
+// scene list (index 0 is the first scene), the names of the project's layers, and the pairs of layers that never
+// touch ("ignoreCollisions": [["Effects", "Obstacles"], ...]).
 #pragma once
 
 #include <string>

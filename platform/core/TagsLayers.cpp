@@ -44,4 +44,30 @@ void LayerMask::SetLayerName(int layer, std::string name) {
   if (layer >= 0 && layer < 32) Names()[layer] = std::move(name);
 }
 
+namespace {
+std::array<uint32_t, 32>& Ignored() {
+  static std::array<uint32_t, 32> rows{};
+  return rows;
+}
+}  // namespace
+
+void LayerMask::SetCollisionIgnored(int a, int b, bool ignore) {
+  if (a < 0 || a >= 32 || b < 0 || b >= 32) return;
+  auto& rows = Ignored();
+  if (ignore) {
+    rows[a] |= 1u << b;
+    rows[b] |= 1u << a;
+  } else {
+    rows[a] &= ~(1u << b);
+    rows[b] &= ~(1u << a);
+  }
+}
+
+bool LayerMask::IsCollisionIgnored(int a, int b) {
+  if (a < 0 || a >= 32 || b < 0 || b >= 32) return false;
+  return (Ignored()[a] >> b) & 1u;
+}
+
+void LayerMask::ClearIgnoredCollisions() { Ignored().fill(0); }
+
 }  // namespace sky

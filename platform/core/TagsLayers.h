@@ -24,6 +24,12 @@ struct LayerMask {
   static int32_t GetMask(std::initializer_list<std::string_view> names);
   // Names a layer (project settings); layers 0, 1, 2, 4 and 5 come named as engines of this kind name them.
   static void SetLayerName(int layer, std::string name);
+
+  // Project-wide pairs of layers that never touch (the layer collision matrix of the project settings). The
+  // physics world starts from these when it is made.
+  static void SetCollisionIgnored(int layerA, int layerB, bool ignore = true);
+  static bool IsCollisionIgnored(int layerA, int layerB);
+  static void ClearIgnoredCollisions();
 };
 
 }  // namespace sky

@@ -1,5 +1,7 @@
 #include "platform/physics/PhysicsSystem.h"
 
+#include "platform/core/TagsLayers.h"
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
@@ -26,6 +28,13 @@ bool SamePose(Transform* t, Vector3 p, Quaternion q) {
 }
 
 }  // namespace
+
+PhysicsSystem::PhysicsSystem() {
+  // The project's layer collision matrix is where the world starts.
+  for (int a = 0; a < 32; ++a)
+    for (int b = a; b < 32; ++b)
+      if (LayerMask::IsCollisionIgnored(a, b)) world_.IgnoreLayerCollision(a, b, true);
+}
 
 PhysicsSystem* PhysicsSystem::Get() {
   return Engine::HasCurrent() ? &Engine::Current().GetOrAddSystem<PhysicsSystem>() : nullptr;

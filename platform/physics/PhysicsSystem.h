@@ -16,6 +16,7 @@ struct Collision;
 
 class PhysicsSystem final : public EngineSystem {
  public:
+  PhysicsSystem();
   // The current engine's system, made on first use; nullptr without an engine.
   static PhysicsSystem* Get();
 

@@ -275,6 +275,29 @@ TEST_F(PhysicsComponentsTest, IgnoredLayerPairsNeitherTouchNorTrigger) {
   EXPECT_GT(player->transform()->position().z, 9.0f);
 }
 
+TEST_F(PhysicsComponentsTest, TheProjectsIgnoredPairsHoldFromTheFirstStep) {
+  LayerMask::SetLayerName(12, "Effects");
+  LayerMask::SetLayerName(9, "Obstacles");
+  WriteContent("settings/project.json", R"({"buildScenes": [], "layers": {"9": "Obstacles", "12": "Effects"},
+      "ignoreCollisions": [["Effects", "Obstacles"]]})");
+  ASSERT_TRUE(ProjectSettings::Load());
+  GameObject* player = Player({0, 0, 0});
+  // A wide trigger volume carried by the player (a magnet's reach) on the effects layer.
+  GameObject* reach = GameObject::Create("Reach", player->transform());
+  reach->set_layer(12);
+  reach->AddComponent<SphereCollider>()->set_isTrigger(true);
+  reach->GetComponent<SphereCollider>()->set_radius(3);
+  GameObject* obstacle = Box("Obstacle", {2.5f, 0, 4}, {0.5f, 0.5f, 0.5f}, true);
+  obstacle->set_layer(9);
+  player->GetComponent<Rigidbody>()->set_velocity({0, 0, 10});
+  FixedStep(50);
+  EXPECT_TRUE(std::none_of(g_calls.begin(), g_calls.end(),
+                           [](const std::string& c) { return c.find("TriggerEnter:Obstacle") != std::string::npos; }))
+      << "the reach never meets obstacles";
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(9, 12));
+  LayerMask::ClearIgnoredCollisions();
+}
+
 TEST_F(PhysicsComponentsTest, PrefabCollidersAndBodiesComeFromTheirFields) {
   WriteContent("prefabs/Drone.json", R"({"name": "Drone", "components": [
       {"type": "Rigidbody", "mass": 3, "useGravity": false, "isKinematic": true},
