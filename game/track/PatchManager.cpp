@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "game/backend/APIController.h"
 #include "game/core/EventManager.h"
+#include "game/core/GameController.h"
 #include "game/core/GamePreferences.h"
 #include "game/player/PlayerMovement.h"
 #include "game/run/TutorialManager.h"
@@ -24,6 +26,12 @@ void PatchManager::Awake() {
     sky::DestroyImmediate(registered);
   }
   Instance = this;
+  // The API controller downloads these environments at start-up, so the track plays what is on disk. One
+  // without a list (created by the hub when no scene set one up) leaves the track's own.
+  if (GameController* hub = GameController::Current()) {
+    if (APIController* api = hub->_ApiController.Get(); api && !api->Environments.empty())
+      Environments = api->Environments;
+  }
 }
 
 void PatchManager::OnEnable() {

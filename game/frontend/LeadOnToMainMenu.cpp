@@ -1,0 +1,36 @@
+#include "game/frontend/LeadOnToMainMenu.h"
+
+#include <fmt/format.h>
+
+#include "game/backend/APIController.h"
+#include "game/core/GameController.h"
+
+namespace skyvane {
+
+SKY_REGISTER_COMPONENT(LeadOnToMainMenu);
+
+void LeadOnToMainMenu::Start() { StartCoroutine(LeadOn()); }
+
+sky::Routine LeadOnToMainMenu::LeadOn() {
+  // The hub adds the services no scene brought on its own first frame, which may come after this one.
+  co_await sky::NextFrame();
+  GameController* hub = GameController::Current();
+  sky::Ref<APIController> api = hub ? hub->_ApiController : sky::Ref<APIController>();
+  if (!api) {
+    sky::Log::Warning("LeadOnToMainMenu: there is no API controller to wait for; going on to the menu");
+  } else {
+    const sky::Ref<APIController>* watched = &api;
+    co_await sky::WaitUntil([watched] {
+      const APIController* a = watched->Get();
+      return a == nullptr || a->startupContentReady();
+    });
+  }
+  co_await sky::WaitForSeconds(delay);
+  if (!sky::SceneManager::CanLoad(sceneName)) {
+    sky::Log::Error(fmt::format("LeadOnToMainMenu: there is no scene '{}' to go on to", sceneName));
+    co_return;
+  }
+  sky::SceneManager::LoadScene(sceneName);
+}
+
+}  // namespace skyvane

@@ -1,0 +1,50 @@
+#include "game/frontend/MainMenuUIController.h"
+
+#include "game/core/AudioType.h"
+#include "game/core/GameController.h"
+#include "game/core/SoundController.h"
+#include "platform/ui/UiEvent.h"
+
+namespace skyvane {
+
+SKY_REGISTER_COMPONENT(MainMenuUIController);
+SKY_UI_METHOD(MainMenuUIController, OnClick);
+SKY_UI_METHOD(MainMenuUIController, PlayClickSFX);
+
+namespace {
+SKY_PROGRAM_STATIC_RESET([] { MainMenuUIController::Instance.Reset(); });
+
+SoundController* Sound() {
+  GameController* hub = GameController::Current();
+  return hub ? hub->_soundController.Get() : nullptr;
+}
+}  // namespace
+
+void MainMenuUIController::Awake() {
+  if (!Instance) Instance = this;
+}
+
+void MainMenuUIController::Start() {
+  // A run left from its pause menu may have held the clock.
+  sky::Time::set_timeScale(1.0f);
+  if (SoundController* sound = Sound()) sound->PlayAudio(AudioType::menuBg);
+}
+
+void MainMenuUIController::PlayClickSFX() {
+  if (SoundController* sound = Sound()) sound->PlayAudio(AudioType::clickSFX);
+}
+
+void MainMenuUIController::OnClick(const std::string& buttonType) {
+  PlayClickSFX();
+  if (buttonType == kPlaySinglePlayer) {
+    GameController::Instance()->selectedGameMode = GameModes::Endless;
+    sky::SceneManager::LoadScene(kGameplayScene);
+  } else if (buttonType == kMultiplayer) {
+    // The race starts from the menu avatar's start animation, which opens the room browser.
+    GameController::Instance()->selectedGameMode = GameModes::Multiplayer;
+  } else if (buttonType == kModeSelection) {
+    if (sky::GameObject* panel = ModePanel.Get()) panel->SetActive(true);
+  }
+}
+
+}  // namespace skyvane

@@ -1,0 +1,33 @@
+// The main menu between runs: its music from the first frame, and the routing of the menu's buttons, which
+// call OnClick with their own name. This menu offers single play; the panels, the player's name and picture
+// and the race come with their own screens.
+#pragma once
+
+#include <string>
+
+#include "platform/core/Core.h"
+
+namespace skyvane {
+
+class MainMenuUIController : public sky::Behaviour {
+ public:
+  // The first menu created.
+  static inline sky::Ref<MainMenuUIController> Instance;
+
+  // The game mode selection panel (may be absent).
+  sky::Ref<sky::GameObject> ModePanel;
+
+  void OnClick(const std::string& buttonType);
+  void PlayClickSFX();
+
+  void Awake() override;
+  void Start() override;
+  void Fields(sky::FieldVisitor& v) override { v("ModePanel", ModePanel); }
+
+  static constexpr const char* kPlaySinglePlayer = "PlaySinglePlayer";
+  static constexpr const char* kMultiplayer = "Multiplayer";
+  static constexpr const char* kModeSelection = "ModeSelection";
+  static constexpr const char* kGameplayScene = "Gameplay";
+};
+
+}  // namespace skyvane
