@@ -13,7 +13,7 @@ namespace skyvane {
 class LeadOnToMainMenu : public sky::Behaviour {
  public:
   std::string sceneName = "Main Menu";
-  // Seconds between the content being ready and the menu being loaded.
+  // Real seconds between the content being ready and the menu being loaded.
   float delay = 1.5f;
 
   void Start() override;
