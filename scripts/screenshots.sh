@@ -5,11 +5,14 @@
 #   bash scripts/screenshots.sh [OUT_DIR]          (default: <build>/screenshots)
 # SKYVANE_BUILD_DIR picks the build folder (default: build); the app and the content are built if needed.
 #
-# A run in the other environments is shown by starting the gameplay scene with its environment list turned
-# round (a copy in a content folder of the script's own, searched first), so the run opens in that environment
-# rather than reaching it after 20 s of flying. The mid-run heads-up display and the game-over screen need a
-# run under way, which needs a player: they are taken when the window app can play by itself (--autoplay), and
-# skipped with a note otherwise.
+# Some shots need the game in a state that takes a player to reach. They start the gameplay scene from a copy
+# in a content folder of the script's own (searched first), changed in one setting and nothing else:
+# - the other environments: the track's environment list turned round, so the run opens in that environment
+#   rather than reaching it after 20 s of flying;
+# - the game-over screen: one of the game's walls where the avatar starts, so the run ends at its first metre
+#   and the real game-over flow brings up the screen (with a score of 0).
+# The heads-up display in the middle of a run needs someone at the stick: it is taken when the window app can
+# play by itself (--autoplay), and skipped with a note otherwise.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -84,11 +87,20 @@ for ((i = 0; i < ${#environments[@]}; i++)); do
   SKYVANE_CONTENT="$over" shot "$name" 300 --tutorial-seen --scene Gameplay
 done
 
+# The game-over screen after a run that ends against a wall at the start; the screen takes a few seconds to
+# count its figures up.
+over="$work/content-game-over"
+mkdir -p "$over/scenes"
+jq '(.objects[] | select(.name == "Player") | .position[2]) as $z
+    | .objects += [{"name": "HoverWall", "prefab": "Obstacles/HoverWall", "position": [0, 0, $z],
+                    "components": [{"type": "HoverWall", "RandomizeOnStart": false, "damageValue": 1000}]}]' \
+  "$gameplay" >"$over/scenes/Gameplay.json"
+SKYVANE_CONTENT="$over" shot game-over 700 --tutorial-seen --scene Gameplay
+
 # A run under way needs a player at the stick.
 if "$app" --autoplay --frames 1 >"$work/probe.log" 2>&1; then
   shot hud-mid-run 1800 --tutorial-seen --autoplay
-  echo "  game-over: the window app's --autoplay avoids deaths; no way to end a run on cue yet" >&2
 else
-  echo "  hud-mid-run, game-over: skipped, the window app cannot play by itself (no --autoplay)" >&2
+  echo "  hud-mid-run: skipped, the window app cannot play by itself (no --autoplay)" >&2
 fi
 exit "$failed"
