@@ -319,6 +319,7 @@ TEST_F(StartupFlowTest, FromBuildIndexZeroThroughThePlayButtonIntoARunningSingle
   EXPECT_EQ(track->Environments, Api()->Environments);
   ASSERT_TRUE(StepUntil([] { return Loaded("Vault"); }, 5.0));
   GameController* hub = Hub();
+  EXPECT_NE(hub->_saveDataManager.Get(), nullptr) << "the first scene brought the save-data service along";
   ASSERT_TRUE(StepUntil([&] { return hub->isGameStarted; }, 10.0)) << "the avatar is dressed";
   auto* movement = sky::FindObjectOfType<PlayerMovement>();
   ASSERT_NE(movement, nullptr);
