@@ -280,6 +280,9 @@ TEST_F(BuiltContentTest, ThePlayerControllerHasWhatTheMovementDrives) {
   sky::GameObject* player = sky::Resources::LoadPrefab("Player");
   ASSERT_NE(player, nullptr);
   ASSERT_NE(player->transform()->Find("Character/Base HumanPelvis"), nullptr);
+  // With no avatar downloaded the rig is what the player sees of themselves: it must have a body to draw.
+  sky::GameObject* rig = player->transform()->Find("Character")->gameObject();
+  EXPECT_GE(rig->GetComponentsInChildren<sky::MeshRenderer>(true).size(), 10u);
   EXPECT_TRUE(Problems().empty()) << Joined(Problems());
 }
 
