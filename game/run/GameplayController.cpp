@@ -20,6 +20,8 @@
 #include "game/run/ScoreManager.h"
 #include "platform/content/BundleRequest.h"
 #include "platform/content/ContentBundle.h"
+#include "platform/core/TextAsset.h"
+#include "platform/http/HttpClient.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ModelAsset.h"
@@ -276,8 +278,40 @@ void GameplayController::RequestAvatarPicture() {
   sky::Log::Info("GameplayController: no avatar selection in this build; the heads-up picture stays as it is");
 }
 
+// With no avatar selection yet, the game-over screen shows the default avatar the run's rig is dressed like.
 void GameplayController::RequestAvatarBundle() {
-  sky::Log::Info("GameplayController: no avatar selection in this build; no avatar is shown at game over");
+  const std::string url = DefaultAvatarBundleUrl();
+  if (url.empty()) return;
+  auto download = sky::BundleRequest::Create(url);
+  avatarDownload_ = download;
+  sky::Ref<GameplayController> self(this);
+  sky::HttpClient::Shared().Send(download->request(), [self, download](sky::HttpRequest& request) {
+    GameplayController* controller = self.Get();
+    if (!controller) return;  // the scene went away while the bundle was on its way
+    controller->avatarDownload_.reset();
+    if (request.result() != sky::HttpResult::Success || !download->bundle()) {
+      sky::Log::Error(fmt::format("Game over: the avatar bundle '{}' could not be fetched ({}: {})", request.url(),
+                                  sky::HttpResultName(request.result()), request.error()));
+      return;
+    }
+    controller->ShowAvatarAtGameOver(*download->bundle(), download->url());
+  });
+}
+
+std::string GameplayController::DefaultAvatarBundleUrl() {
+  auto list = sky::Resources::Load<sky::TextAsset>(kDefaultAvatarList);
+  if (!list) {
+    sky::Log::Warning(fmt::format("Game over: no default avatar list '{}'; no avatar is shown", kDefaultAvatarList));
+    return {};
+  }
+  const sky::Json avatars = sky::Json::parse(list->text(), nullptr, false);
+  std::string url;
+  if (avatars.is_array() && !avatars.empty() && avatars[0].is_object())
+    url = avatars[0].value("webgl_url", std::string{});
+  if (url.empty())
+    sky::Log::Warning(fmt::format("Game over: the default avatar list '{}' names no bundle; no avatar is shown",
+                                  kDefaultAvatarList));
+  return url;
 }
 
 void GameplayController::OnAvatarPicture(std::shared_ptr<sky::Texture> texture) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/core/Core.h"
 
 namespace sky {
+class BundleRequest;
 class Camera;
 class ContentBundle;
 class Image;
@@ -107,6 +109,7 @@ class GameplayController : public sky::Behaviour {
   static constexpr int kMainMenuBuildIndex = 0;
   static constexpr int kGameplayBuildIndex = 1;
   static constexpr const char* kAvatarLayer = "Player";
+  static constexpr const char* kDefaultAvatarList = "data/DefaultNimbrels";
 
  private:
   sky::GameObject* BarPanel(PowerupType type) const;
@@ -116,9 +119,14 @@ class GameplayController : public sky::Behaviour {
   int32_t SendRunToScoreServer(int32_t score, int32_t runCoins);
   void RequestAvatarBundle();
   void SaveLocally(int32_t coinBalance);
+  // The bundle address of the first avatar of the default list, the one every new player has; empty (and
+  // logged) when the list is missing or unreadable.
+  static std::string DefaultAvatarBundleUrl();
 
   // Read when the scene wakes: whether this device had seen the tutorial before this run.
   bool tutorialSeenBefore_ = false;
+  // The game-over avatar's download, kept while it runs.
+  std::shared_ptr<sky::BundleRequest> avatarDownload_;
 };
 
 }  // namespace skyvane

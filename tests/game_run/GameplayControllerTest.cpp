@@ -226,6 +226,34 @@ TEST_F(AvatarAtGameOverTest, ABundleWithoutTheNamedModelOrWithAModelReachingOuts
   EXPECT_TRUE(log.Contains("Model 'avtr_blue' failed to load"));
 }
 
+// Until players choose an avatar, game over shows the first default avatar, fetched from the list's address.
+TEST_F(AvatarAtGameOverTest, GameOverFetchesTheFirstDefaultAvatarAndShowsIt) {
+  const std::string bundle = WriteContent("bundles/avtr_blue.skb", [] {
+    sky::BundleWriter writer;
+    writer.Add("avatars/avtr_blue.gltf", AvatarModel(false));
+    return writer.Build();
+  }());
+  const std::string list = R"([{"code": "BLUE", "webgl_url": "file://)" + bundle +
+                           R"("}, {"code": "GONE", "webgl_url": "file:///nowhere/avtr_gone.skb"}])";
+  WriteContent("resources/data/DefaultNimbrels.json", list);
+  run->ShowGameOverUI();
+  ASSERT_TRUE(StepUntil([&] { return parent->transform()->childCount() == 1; }, 5.0));
+  EXPECT_EQ(parent->transform()->GetChild(0)->gameObject()->layer(), kPlayerLayer);
+  EXPECT_FALSE(overlay->activeSelf());
+}
+
+TEST_F(AvatarAtGameOverTest, AMissingDefaultAvatarIsLoggedAndNothingIsShown) {
+  WriteContent("resources/data/DefaultNimbrels.json", R"([{"code": "GONE", "webgl_url": "file:///nowhere/avtr_gone.skb"}])");
+  run->ShowGameOverUI();
+  ASSERT_TRUE(StepUntil([&] { return log.Contains("the avatar bundle 'file:///nowhere/avtr_gone.skb' could not be fetched"); }, 5.0));
+  EXPECT_EQ(parent->transform()->childCount(), 0);
+  EXPECT_TRUE(overlay->activeSelf());
+  sky::Resources::ClearCache();
+  WriteContent("resources/data/DefaultNimbrels.json", "[{not json");
+  run->ShowGameOverUI();
+  EXPECT_TRUE(log.Contains("names no bundle; no avatar is shown"));
+}
+
 TEST_F(AvatarAtGameOverTest, OnlyATwoDimensionalPictureReachesTheHud) {
   auto photo = std::make_shared<sky::Texture2D>(4, 4);
   run->OnAvatarPicture(photo);
