@@ -98,7 +98,7 @@ jq '(.objects[] | select(.name == "Player") | .position[2]) as $z
 SKYVANE_CONTENT="$over" shot game-over 700 --tutorial-seen --scene Gameplay
 
 # A run under way needs a player at the stick.
-if "$app" --autoplay --frames 1 >"$work/probe.log" 2>&1; then
+if "$app" --autoplay --max-frames 1 >"$work/probe.log" 2>&1; then
   shot hud-mid-run 1800 --tutorial-seen --autoplay
 else
   echo "  hud-mid-run: skipped, the window app cannot play by itself (no --autoplay)" >&2

@@ -1,12 +1,16 @@
 // The window executable: opens the SDL window, runs the game on the engine with the GL renderer, sound and the
 // real input devices, and loads the first scene of the build list (or the scene given with --scene); without
 // game content it shows the corridor showcase.
-//   skyvane [--scene NAME] [--width W --height H] [--fullscreen] [--fps N] [--screenshot FILE --frames N]
+// With --autoplay the game's bot flies (as in the headless runner), for demonstrations and screenshots of a run
+// under way.
+//   skyvane [--scene NAME] [--autoplay] [--width W --height H] [--fullscreen] [--fps N] [--screenshot FILE --frames N]
 #include <fmt/format.h>
 
 #include <string>
 #include <vector>
 
+#include "game/bot/AutoPilot.h"
+#include "game/bot/RunDirector.h"
 #include "game/core/GameController.h"
 #include "game/run/GameplayController.h"
 #include "platform/app/App.h"
@@ -68,11 +72,13 @@ class FocusPause {
 
 int main(int argc, char** argv) {
   using namespace sky;
-  // --scene is ours; the rest goes to the app's own options.
+  // --scene and --autoplay are ours; the rest goes to the app's own options.
   std::string sceneName;
+  bool autoplay = false;
   std::vector<char*> rest = {argv[0]};
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--scene" && i + 1 < argc) sceneName = argv[++i];
+    else if (std::string(argv[i]) == "--autoplay") autoplay = true;
     else rest.push_back(argv[i]);
   }
   AppConfig config;
@@ -116,6 +122,11 @@ int main(int argc, char** argv) {
         engine.SetApplicationPause(false);
       }
     });
+
+    if (autoplay) {
+      engine.GetOrAddSystem<skyvane::bot::RunDirector>();
+      engine.GetOrAddSystem<skyvane::bot::AutoPilot>();
+    }
 
     RegisterCorridorShowcase();
     if (sceneName.empty() && !SceneManager::BuildList().empty()) sceneName = SceneManager::BuildList()[0];
