@@ -4,7 +4,10 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -15,9 +18,20 @@ struct Output {
   std::string text;
 };
 
+// Content the runner downloads is cached in a folder of this test's own, never in the user's cache.
+struct CacheFolder {
+  std::filesystem::path path = std::filesystem::temp_directory_path() / ("skyvane-bot-cache-" + std::to_string(getpid()));
+  ~CacheFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
 Output RunHeadless(const std::string& args) {
+  static const CacheFolder cache;
   Output out;
-  const std::string command = std::string("\"") + SKYVANE_HEADLESS_EXE + "\" " + args + " 2>/dev/null";
+  const std::string command = "XDG_CACHE_HOME=\"" + cache.path.string() + "\" \"" + SKYVANE_HEADLESS_EXE + "\" " +
+                              args + " 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return out;
   std::array<char, 4096> buffer{};
