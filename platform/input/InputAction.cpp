@@ -67,9 +67,9 @@ InputAction::InputAction(InputActionMap& map, const InputActionSetup& setup)
       initialStateCheck_(setup.initialStateCheck) {
   expectedValueType_ = ExpectedControlValueType(expectedControlType_);
   std::string error;
-  if (!InputInteractionSpec::ParseList(interactionsText_, interactionSpecs_, error)) {
+  if (!InputInteractionDef::ParseList(interactionsText_, interactionDefs_, error)) {
     Log::Error(fmt::format("Input action '{}': interactions '{}' ignored: {}", fullName(), interactionsText_, error));
-    interactionSpecs_.clear();
+    interactionDefs_.clear();
   }
   if (!InputProcessor::ParseList(processorsText_, processorList_, error)) {
     Log::Error(fmt::format("Input action '{}': processors '{}' ignored: {}", fullName(), processorsText_, error));
@@ -89,8 +89,8 @@ uint64_t InputAction::CurrentUpdate() const {
 }
 
 float InputAction::PressPoint() const {
-  for (const InputInteractionSpec& spec : interactionSpecs_) {
-    if (spec.pressPoint > 0.0f) return spec.pressPoint;
+  for (const InputInteractionDef& def : interactionDefs_) {
+    if (def.pressPoint > 0.0f) return def.pressPoint;
   }
   const InputSystem* s = system();
   return s != nullptr ? s->settings().defaultButtonPressPoint : 0.5f;
@@ -228,8 +228,8 @@ void InputAction::Rebuild(const std::vector<InputDevice*>& devices) {
 
   auto interactionsFor = [&](const InputActionMap::BindingInfo& info) {
     std::vector<InputInteractionState> out;
-    for (const InputInteractionSpec& s : info.interactions) out.emplace_back(s);
-    for (const InputInteractionSpec& s : interactionSpecs_) out.emplace_back(s);
+    for (const InputInteractionDef& s : info.interactions) out.emplace_back(s);
+    for (const InputInteractionDef& s : interactionDefs_) out.emplace_back(s);
     return out;
   };
 
@@ -242,7 +242,7 @@ void InputAction::Rebuild(const std::vector<InputDevice*>& devices) {
       Entry e;
       e.bindingIndex = static_cast<int>(b);
       e.composite = true;
-      e.compositeSpec = info.composite;
+      e.compositeDef = info.composite;
       for (size_t p = b + 1; p < bindings.size() && bindings[p].isPartOfComposite; ++p) {
         const InputActionMap::BindingInfo& partInfo = map.info(static_cast<int>(p));
         if (!partInfo.valid || partInfo.partIndex < 0 || !map.PassesMasks(bindings[p])) continue;
@@ -252,7 +252,7 @@ void InputAction::Rebuild(const std::vector<InputDevice*>& devices) {
       }
       if (e.parts.empty()) continue;
       InputValueType output = InputValueType::Vector2;
-      if (e.compositeSpec.kind == InputCompositeSpec::Kind::OneModifier) {
+      if (e.compositeDef.kind == InputCompositeDef::Kind::OneModifier) {
         output = InputValueType::Float;
         for (const Part& p : e.parts) {
           if (p.slot == 1) output = p.control->valueType();
@@ -318,8 +318,8 @@ void InputAction::ComputeEntryValue(Entry& e) const {
     e.actuation = e.value.Magnitude();
     return;
   }
-  InputValue parts[InputCompositeSpec::kMaxParts];
-  bool seen[InputCompositeSpec::kMaxParts] = {};
+  InputValue parts[InputCompositeDef::kMaxParts];
+  bool seen[InputCompositeDef::kMaxParts] = {};
   InputControl* strongest = nullptr;
   float strongestMagnitude = -1.0f;
   for (const Part& p : e.parts) {
@@ -334,7 +334,7 @@ void InputAction::ComputeEntryValue(Entry& e) const {
   }
   const InputSystem* s = system();
   const InputSettings defaults;
-  InputValue v = e.compositeSpec.Evaluate(parts, s != nullptr ? s->settings() : defaults);
+  InputValue v = e.compositeDef.Evaluate(parts, s != nullptr ? s->settings() : defaults);
   v = InputProcessor::ApplyAll(map.info(e.bindingIndex).processors, v);
   e.value = InputProcessor::ApplyAll(processorList_, v);
   e.actuation = e.value.Magnitude();
@@ -544,7 +544,7 @@ bool InputAction::Emit(InputActionPhase phase, int entry, double time) {
     context.value_ = e.value;
     context.control_ = e.control != nullptr ? e.control : e.activeControl;
     if (driverInteraction_ >= 0 && driverInteraction_ < static_cast<int>(e.interactions.size()))
-      context.interaction_ = e.interactions[driverInteraction_].spec().kind;
+      context.interaction_ = e.interactions[driverInteraction_].def().kind;
   } else {
     context.value_ = InputValue::Default(expectedValueType_.value_or(InputValueType::Float));
   }

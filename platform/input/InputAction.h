@@ -149,7 +149,7 @@ class InputAction {
     int bindingIndex = -1;
     InputControl* control = nullptr;
     bool composite = false;
-    InputCompositeSpec compositeSpec;
+    InputCompositeDef compositeDef;
     std::vector<Part> parts;
     std::vector<InputInteractionState> interactions;
     InputValue value;
@@ -192,7 +192,7 @@ class InputAction {
   InputActionType type_ = InputActionType::Value;
   bool initialStateCheck_ = false;
   std::optional<InputValueType> expectedValueType_;
-  std::vector<InputInteractionSpec> interactionSpecs_;
+  std::vector<InputInteractionDef> interactionDefs_;
   std::vector<InputProcessor> processorList_;
 
   std::vector<Entry> entries_;

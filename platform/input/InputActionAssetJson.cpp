@@ -115,8 +115,8 @@ bool ReadAction(Reader& r, const JsonValue& a, const std::string& where, InputAc
     return r.Fail(where + ".type", fmt::format("must be Value, Button or PassThrough (got \"{}\")", type));
   }
   std::string error;
-  std::vector<InputInteractionSpec> interactions;
-  if (!InputInteractionSpec::ParseList(setup.interactions, interactions, error))
+  std::vector<InputInteractionDef> interactions;
+  if (!InputInteractionDef::ParseList(setup.interactions, interactions, error))
     return r.Fail(where + ".interactions", error);
   std::vector<InputProcessor> processors;
   if (!InputProcessor::ParseList(setup.processors, processors, error)) return r.Fail(where + ".processors", error);

@@ -43,7 +43,7 @@ bool InputActionMap::ParseBinding(const InputBinding& binding, const InputBindin
     return false;
   }
   if (binding.isComposite) {
-    if (!InputCompositeSpec::Parse(binding.path, out.composite, error)) {
+    if (!InputCompositeDef::Parse(binding.path, out.composite, error)) {
       field = "path";
       return false;
     }
@@ -63,18 +63,18 @@ bool InputActionMap::ParseBinding(const InputBinding& binding, const InputBindin
       return false;
     }
     out.compositeIndex = previous->isComposite ? previousIndex : previousInfo->compositeIndex;
-    const InputCompositeSpec& spec = previousInfo->composite;
-    out.composite = spec;
-    out.partIndex = spec.PartIndex(binding.name);
+    const InputCompositeDef& def = previousInfo->composite;
+    out.composite = def;
+    out.partIndex = def.PartIndex(binding.name);
     if (out.partIndex < 0) {
       field = "name";
       std::string parts;
-      for (int i = 0; i < spec.partCount(); ++i) parts += (i ? ", " : "") + std::string(spec.PartName(i));
+      for (int i = 0; i < def.partCount(); ++i) parts += (i ? ", " : "") + std::string(def.PartName(i));
       error = fmt::format("'{}' is not a part of this composite (parts: {})", binding.name, parts);
       return false;
     }
   }
-  if (!InputInteractionSpec::ParseList(binding.interactions, out.interactions, error)) {
+  if (!InputInteractionDef::ParseList(binding.interactions, out.interactions, error)) {
     field = "interactions";
     return false;
   }

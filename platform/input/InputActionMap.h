@@ -69,9 +69,9 @@ class InputActionMap {
   struct BindingInfo {
     bool valid = false;
     InputControlPath path;
-    std::vector<InputInteractionSpec> interactions;
+    std::vector<InputInteractionDef> interactions;
     std::vector<InputProcessor> processors;
-    InputCompositeSpec composite;
+    InputCompositeDef composite;
     int partIndex = -1;       // for parts: slot in the composite
     int compositeIndex = -1;  // for parts: index of the composite binding
   };

@@ -13,8 +13,8 @@ constexpr const char* kVectorParts[] = {"up", "down", "left", "right"};
 constexpr const char* kModifierParts[] = {"modifier", "binding"};
 }  // namespace
 
-bool InputCompositeSpec::Parse(std::string_view path, InputCompositeSpec& out, std::string& error) {
-  out = InputCompositeSpec();
+bool InputCompositeDef::Parse(std::string_view path, InputCompositeDef& out, std::string& error) {
+  out = InputCompositeDef();
   std::vector<InputNamedParameters> list;
   if (!InputNamedParameters::ParseList(path, list, error)) return false;
   if (list.size() != 1) {
@@ -42,19 +42,19 @@ bool InputCompositeSpec::Parse(std::string_view path, InputCompositeSpec& out, s
   return false;
 }
 
-int InputCompositeSpec::PartIndex(std::string_view part) const {
+int InputCompositeDef::PartIndex(std::string_view part) const {
   for (int i = 0; i < partCount(); ++i) {
     if (inputstr::EqualsIgnoreCase(part, PartName(i))) return i;
   }
   return -1;
 }
 
-const char* InputCompositeSpec::PartName(int index) const {
+const char* InputCompositeDef::PartName(int index) const {
   if (index < 0 || index >= partCount()) return "";
   return kind == Kind::Vector2 ? kVectorParts[index] : kModifierParts[index];
 }
 
-InputValue InputCompositeSpec::Evaluate(const InputValue* parts, const InputSettings& settings) const {
+InputValue InputCompositeDef::Evaluate(const InputValue* parts, const InputSettings& settings) const {
   if (kind == Kind::OneModifier) {
     const InputValue& binding = parts[1];
     bool held = parts[0].Magnitude() >= settings.defaultButtonPressPoint;

@@ -15,7 +15,7 @@ namespace sky {
 
 struct InputSettings;
 
-struct InputCompositeSpec {
+struct InputCompositeDef {
   enum class Kind : uint8_t { Vector2, OneModifier };
   static constexpr int kMaxParts = 4;
 
@@ -23,7 +23,7 @@ struct InputCompositeSpec {
   int mode = 0;  // Vector2: 0 digital normalised, 1 digital, 2 analog
 
   // From a composite binding's path, e.g. "2DVector(mode=2)". False with a reason for unknown composites.
-  static bool Parse(std::string_view path, InputCompositeSpec& out, std::string& error);
+  static bool Parse(std::string_view path, InputCompositeDef& out, std::string& error);
 
   int partCount() const { return kind == Kind::Vector2 ? 4 : 2; }
   // Index of a part by name ("up", "modifier"...), or -1.

@@ -24,41 +24,41 @@ const char* InputInteractionKindName(InputInteractionKind kind) {
   return "?";
 }
 
-bool InputInteractionSpec::ParseList(std::string_view text, std::vector<InputInteractionSpec>& out,
+bool InputInteractionDef::ParseList(std::string_view text, std::vector<InputInteractionDef>& out,
                                      std::string& error) {
   out.clear();
   std::vector<InputNamedParameters> list;
   if (!InputNamedParameters::ParseList(text, list, error)) return false;
   for (const InputNamedParameters& item : list) {
-    InputInteractionSpec spec;
+    InputInteractionDef def;
     if (inputstr::EqualsIgnoreCase(item.name, "Press")) {
-      spec.kind = InputInteractionKind::Press;
-      if (!item.GetInt("behavior", spec.behavior, error)) return false;
-      if (spec.behavior < 0 || spec.behavior > 2) {
-        error = fmt::format("Press: behavior must be 0, 1 or 2 (got {})", spec.behavior);
+      def.kind = InputInteractionKind::Press;
+      if (!item.GetInt("behavior", def.behavior, error)) return false;
+      if (def.behavior < 0 || def.behavior > 2) {
+        error = fmt::format("Press: behavior must be 0, 1 or 2 (got {})", def.behavior);
         return false;
       }
     } else if (inputstr::EqualsIgnoreCase(item.name, "Tap")) {
-      spec.kind = InputInteractionKind::Tap;
+      def.kind = InputInteractionKind::Tap;
     } else if (inputstr::EqualsIgnoreCase(item.name, "Hold")) {
-      spec.kind = InputInteractionKind::Hold;
+      def.kind = InputInteractionKind::Hold;
     } else {
       error = fmt::format("unknown interaction '{}' (known: Press, Tap, Hold)", item.name);
       return false;
     }
-    if (spec.kind != InputInteractionKind::Press && !item.GetFloat("duration", spec.duration, error)) return false;
-    if (!item.GetFloat("pressPoint", spec.pressPoint, error)) return false;
-    if (item.Find("duration") != nullptr && spec.duration < 0.0f) {
+    if (def.kind != InputInteractionKind::Press && !item.GetFloat("duration", def.duration, error)) return false;
+    if (!item.GetFloat("pressPoint", def.pressPoint, error)) return false;
+    if (item.Find("duration") != nullptr && def.duration < 0.0f) {
       error = fmt::format("{}: duration must not be negative", item.name);
       return false;
     }
-    out.push_back(spec);
+    out.push_back(def);
   }
   return true;
 }
 
 float InputInteractionState::PressPoint(const InputSettings& settings) const {
-  return spec_.pressPoint > 0.0f ? spec_.pressPoint : settings.defaultButtonPressPoint;
+  return def_.pressPoint > 0.0f ? def_.pressPoint : settings.defaultButtonPressPoint;
 }
 
 float InputInteractionState::ReleasePoint(const InputSettings& settings) const {
@@ -66,8 +66,8 @@ float InputInteractionState::ReleasePoint(const InputSettings& settings) const {
 }
 
 float InputInteractionState::Duration(const InputSettings& settings) const {
-  if (spec_.duration >= 0.0f) return spec_.duration;
-  return spec_.kind == InputInteractionKind::Tap ? settings.defaultTapTime : settings.defaultHoldTime;
+  if (def_.duration >= 0.0f) return def_.duration;
+  return def_.kind == InputInteractionKind::Tap ? settings.defaultTapTime : settings.defaultHoldTime;
 }
 
 void InputInteractionState::Reset() {
@@ -80,12 +80,12 @@ InputInteractionState::Steps InputInteractionState::Process(float actuation, dou
   Steps steps;
   bool pressed = actuation >= PressPoint(settings);
   bool released = actuation < ReleasePoint(settings);
-  switch (spec_.kind) {
+  switch (def_.kind) {
     case InputInteractionKind::None: break;
     case InputInteractionKind::Press:
       if (phase_ == Phase::Waiting && pressed) {
         startTime_ = time;
-        if (spec_.behavior == 1) {
+        if (def_.behavior == 1) {
           phase_ = Phase::Started;
           steps.Add(Step::Started);
         } else {
@@ -94,7 +94,7 @@ InputInteractionState::Steps InputInteractionState::Process(float actuation, dou
         }
       } else if (phase_ != Phase::Waiting && released) {
         phase_ = Phase::Waiting;
-        steps.Add(spec_.behavior == 0 ? Step::Canceled : Step::PerformedAndWait);
+        steps.Add(def_.behavior == 0 ? Step::Canceled : Step::PerformedAndWait);
       }
       break;
     case InputInteractionKind::Tap:
@@ -138,10 +138,10 @@ InputInteractionState::Steps InputInteractionState::Timeout(double time, const I
   Steps steps;
   if (deadline_ < 0.0 || time < deadline_) return steps;
   deadline_ = -1.0;
-  if (spec_.kind == InputInteractionKind::Hold && phase_ == Phase::Started) {
+  if (def_.kind == InputInteractionKind::Hold && phase_ == Phase::Started) {
     phase_ = Phase::Performed;
     steps.Add(Step::Performed);
-  } else if (spec_.kind == InputInteractionKind::Tap && phase_ == Phase::Started) {
+  } else if (def_.kind == InputInteractionKind::Tap && phase_ == Phase::Started) {
     phase_ = Phase::Waiting;
     steps.Add(Step::Canceled);
   }

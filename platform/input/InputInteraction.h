@@ -18,14 +18,14 @@ enum class InputInteractionKind : uint8_t { None = 0, Press, Tap, Hold };
 
 const char* InputInteractionKindName(InputInteractionKind kind);
 
-struct InputInteractionSpec {
+struct InputInteractionDef {
   InputInteractionKind kind = InputInteractionKind::None;
   float duration = -1.0f;    // < 0: the system default for the kind
   float pressPoint = -1.0f;  // < 0: the system default press point
   int behavior = 0;          // Press only
 
   // Parses "Hold(duration=0.4),Tap". False with a reason on bad syntax, unknown names or bad parameters.
-  static bool ParseList(std::string_view text, std::vector<InputInteractionSpec>& out, std::string& error);
+  static bool ParseList(std::string_view text, std::vector<InputInteractionDef>& out, std::string& error);
 };
 
 // One interaction's run-time state on one binding. The phase mirrors the action phases it produces.
@@ -40,9 +40,9 @@ class InputInteractionState {
   };
   enum class Phase : uint8_t { Waiting, Started, Performed };
 
-  explicit InputInteractionState(const InputInteractionSpec& spec) : spec_(spec) {}
+  explicit InputInteractionState(const InputInteractionDef& def) : def_(def) {}
 
-  const InputInteractionSpec& spec() const { return spec_; }
+  const InputInteractionDef& def() const { return def_; }
   Phase phase() const { return phase_; }
   double startTime() const { return startTime_; }
   // The time a timed step is due, or < 0 when none is pending.
@@ -57,7 +57,7 @@ class InputInteractionState {
   float ReleasePoint(const InputSettings& settings) const;
   float Duration(const InputSettings& settings) const;
 
-  InputInteractionSpec spec_;
+  InputInteractionDef def_;
   Phase phase_ = Phase::Waiting;
   double startTime_ = 0.0;
   double deadline_ = -1.0;

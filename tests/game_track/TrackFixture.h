@@ -24,7 +24,7 @@
 
 namespace skyvane::test {
 
-struct EnvSpec {
+struct EnvPlan {
   std::string name;
   // One patch per entry, laid out from z = 0 in order as the author would.
   std::vector<float> lengths;
@@ -52,7 +52,7 @@ class TrackTest : public sky::test::EngineTest {
 
   static std::string PatchName(const std::string& env, int i) { return fmt::format("{}_P{}", env, i); }
 
-  void WriteEnvironment(const EnvSpec& spec) {
+  void WriteEnvironment(const EnvPlan& def) {
     std::string objects;
     std::string patches;
     std::string triggers;
@@ -67,28 +67,28 @@ class TrackTest : public sky::test::EngineTest {
                 "components": [{{"type": "BoxCollider", "isTrigger": true, "size": [6, 6, 0.5]}}]}}]}},)",
           id, name, specialTag ? PatchTrack::kSpecialPatchTag : "Untagged", at, length / 2, length, volumeTag);
     };
-    for (size_t i = 0; i < spec.lengths.size(); ++i) {
-      bool special = std::find(spec.special.begin(), spec.special.end(), static_cast<int>(i)) != spec.special.end();
-      const char* volume = i == 0 && spec.firstPatchVolume ? PatchTrack::kFirstPatchTag
+    for (size_t i = 0; i < def.lengths.size(); ++i) {
+      bool special = std::find(def.special.begin(), def.special.end(), static_cast<int>(i)) != def.special.end();
+      const char* volume = i == 0 && def.firstPatchVolume ? PatchTrack::kFirstPatchTag
                            : special                       ? PatchTrack::kSpecialPatchTag
                                                            : PatchTrack::kPatchTriggerTag;
-      objects += patch(fmt::format("p{}", i), PatchName(spec.name, static_cast<int>(i)), z, spec.lengths[i], special,
+      objects += patch(fmt::format("p{}", i), PatchName(def.name, static_cast<int>(i)), z, def.lengths[i], special,
                        volume);
       patches += fmt::format(R"({}{{"ref": "p{}"}})", i ? ", " : "", i);
       triggers += fmt::format(R"({}{{"ref": "p{}_t"}})", i ? ", " : "", i);
-      z += spec.lengths[i];
+      z += def.lengths[i];
     }
     std::string specials;
-    if (spec.extraSpecialLength > 0) {
-      objects += patch("s", spec.name + "_S", -1000.0f, spec.extraSpecialLength, true, PatchTrack::kSpecialPatchTag);
+    if (def.extraSpecialLength > 0) {
+      objects += patch("s", def.name + "_S", -1000.0f, def.extraSpecialLength, true, PatchTrack::kSpecialPatchTag);
       specials = R"({"ref": "s"})";
     }
-    objects += spec.extraObjects;
-    WriteContent("scenes/" + spec.name + ".json",
+    objects += def.extraObjects;
+    WriteContent("scenes/" + def.name + ".json",
                  fmt::format(R"({{"objects": [{}
                      {{"name": "Holder", "components": [{{"type": "PatchHolder", "ActivePatches": [{}],
                        "SpecialPatches": [{}], "Triggers": [{}], "isFirstEnvironment": {}}}]}}]}})",
-                             objects, patches, specials, triggers, spec.isFirstEnvironment));
+                             objects, patches, specials, triggers, def.isFirstEnvironment));
   }
 
   // Marks the tutorial as already played on this device, so runs start in normal play.

@@ -76,9 +76,9 @@ TEST(ControlPaths, MalformedPathsAreRefusedWithAReason) {
 }
 
 TEST(DefinitionText, InteractionsAndProcessorsParseTheirParameters) {
-  std::vector<InputInteractionSpec> interactions;
+  std::vector<InputInteractionDef> interactions;
   std::string error;
-  ASSERT_TRUE(InputInteractionSpec::ParseList("Hold(duration=1.401298E-45), tap ,Press(behavior=2,pressPoint=0.7)",
+  ASSERT_TRUE(InputInteractionDef::ParseList("Hold(duration=1.401298E-45), tap ,Press(behavior=2,pressPoint=0.7)",
                                               interactions, error))
       << error;
   ASSERT_EQ(interactions.size(), 3u);
@@ -89,7 +89,7 @@ TEST(DefinitionText, InteractionsAndProcessorsParseTheirParameters) {
   EXPECT_EQ(interactions[2].behavior, 2);
   EXPECT_FLOAT_EQ(interactions[2].pressPoint, 0.7f);
   for (const char* bad : {"Hold(", "Hold(duration)", "Press(behavior=3)", "Hold(duration=-1)", "Hold,", "Hold)"}) {
-    EXPECT_FALSE(InputInteractionSpec::ParseList(bad, interactions, error)) << bad;
+    EXPECT_FALSE(InputInteractionDef::ParseList(bad, interactions, error)) << bad;
   }
 
   struct Case {
