@@ -282,13 +282,12 @@ void GameplayController::RequestAvatarPicture() {
 void GameplayController::RequestAvatarBundle() {
   const std::string url = DefaultAvatarBundleUrl();
   if (url.empty()) return;
+  // The completion holds the download until it has run.
   auto download = sky::BundleRequest::Create(url);
-  avatarDownload_ = download;
   sky::Ref<GameplayController> self(this);
   sky::HttpClient::Shared().Send(download->request(), [self, download](sky::HttpRequest& request) {
     GameplayController* controller = self.Get();
     if (!controller) return;  // the scene went away while the bundle was on its way
-    controller->avatarDownload_.reset();
     if (request.result() != sky::HttpResult::Success || !download->bundle()) {
       sky::Log::Error(fmt::format("Game over: the avatar bundle '{}' could not be fetched ({}: {})", request.url(),
                                   sky::HttpResultName(request.result()), request.error()));

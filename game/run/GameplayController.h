@@ -20,7 +20,6 @@
 #include "platform/core/Core.h"
 
 namespace sky {
-class BundleRequest;
 class Camera;
 class ContentBundle;
 class Image;
@@ -125,8 +124,6 @@ class GameplayController : public sky::Behaviour {
 
   // Read when the scene wakes: whether this device had seen the tutorial before this run.
   bool tutorialSeenBefore_ = false;
-  // The game-over avatar's download, kept while it runs.
-  std::shared_ptr<sky::BundleRequest> avatarDownload_;
 };
 
 }  // namespace skyvane
