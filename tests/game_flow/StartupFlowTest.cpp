@@ -1,7 +1,7 @@
 // The way from the first scene to a run, on the game's built content: the start-up download behind the loading
 // screen (through the installed catalogue, and from a content host on 127.0.0.1), the loading screen's lead-on
-// to the main menu on the first and on later visits, the menu's play button, and a single-player run reached
-// from build index 0.
+// to the main menu on the first and on later visits, the menu's play button, a single-player run reached
+// from build index 0, and the run's heads-up display in landscape and portrait windows.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -28,6 +28,7 @@
 #include "platform/input/InputTestDevices.h"
 #include "platform/prefs/DataDirectory.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "tests/content/ContentTestSupport.h"
@@ -354,6 +355,41 @@ TEST_F(StartupFlowTest, FromBuildIndexZeroThroughThePlayButtonIntoARunningSingle
   EXPECT_TRUE(sound->mainSource->isPlaying());
   for (const auto& line : log.lines()) {
     if (line.level == sky::LogLevel::Error) ADD_FAILURE() << line.text;
+  }
+}
+
+// The top row of the heads-up display (health, portrait, score, coins, pause) stays on screen without one piece
+// covering another, from a wide window to a phone held upright.
+TEST_F(StartupFlowTest, TheHudsTopRowFitsLandscapeAndPortraitWindows) {
+  struct Rect {
+    float x0, y0, x1, y1;
+  };
+  const char* pieces[] = {"Health", "Avatar", "Score", "Coins", "Pause"};
+  const std::pair<int, int> windows[] = {{1280, 720}, {1920, 1080}, {2560, 1080}, {540, 960}, {720, 1600}};
+  for (const auto& [w, h] : windows) {
+    SCOPED_TRACE(fmt::format("{}x{}", w, h));
+    sky::Screen::SetSize(w, h);
+    sky::SceneManager::LoadScene("Gameplay");
+    Step(2);
+    std::vector<Rect> rects;
+    for (const char* name : pieces) {
+      sky::GameObject* piece = sky::GameObject::Find(fmt::format("HUD/{}", name));
+      ASSERT_NE(piece, nullptr) << name;
+      auto* rect = dynamic_cast<sky::RectTransform*>(piece->transform());
+      ASSERT_NE(rect, nullptr) << name;
+      sky::Vector3 c[4];
+      rect->GetWorldCorners(c);
+      rects.push_back({c[0].x, c[0].y, c[2].x, c[2].y});
+      EXPECT_GE(c[0].x, 0.0f) << name;
+      EXPECT_LE(c[2].x, static_cast<float>(w)) << name;
+      EXPECT_LE(c[2].y, static_cast<float>(h)) << name;
+    }
+    for (size_t i = 0; i < rects.size(); ++i)
+      for (size_t j = i + 1; j < rects.size(); ++j) {
+        const Rect &a = rects[i], &b = rects[j];
+        const bool apart = a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
+        EXPECT_TRUE(apart) << pieces[i] << " covers " << pieces[j];
+      }
   }
 }
 
