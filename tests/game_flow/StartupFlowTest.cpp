@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "game/core/SoundController.h"
 #include "game/player/PlayerMovement.h"
 #include "game/run/GameplayController.h"
+#include "game/run/MobileTutorialStep.h"
 #include "game/run/ScoreManager.h"
 #include "game/track/PatchManager.h"
 #include "platform/audio/AudioOutput.h"
@@ -390,6 +392,41 @@ TEST_F(StartupFlowTest, TheHudsTopRowFitsLandscapeAndPortraitWindows) {
         const bool apart = a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
         EXPECT_TRUE(apart) << pieces[i] << " covers " << pieces[j];
       }
+  }
+}
+
+// A tutorial card's knob swings the taught way as far as the ring's edge; at the end of its swing it must not
+// run over the card's title or hint.
+TEST_F(StartupFlowTest, TheTutorialCardsKnobSwingsClearOfTheCardsText) {
+  sky::Screen::SetSize(1920, 1080);  // the reference size: one unit, one pixel
+  sky::SceneManager::LoadScene("Gameplay");
+  Step(2);
+  auto box = [](sky::GameObject* o) {
+    sky::Vector3 c[4];
+    static_cast<sky::RectTransform*>(o->transform())->GetWorldCorners(c);
+    return std::array<float, 4>{c[0].x, c[0].y, c[2].x, c[2].y};
+  };
+  sky::GameObject* hud = sky::GameObject::Find("HUD");
+  ASSERT_NE(hud, nullptr);
+  // Cards wait hidden until their lesson; their layout is there all the same.
+  auto part = [&](int card, const char* path) -> sky::GameObject* {
+    sky::Transform* t = hud->transform()->Find(fmt::format("Tutorial Card {}/{}", card, path));
+    return t ? t->gameObject() : nullptr;
+  };
+  for (int card = 0; card < 4; ++card) {
+    SCOPED_TRACE(card);
+    sky::GameObject* knob = part(card, "Stick/Knob");
+    sky::GameObject* title = part(card, "Title");
+    sky::GameObject* hint = part(card, "Hint");
+    ASSERT_TRUE(knob && title && hint);
+    std::array<float, 4> k = box(knob);
+    // Both ends of an up-or-down swing.
+    const float top = k[3] + MobileTutorialStep::kSwing, bottom = k[1] - MobileTutorialStep::kSwing;
+    EXPECT_LE(top, box(title)[1]) << "the knob's highest point reaches into the title";
+    // The hint's two lines sit in the middle of its box; its glyphs start well below the box's top.
+    const std::array<float, 4> h = box(hint);
+    const float hintGlyphsTop = (h[1] + h[3]) * 0.5f + 2 * 28 * 0.6f;
+    EXPECT_GE(bottom, hintGlyphsTop) << "the knob's lowest point reaches into the hint";
   }
 }
 
