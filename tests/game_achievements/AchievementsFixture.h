@@ -12,7 +12,6 @@
 #include "game/achievements/AchievementsSave.h"
 #include "game/core/GameController.h"
 #include "game/core/GamePreferences.h"
-#include "platform/prefs/DataDirectory.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "tests/support/EngineFixture.h"
 
@@ -20,14 +19,8 @@ namespace skyvane::test {
 
 class AchievementsTest : public sky::test::EngineTest {
  protected:
-  AchievementsTest() {
-    sky::SetUserDataDirectory(prefsDir.path());
-    sky::PlayerPrefs::Close();
-  }
   ~AchievementsTest() override {
     engine.reset();
-    sky::PlayerPrefs::Close();
-    sky::SetUserDataDirectory("");
   }
 
   // Writes an achievement asset; `fields` are its settings beyond the key (incremental unless they say not).
@@ -85,7 +78,6 @@ class AchievementsTest : public sky::test::EngineTest {
   static float Score(const std::string& id) { return Def(id)->currentScore; }
   static std::string Stored() { return sky::PlayerPrefs::GetString(GamePreferences::AchievementsKey); }
 
-  sky::test::TempDir prefsDir;
   GameController* hub = nullptr;
   AchievementsSave* save = nullptr;
   std::vector<std::string> ids_;

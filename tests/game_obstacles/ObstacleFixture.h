@@ -17,7 +17,6 @@
 #include "game/track/ObjectPooler.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/HeadlessAudioBackend.h"
-#include "platform/prefs/DataDirectory.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "tests/audio/TestSound.h"
 #include "tests/support/EngineFixture.h"
@@ -38,14 +37,9 @@ inline std::string ObstacleBase(bool destroyOnCollision = false, bool randomLane
 
 class ObstacleTest : public sky::test::EngineTest {
  protected:
-  ObstacleTest() : out(sky::AudioOutput::UseHeadless()) {
-    sky::SetUserDataDirectory(prefsDir.path());
-    sky::PlayerPrefs::Close();
-  }
+  ObstacleTest() : out(sky::AudioOutput::UseHeadless()) {}
   ~ObstacleTest() override {
     sky::AudioOutput::Close();
-    sky::PlayerPrefs::Close();
-    sky::SetUserDataDirectory("");
   }
 
   void WriteClip(const std::string& name) {
@@ -196,7 +190,6 @@ class ObstacleTest : public sky::test::EngineTest {
 
   void SetMode(GameModes mode) { hub->selectedGameMode = mode; }
 
-  sky::test::TempDir prefsDir;
   sky::HeadlessAudioBackend& out;
   GameController* hub = nullptr;
   ObjectPooler* pool = nullptr;

@@ -10,7 +10,6 @@
 #include "game/powerups/BasePowerup.h"
 #include "game/powerups/PowerupPickup.h"
 #include "platform/physics/SphereCollider.h"
-#include "platform/prefs/DataDirectory.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/ui/Text.h"
 #include "tests/game_player/PlayerRig.h"
@@ -19,14 +18,8 @@ namespace skyvane::test {
 
 class PowerupsTest : public PlayerRig {
  protected:
-  PowerupsTest() {
-    sky::SetUserDataDirectory(prefsDir.path());
-    sky::PlayerPrefs::Close();
-  }
   ~PowerupsTest() override {
     engine.reset();
-    sky::PlayerPrefs::Close();
-    sky::SetUserDataDirectory("");
   }
 
   // A power-up kind `name` whose effect prefab has `effectComponent` (the effect's JSON without its asset
@@ -105,7 +98,6 @@ class PowerupsTest : public PlayerRig {
     gameplay->QuantumPulseText = quantumText;
   }
 
-  sky::test::TempDir prefsDir;
   sky::GameObject* twoX = nullptr;
   sky::GameObject* fireButton = nullptr;
   sky::GameObject* quantumBar = nullptr;

@@ -20,7 +20,6 @@
 #include "game/run/TutorialManager.h"
 #include "platform/input/InputTestDevices.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/prefs/DataDirectory.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "tests/support/EngineFixture.h"
 
@@ -39,13 +38,7 @@ struct RunSceneOptions {
 class RunTest : public sky::test::EngineTest {
  protected:
   RunTest() {
-    sky::SetUserDataDirectory(prefsDir.path());
-    sky::PlayerPrefs::Close();
     sky::LayerMask::SetLayerName(kPlayerLayer, GameplayController::kAvatarLayer);
-  }
-  ~RunTest() override {
-    sky::PlayerPrefs::Close();
-    sky::SetUserDataDirectory("");
   }
 
   static void TutorialSeen() { sky::PlayerPrefs::SetInt(GamePreferences::TutorialKey, 1); }
@@ -107,7 +100,6 @@ class RunTest : public sky::test::EngineTest {
   }
   float Z() const { return player->transform()->position().z; }
 
-  sky::test::TempDir prefsDir;
   sky::InputTestDevices devices;
   GameController* hub = nullptr;
   GameplayController* controller = nullptr;

@@ -7,7 +7,6 @@
 
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/HeadlessAudioBackend.h"
-#include "platform/prefs/DataDirectory.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "tests/support/EngineFixture.h"
 
@@ -15,14 +14,9 @@ namespace skyvane::test {
 
 class SoundSaveTest : public sky::test::EngineTest {
  protected:
-  SoundSaveTest() : out(sky::AudioOutput::UseHeadless()) {
-    sky::SetUserDataDirectory(prefsDir.path());
-    sky::PlayerPrefs::Close();
-  }
+  SoundSaveTest() : out(sky::AudioOutput::UseHeadless()) {}
   ~SoundSaveTest() override {
     sky::AudioOutput::Close();
-    sky::PlayerPrefs::Close();
-    sky::SetUserDataDirectory("");
   }
 
   // What the app does when it quits and starts again: the store is closed, the engine and every
@@ -40,7 +34,6 @@ class SoundSaveTest : public sky::test::EngineTest {
     return plays;
   }
 
-  sky::test::TempDir prefsDir;
   sky::HeadlessAudioBackend& out;
 };
 

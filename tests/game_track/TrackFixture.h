@@ -18,7 +18,6 @@
 #include "game/track/PatchManager.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/prefs/DataDirectory.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "tests/support/EngineFixture.h"
 
@@ -41,14 +40,6 @@ struct EnvPlan {
 
 class TrackTest : public sky::test::EngineTest {
  protected:
-  TrackTest() {
-    sky::SetUserDataDirectory(prefsDir.path());
-    sky::PlayerPrefs::Close();
-  }
-  ~TrackTest() override {
-    sky::PlayerPrefs::Close();
-    sky::SetUserDataDirectory("");
-  }
 
   static std::string PatchName(const std::string& env, int i) { return fmt::format("{}_P{}", env, i); }
 
@@ -149,7 +140,6 @@ class TrackTest : public sky::test::EngineTest {
   // Steps whole seconds of game time at 60 frames a second.
   void Seconds(double s) { Step(static_cast<int>(s * 60.0 + 0.5)); }
 
-  sky::test::TempDir prefsDir;
   PatchManager* manager = nullptr;
   sky::GameObject* player = nullptr;
 };

@@ -17,7 +17,6 @@
 #include "platform/input/InputTestDevices.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
-#include "platform/prefs/DataDirectory.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "tests/audio/TestSound.h"
 #include "tests/support/EngineFixture.h"
@@ -27,14 +26,9 @@ namespace {
 
 class TrackPropsTest : public sky::test::EngineTest {
  protected:
-  TrackPropsTest() : out(sky::AudioOutput::UseHeadless()) {
-    sky::SetUserDataDirectory(prefsDir.path());
-    sky::PlayerPrefs::Close();
-  }
+  TrackPropsTest() : out(sky::AudioOutput::UseHeadless()) {}
   ~TrackPropsTest() override {
     sky::AudioOutput::Close();
-    sky::PlayerPrefs::Close();
-    sky::SetUserDataDirectory("");
   }
 
   void WriteClip(const std::string& name) {
@@ -106,7 +100,6 @@ class TrackPropsTest : public sky::test::EngineTest {
     return clips;
   }
 
-  sky::test::TempDir prefsDir;
   sky::HeadlessAudioBackend& out;
   GameController* hub = nullptr;
   Door* door = nullptr;
