@@ -316,7 +316,9 @@ TEST_F(FiringObstaclesTest, EmpContactDrainsThreeTicksOverTwoAndAHalfSecondsShak
       ticks.push_back(t);
       last = health->currentHealth;
     }
-    if (std::fabs(t - 2.6) < kDt / 2) EXPECT_FALSE(crackle->gameObject()->activeSelf()) << "gone after empDuration";
+    if (std::fabs(t - 2.6) < kDt / 2) {
+      EXPECT_FALSE(crackle->gameObject()->activeSelf()) << "gone after empDuration";
+    }
   }
   ASSERT_EQ(ticks.size(), 3u);
   for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(ticks[i], 1.0 + i, 2 * kDt);

@@ -1,8 +1,6 @@
 // A particle system on an object is drawn by its renderer through the engine's render pass.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "platform/anim/ParticleSystem.h"
 #include "platform/app/App.h"
 #include "platform/core/Core.h"
@@ -10,20 +8,14 @@
 #include "platform/render/ParticleSystemRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
+#include "tests/support/OffscreenApp.h"
 
 namespace sky {
 namespace {
 
 TEST(ParticleRenderTest, ParticlesOfASystemAreDrawnWhereTheyAre) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("LP_NUM_THREADS", "2", 1);
   App app;
-  AppConfig c;
-  c.width = 96;
-  c.height = 96;
-  c.targetFrameRate = 0;
-  c.resizable = false;
-  ASSERT_TRUE(app.Init(c));
+  ASSERT_TRUE(test::OpenOffscreen(app, 96, 96));
   {
     Engine engine;
     auto& render = engine.GetOrAddSystem<RenderSystem>();

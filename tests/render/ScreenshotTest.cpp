@@ -2,10 +2,9 @@
 // known regions with a tolerance.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "platform/app/App.h"
 #include "platform/render/Primitives.h"
+#include "tests/support/OffscreenApp.h"
 
 namespace sky {
 namespace {
@@ -15,15 +14,8 @@ constexpr int kW = 160, kH = 120;
 class ScreenshotTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
     app = new App();
-    AppConfig c;
-    c.width = kW;
-    c.height = kH;
-    c.targetFrameRate = 0;
-    c.resizable = false;
-    ready = app->Init(c);
+    ready = test::OpenOffscreen(*app, kW, kH);
   }
   static void TearDownTestSuite() {
     delete app;

@@ -3,8 +3,6 @@
 // over its background, and a raw image showing what a second camera draws into a render texture.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "platform/app/App.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshFilter.h"
@@ -14,6 +12,7 @@
 #include "platform/render/Screen.h"
 #include "platform/ui/Ui.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/OffscreenApp.h"
 
 namespace sky {
 namespace {
@@ -23,15 +22,8 @@ constexpr int kW = 320, kH = 180;  // a sixth of the 1920x1080 reference
 class UiScreenshotTest : public test::EngineTest {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
     app = new App();
-    AppConfig c;
-    c.width = kW;
-    c.height = kH;
-    c.targetFrameRate = 0;
-    c.resizable = false;
-    ready = app->Init(c);
+    ready = test::OpenOffscreen(*app, kW, kH);
   }
   static void TearDownTestSuite() {
     delete app;
