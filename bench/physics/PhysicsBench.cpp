@@ -3,42 +3,17 @@
 // capsule's bumps at tile seams are measured, and heap allocations per step of ours are counted.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "bench/physics/BulletCorridor.h"
 #include "bench/physics/CorridorScene.h"
 #include "bench/physics/EngineCorridor.h"
 #include "bench/physics/SkyCorridor.h"
+#include "bench/support/AllocCounter.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Narrowphase.h"
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}  // namespace
-
-// The replacements pair malloc with free, which GCC cannot see through.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// Every allocation through operator new is counted. (Bullet allocates through its own hooks; only ours are
-// meant to be counted.)
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace sky::bench {
 namespace {
@@ -155,22 +130,22 @@ void RunSideBySide() {
   int skyGates = sky.gatesEntered(), bulletGates = bullet.gatesEntered();
 
   // Heap allocations of ours in steady state: steps, rays and casts, after the run above warmed every buffer.
-  uint64_t before = g_allocations.load();
+  uint64_t before = AllocationCount();
   const int counted = 1000;
   for (int i = 0; i < counted; ++i) {
     sky.Step();
     sky.Rays(sky.capsulePosition());
     sky.BoxCasts(sky.capsulePosition());
   }
-  uint64_t allocations = g_allocations.load() - before;
+  uint64_t allocations = AllocationCount() - before;
 
   // The same load through the engine's components; allocations per frame cover the whole engine frame.
   EngineCorridor scenes(scene);
   for (int i = 0; i < steps; ++i) scenes.Frame();
   int engineGates = scenes.gatesEntered();
-  before = g_allocations.load();
+  before = AllocationCount();
   for (int i = 0; i < counted; ++i) scenes.Frame();
-  uint64_t engineAllocations = g_allocations.load() - before;
+  uint64_t engineAllocations = AllocationCount() - before;
 
   std::printf("Side by side over %d steps (%.1f laps of the corridor):\n", steps, steps / 1212.5);
   std::printf("  trigger gates entered        ours %d, Bullet %d, through the engine %d (of %d passed)\n", skyGates,
@@ -217,14 +192,14 @@ void BM_100BoxCastsBullet(benchmark::State& state) {
 // The whole per-step load: one step, 100 rays and 100 box casts.
 void BM_FrameOurs(benchmark::State& state) {
   SkyCorridor& c = Sky();
-  uint64_t before = g_allocations.load();
+  uint64_t before = AllocationCount();
   for (auto _ : state) {
     c.Step();
     benchmark::DoNotOptimize(c.Rays(c.capsulePosition()));
     benchmark::DoNotOptimize(c.BoxCasts(c.capsulePosition()));
   }
   state.counters["allocs/step"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations());
 }
 void BM_FrameBullet(benchmark::State& state) {
   BulletCorridor& c = Bullet();

@@ -4,10 +4,10 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 
+#include "bench/support/AllocCounter.h"
+#include "bench/support/BenchWindow.h"
 #include "platform/app/App.h"
 #include "platform/app/CorridorShowcase.h"
 #include "platform/core/Engine.h"
@@ -16,29 +16,13 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 
-namespace {
-std::atomic<uint64_t> g_allocs{0};
-}
-void* operator new(std::size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
 namespace sky {
 namespace {
 
 void BM_CorridorFrame(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   Log::SetConsole(false);
   App app;
-  AppConfig c;
-  c.width = 1280;
-  c.height = 720;
-  c.targetFrameRate = 0;
-  if (!app.Init(c)) {
+  if (!bench::OpenBenchWindow(app)) {
     state.SkipWithError("no GL context");
     return;
   }
@@ -62,13 +46,13 @@ void BM_CorridorFrame(benchmark::State& state) {
       });
     };
     for (int i = 0; i < 10; ++i) frame();  // shader compile, uploads, buffer growth
-    uint64_t allocsBefore = g_allocs.load();
+    uint64_t allocsBefore = bench::AllocationCount();
     int64_t frames = 0;
     for (auto _ : state) {
       frame();
       ++frames;
     }
-    state.counters["allocs/frame"] = static_cast<double>(g_allocs.load() - allocsBefore) / std::max<int64_t>(frames, 1);
+    state.counters["allocs/frame"] = static_cast<double>(bench::AllocationCount() - allocsBefore) / std::max<int64_t>(frames, 1);
     state.counters["draws"] = rs.lastStats().drawCalls;
     state.counters["instances"] = rs.lastStats().instances;
     state.counters["culled"] = rs.lastCulled();

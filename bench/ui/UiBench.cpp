@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/support/AllocCounter.h"
+#include "bench/support/BenchWindow.h"
 #include "platform/app/App.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -149,14 +150,9 @@ void BM_Ui200Headless(benchmark::State& state) {
 BENCHMARK(BM_Ui200Headless)->Unit(benchmark::kMicrosecond);
 
 void BM_Ui200Gl(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   Log::SetConsole(false);
   App app;
-  AppConfig c;
-  c.width = 1280;
-  c.height = 720;
-  c.targetFrameRate = 0;
-  if (!app.Init(c)) {
+  if (!bench::OpenBenchWindow(app)) {
     state.SkipWithError("no GL context");
     return;
   }
