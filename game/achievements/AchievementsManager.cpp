@@ -12,7 +12,6 @@
 #include "game/core/PersistentService.h"
 #include "game/identity/SSOHelper.h"
 #include "game/run/GameplayController.h"
-#include "platform/app/AppServices.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/HttpForm.h"
 #include "platform/http/HttpRequest.h"
@@ -239,14 +238,7 @@ void AchievementsManager::OnGetToken(bool success, const std::string& token) {
     sky::Log::Info("TOKEN: token not found due to " + token);
     return;
   }
-  SSOHelper* identity = SSOHelper::Instance();
-  EventLogger::Headers headers;
-  if (identity && identity->isLoggedIn()) headers.emplace_back("Authorization", "Bearer " + token);
-  headers.emplace_back("key", identity && identity->gameConfigData ? identity->gameConfigData->gameKey : "");
-  sky::IAppServices& app = sky::AppServices::Current();
-  headers.emplace_back("device_id", app.deviceUniqueIdentifier());
-  headers.emplace_back("platform", app.platformName());
-  headers.emplace_back("version", app.version());
+  const EventLogger::Headers headers = EventLogger::RequestHeaders(token);
 
   GameEventLogData body;
   body.event_type = ach_key;

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "game/identity/SSOHelper.h"
+#include "platform/app/AppServices.h"
+
 namespace skyvane {
 
 SKY_REGISTER_COMPONENT(EventLogger);
@@ -13,6 +16,18 @@ void EventLogger::Awake() {
   }
   instance_ = this;
   sky::DontDestroyOnLoad(gameObject());
+}
+
+EventLogger::Headers EventLogger::RequestHeaders(const std::string& token) {
+  SSOHelper* identity = SSOHelper::Instance();
+  Headers headers;
+  if (identity && identity->isLoggedIn()) headers.emplace_back("Authorization", "Bearer " + token);
+  headers.emplace_back("key", identity && identity->gameConfigData ? identity->gameConfigData->gameKey : "");
+  sky::IAppServices& app = sky::AppServices::Current();
+  headers.emplace_back("device_id", app.deviceUniqueIdentifier());
+  headers.emplace_back("platform", app.platformName());
+  headers.emplace_back("version", app.version());
+  return headers;
 }
 
 void EventLogger::OnDestroy() {

@@ -20,6 +20,10 @@ class EventLogger : public sky::Behaviour {
 
   static EventLogger* Instance() { return instance_.Get(); }
 
+  // The headers every event carries: the bearer token when the player is logged in, the game key, and the
+  // device's id, platform and version.
+  static Headers RequestHeaders(const std::string& token);
+
   void RaiseEventCall(const Headers& header, const GameEventLogData& body, Callback OnSuccess = {},
                       Callback OnFail = {});
 

@@ -16,7 +16,6 @@
 #include "game/powerups/Powerup.h"
 #include "game/run/GameplayController.h"
 #include "game/run/ScoreManager.h"
-#include "platform/app/AppServices.h"
 
 namespace skyvane {
 
@@ -121,13 +120,7 @@ void HealthScript::OnGetToken(bool success, const std::string& token) {
     return;
   }
   SSOHelper* identity = SSOHelper::Instance();
-  EventLogger::Headers headers;
-  if (identity && identity->isLoggedIn()) headers.emplace_back("Authorization", "Bearer " + token);
-  headers.emplace_back("key", identity && identity->gameConfigData ? identity->gameConfigData->gameKey : "");
-  sky::IAppServices& app = sky::AppServices::Current();
-  headers.emplace_back("device_id", app.deviceUniqueIdentifier());
-  headers.emplace_back("platform", app.platformName());
-  headers.emplace_back("version", app.version());
+  const EventLogger::Headers headers = EventLogger::RequestHeaders(token);
 
   ScoreManager* score = playerInteractions ? playerInteractions->_scoreManager.Get() : nullptr;
   GameEventLogData coinsEvent;
