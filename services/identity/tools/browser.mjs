@@ -70,8 +70,10 @@ async function run() {
       }
       await page.waitForSelector('#game-done');
     } else if (action === 'logout') {
-      await page.click('#sign-out');
-      await page.waitForSelector('#game-done, #signed-out');
+      // A browser still signed in at the provider is asked to confirm; one that is not goes straight through.
+      const first = await page.waitForSelector('#sign-out, #signed-out');
+      if (await first.getAttribute('id') === 'sign-out') await page.click('#sign-out');
+      await page.waitForSelector('#signed-out');
     }
     const finalUrl = new URL(page.url());
     // The address the browser ended on carries the one-time code: keep only where it was.
