@@ -1,6 +1,5 @@
-// Base64 text of bytes (RFC 4648): the standard alphabet with padding (records that carry bytes as text), and
-// the URL-safe alphabet without it (token segments). Decoding refuses anything that is not exactly such text,
-// so a caller can tell bad input from good.
+// Base64 text of bytes (RFC 4648): the standard alphabet with padding, and the URL-safe alphabet without it
+// (tokens, PKCE). Decoding refuses anything that is not exactly such text, so a caller can tell bad input.
 #pragma once
 
 #include <optional>
@@ -14,7 +13,7 @@ std::string Base64Encode(std::string_view bytes);
 std::optional<std::string> Base64Decode(std::string_view text);
 
 std::string Base64UrlEncode(std::string_view bytes);
-// URL-safe alphabet, no padding.
+// URL-safe alphabet, no padding (a JWT's segments).
 std::optional<std::string> Base64UrlDecode(std::string_view text);
 
 }  // namespace sky

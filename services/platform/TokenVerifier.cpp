@@ -1,10 +1,6 @@
 #include "services/platform/TokenVerifier.h"
 
 #include <curl/curl.h>
-#include <openssl/bn.h>
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
-#include <openssl/param_build.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,36 +9,14 @@
 
 #include <fmt/format.h>
 
-#include "platform/core/Base64.h"
-
 namespace sky::platformserver {
 
 using Json = nlohmann::json;
 
 namespace {
 
-constexpr int kMinRsaBits = 2048;
 constexpr size_t kMaxJwksBytes = 256 * 1024;
 constexpr size_t kMaxTokenBytes = 16 * 1024;
-
-EVP_PKEY* RsaPublicKey(const std::string& n, const std::string& e) {
-  using Bn = std::unique_ptr<BIGNUM, decltype(&BN_free)>;
-  Bn bn(BN_bin2bn(reinterpret_cast<const unsigned char*>(n.data()), static_cast<int>(n.size()), nullptr), &BN_free);
-  Bn be(BN_bin2bn(reinterpret_cast<const unsigned char*>(e.data()), static_cast<int>(e.size()), nullptr), &BN_free);
-  if (!bn || !be) return nullptr;
-  std::unique_ptr<OSSL_PARAM_BLD, decltype(&OSSL_PARAM_BLD_free)> build(OSSL_PARAM_BLD_new(), &OSSL_PARAM_BLD_free);
-  if (!build || !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_N, bn.get()) ||
-      !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_E, be.get()))
-    return nullptr;
-  std::unique_ptr<OSSL_PARAM, decltype(&OSSL_PARAM_free)> params(OSSL_PARAM_BLD_to_param(build.get()), &OSSL_PARAM_free);
-  std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr),
-                                                                   &EVP_PKEY_CTX_free);
-  EVP_PKEY* key = nullptr;
-  if (!params || !ctx || EVP_PKEY_fromdata_init(ctx.get()) <= 0 ||
-      EVP_PKEY_fromdata(ctx.get(), &key, EVP_PKEY_PUBLIC_KEY, params.get()) <= 0)
-    return nullptr;
-  return key;
-}
 
 std::string StringMember(const Json& j, const char* key) {
   auto it = j.find(key);
@@ -56,15 +30,8 @@ bool NumberMember(const Json& j, const char* key, int64_t& out) {
   return true;
 }
 
-bool VerifyRs256(EVP_PKEY* key, std::string_view signingInput, const std::string& signature) {
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key) != 1) return false;
-  return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
-                          reinterpret_cast<const unsigned char*>(signingInput.data()), signingInput.size()) == 1;
-}
-
-std::shared_ptr<const RsaKeys> ParseKeys(const std::string& text, const std::string& where, std::string& error) {
-  auto keys = std::make_shared<RsaKeys>();
+std::shared_ptr<const login::RsaKeySet> ParseKeys(const std::string& text, const std::string& where, std::string& error) {
+  auto keys = std::make_shared<login::RsaKeySet>();
   std::string why;
   if (!keys->Parse(text, why)) {
     error = fmt::format("{}: {}", where, why);
@@ -77,7 +44,7 @@ class FileSource : public KeySource {
  public:
   explicit FileSource(std::string path) : path_(std::move(path)) {}
 
-  std::shared_ptr<const RsaKeys> Keys(bool refresh, std::string& error) override {
+  std::shared_ptr<const login::RsaKeySet> Keys(bool refresh, std::string& error) override {
     std::lock_guard<std::mutex> lock(mutex_);
     std::error_code ec;
     const auto stamp = std::filesystem::last_write_time(path_, ec);
@@ -105,7 +72,7 @@ class FileSource : public KeySource {
  private:
   std::string path_;
   std::mutex mutex_;
-  std::shared_ptr<const RsaKeys> keys_;
+  std::shared_ptr<const login::RsaKeySet> keys_;
   std::filesystem::file_time_type stamp_{};
 };
 
@@ -120,7 +87,7 @@ class UrlSource : public KeySource {
  public:
   UrlSource(std::string url, int minRefreshSeconds) : url_(std::move(url)), minRefreshSeconds_(minRefreshSeconds) {}
 
-  std::shared_ptr<const RsaKeys> Keys(bool refresh, std::string& error) override {
+  std::shared_ptr<const login::RsaKeySet> Keys(bool refresh, std::string& error) override {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto now = std::chrono::steady_clock::now();
     const bool due = !fetched_ || now - lastFetch_ >= std::chrono::seconds(minRefreshSeconds_);
@@ -165,42 +132,10 @@ class UrlSource : public KeySource {
   std::string url_;
   int minRefreshSeconds_;
   std::mutex mutex_;
-  std::shared_ptr<const RsaKeys> keys_;
+  std::shared_ptr<const login::RsaKeySet> keys_;
   bool fetched_ = false;
   std::chrono::steady_clock::time_point lastFetch_{};
 };
-
-struct DecodedToken {
-  Json header;
-  Json payload;
-  std::string_view signingInput;
-  std::string signature;
-};
-
-bool Decode(const std::string& token, DecodedToken& out, std::string& why) {
-  const size_t a = token.find('.');
-  const size_t b = a == std::string::npos ? a : token.find('.', a + 1);
-  if (a == std::string::npos || b == std::string::npos || token.find('.', b + 1) != std::string::npos) {
-    why = "not a compact JWT";
-    return false;
-  }
-  auto header = Base64UrlDecode(std::string_view(token).substr(0, a));
-  auto payload = Base64UrlDecode(std::string_view(token).substr(a + 1, b - a - 1));
-  auto signature = Base64UrlDecode(std::string_view(token).substr(b + 1));
-  if (!header || !payload || !signature) {
-    why = "a token segment is not base64url";
-    return false;
-  }
-  out.header = Json::parse(*header, nullptr, false);
-  out.payload = Json::parse(*payload, nullptr, false);
-  if (!out.header.is_object() || !out.payload.is_object()) {
-    why = "a token segment is not a JSON object";
-    return false;
-  }
-  out.signingInput = std::string_view(token).substr(0, b);
-  out.signature = std::move(*signature);
-  return true;
-}
 
 bool AudienceMatches(const Json& payload, const std::string& audience) {
   auto it = payload.find("aud");
@@ -215,47 +150,6 @@ bool AudienceMatches(const Json& payload, const std::string& audience) {
 }
 
 }  // namespace
-
-RsaKeys::~RsaKeys() {
-  for (Key& k : keys_) EVP_PKEY_free(static_cast<EVP_PKEY*>(k.pkey));
-}
-
-bool RsaKeys::Parse(const std::string& jwks, std::string& error) {
-  const Json set = Json::parse(jwks, nullptr, false);
-  if (!set.is_object() || !set.contains("keys") || !set["keys"].is_array()) {
-    error = "not a JSON Web Key Set";
-    return false;
-  }
-  for (const Json& k : set["keys"]) {
-    if (!k.is_object() || StringMember(k, "kty") != "RSA") continue;
-    const std::string use = StringMember(k, "use");
-    const std::string alg = StringMember(k, "alg");
-    if ((!use.empty() && use != "sig") || (!alg.empty() && alg != "RS256")) continue;
-    auto n = Base64UrlDecode(StringMember(k, "n"));
-    auto e = Base64UrlDecode(StringMember(k, "e"));
-    if (!n || !e || n->empty() || e->empty()) continue;
-    EVP_PKEY* key = RsaPublicKey(*n, *e);
-    if (!key) continue;
-    if (EVP_PKEY_get_bits(key) < kMinRsaBits) {
-      EVP_PKEY_free(key);
-      continue;
-    }
-    keys_.push_back({StringMember(k, "kid"), key});
-  }
-  if (keys_.empty()) {
-    error = "the key set holds no RSA signing key of 2048 bits or more";
-    return false;
-  }
-  return true;
-}
-
-void* RsaKeys::Find(const std::string& kid) const {
-  if (kid.empty()) return keys_.size() == 1 ? keys_.front().pkey : nullptr;
-  for (const Key& k : keys_) {
-    if (k.kid == kid) return k.pkey;
-  }
-  return nullptr;
-}
 
 std::unique_ptr<KeySource> JwksFileKeySource(std::string path) { return std::make_unique<FileSource>(std::move(path)); }
 
@@ -280,34 +174,22 @@ bool TokenVerifier::Verify(const std::string& token, VerifiedToken& out, std::st
     why = token.empty() ? "empty token" : "token too long";
     return false;
   }
-  DecodedToken jwt;
-  if (!Decode(token, jwt, why)) return false;
-  // The algorithm comes from our rules, never from the token: "none" or an HMAC keyed with the public key
-  // would otherwise pass.
-  if (StringMember(jwt.header, "alg") != "RS256") {
-    why = "token not signed with RS256";
-    return false;
-  }
+  login::Jwt jwt;
+  if (!login::DecodeJwt(token, jwt, why)) return false;
   if (!keys_) {
     why = "no keys to check tokens with";
     return false;
   }
   const std::string kid = StringMember(jwt.header, "kid");
   std::string keyError;
-  std::shared_ptr<const RsaKeys> keys = keys_->Keys(false, keyError);
-  void* key = keys ? keys->Find(kid) : nullptr;
-  if (!key) {
-    keys = keys_->Keys(true, keyError);
-    key = keys ? keys->Find(kid) : nullptr;
-  }
-  if (!key) {
-    why = keyError.empty() ? fmt::format("token signed with an unknown key \"{}\"", kid) : keyError;
+  std::shared_ptr<const login::RsaKeySet> keys = keys_->Keys(false, keyError);
+  // A key id not yet known may be a key the provider has just rotated in.
+  if (!keys || (!kid.empty() && !keys->HasKey(kid))) keys = keys_->Keys(true, keyError);
+  if (!keys) {
+    why = keyError;
     return false;
   }
-  if (!VerifyRs256(static_cast<EVP_PKEY*>(key), jwt.signingInput, jwt.signature)) {
-    why = "token signature does not verify";
-    return false;
-  }
+  if (!keys->VerifyRs256(jwt, why)) return false;
   const int64_t now = clock_();
   int64_t exp = 0;
   if (!NumberMember(jwt.payload, "exp", exp)) {

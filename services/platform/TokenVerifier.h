@@ -1,5 +1,5 @@
 // Checks the bearer tokens the game sends: compact JWTs signed with RS256, verified against the RSA keys of a
-// JSON Web Key Set, then their claims (expiry, not-before, issuer and audience when configured). The keys
+// JSON Web Key Set (the login's own JWT code), then an access token's claims (expiry, not-before, issuer and audience when configured). The keys
 // come from a KeySource: a JWKS file (the server's own development keys, or a provider's key file) or a JWKS
 // address (an identity provider's published keys, fetched again when a token names a key not yet known).
 #pragma once
@@ -13,37 +13,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/login/Jwt.h"
+
 namespace sky::platformserver {
-
-// RSA public keys by key id.
-class RsaKeys {
- public:
-  RsaKeys() = default;
-  ~RsaKeys();
-  RsaKeys(const RsaKeys&) = delete;
-  RsaKeys& operator=(const RsaKeys&) = delete;
-
-  // Takes every RSA signing key of a JWKS text (private members, if present, are ignored). False with `error`
-  // when the text is not a key set or holds no usable key (below 2048 bits counts as unusable).
-  bool Parse(const std::string& jwks, std::string& error);
-  // The key with this id; with an empty id, the only key of a one-key set. Null when there is none.
-  void* Find(const std::string& kid) const;
-  size_t size() const { return keys_.size(); }
-
- private:
-  struct Key {
-    std::string kid;
-    void* pkey = nullptr;  // EVP_PKEY
-  };
-  std::vector<Key> keys_;
-};
 
 class KeySource {
  public:
   virtual ~KeySource() = default;
   // The current keys; `refresh` asks for a fresh copy (a token named an unknown key). Null when none could be
   // had; `error` says why.
-  virtual std::shared_ptr<const RsaKeys> Keys(bool refresh, std::string& error) = 0;
+  virtual std::shared_ptr<const login::RsaKeySet> Keys(bool refresh, std::string& error) = 0;
   virtual std::string Describe() const = 0;
 };
 

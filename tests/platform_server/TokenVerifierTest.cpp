@@ -74,12 +74,12 @@ TEST_F(TokenVerifierTest, OnlyAGenuineCurrentTokenPasses) {
       {"another issuer", with("iss", "https://evil.example"), "token from another issuer"},
       {"another audience", with("aud", "urn:other"), "token for another audience"},
       {"no subject", with("sub", nullptr), "token has no subject"},
-      {"signed by another key", other_->Sign(good), "unknown key"},
-      {"tampered payload", tampered, "token signature does not verify"},
-      {"alg none", Unsigned({{"alg", "none"}}, good), "token not signed with RS256"},
-      {"HMAC", Unsigned({{"alg", "HS256"}, {"kid", keys_->kid()}}, good, "mac"), "token not signed with RS256"},
+      {"signed by another key", other_->Sign(good), "a key the provider does not publish"},
+      {"tampered payload", tampered, "signature does not match"},
+      {"alg none", Unsigned({{"alg", "none"}}, good), "not signed with RS256"},
+      {"HMAC", Unsigned({{"alg", "HS256"}, {"kid", keys_->kid()}}, good, "mac"), "not signed with RS256"},
       {"two segments", "abc.def", "not a compact JWT"},
-      {"not base64url", "a*b.c.d", "a token segment is not base64url"},
+      {"not base64url", "a*b.c.d", "not base64url"},
       {"segment not JSON", Base64UrlEncode("x") + "." + Base64UrlEncode("y") + ".", "not a JSON object"},
       {"empty", "", "empty token"},
   };
@@ -158,7 +158,7 @@ TEST_F(TokenVerifierTest, KeySetsWithoutAUsableKeyAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    RsaKeys keys;
+    login::RsaKeySet keys;
     std::string error;
     EXPECT_EQ(keys.Parse(c.text, error), c.ok);
     EXPECT_FALSE(error.empty());

@@ -1,6 +1,6 @@
-// A service the tests start themselves (the platform server, Node servers): spawned with its arguments,
-// ready once it prints a line that names its address, stopped by its own PID when the test ends. Every wait
-// is bounded.
+// A service the tests start themselves (the identity provider, other Node or C++ servers): spawned with its
+// arguments, ready once it prints a line that names its address, stopped by its own PID when the test ends.
+// Every wait is bounded.
 #pragma once
 
 #include <sys/types.h>
@@ -39,5 +39,9 @@ class ServiceProcess {
   std::string address_;
   std::string output_;
 };
+
+// The identity provider of services/identity on a free loopback port; address() is its issuer.
+// `extraArgs` adds options such as {"--access-token-ttl", "5"}.
+bool StartIdentityProvider(ServiceProcess& process, const std::vector<std::string>& extraArgs = {});
 
 }  // namespace sky::test
