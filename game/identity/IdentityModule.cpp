@@ -1,6 +1,7 @@
 #include "game/identity/IdentityModule.h"
 
-#include "game/core/GameShellModule.h"
+#include "game/backend/BackendModule.h"
+#include "game/backend/IPlatformIdentity.h"
 #include "game/identity/SSOHelper.h"
 #include "platform/core/Registration.h"
 
@@ -9,7 +10,8 @@ namespace skyvane {
 void RegisterIdentityModule() {
   static bool registered = false;
   if (std::exchange(registered, true)) return;
-  RegisterGameShellModule();
+  RegisterBackendModule();
+  IPlatformIdentity::SetLookup([]() -> IPlatformIdentity* { return SSOHelper::Instance(); });
   sky::ComponentRegistry::Register<SSOHelper>();
 }
 

@@ -17,6 +17,8 @@ void SSOHelper::OnDestroy() {
   if (instance_.Get() == this) instance_.Reset();
 }
 
+std::string SSOHelper::GameKey() const { return gameConfigData ? gameConfigData->gameKey : std::string(); }
+
 void SSOHelper::GetToken(TokenCallback callback) {
   if (callback) gettingTokenAct.push_back(std::move(callback));
   if (!_root.token.empty()) Answer(true, _root.token.value, true);

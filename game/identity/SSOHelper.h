@@ -10,6 +10,7 @@
 
 #include "game/backend/GameConfigData.h"
 #include "game/backend/GameInfo.h"
+#include "game/backend/IPlatformIdentity.h"
 #include "platform/core/Core.h"
 
 namespace skyvane {
@@ -24,7 +25,7 @@ struct SSOAuthData {
   }
 };
 
-class SSOHelper : public sky::Behaviour {
+class SSOHelper : public sky::Behaviour, public IPlatformIdentity {
  public:
   using TokenCallback = std::function<void(bool success, const std::string& token)>;
 
@@ -35,7 +36,8 @@ class SSOHelper : public sky::Behaviour {
   GameInfo gameInfo;
   std::vector<TokenCallback> gettingTokenAct;
 
-  bool isLoggedIn() const { return _root.authenticated; }
+  bool isLoggedIn() const override { return _root.authenticated; }
+  std::string GameKey() const override;
 
   void GetToken(TokenCallback callback);
   // A delivery of fresh authentication data: empty data answers the waiting callbacks with (true, none);

@@ -1,6 +1,7 @@
 #include "game/multiplayer/MultiplayerModule.h"
 
-#include "game/core/GameShellModule.h"
+#include "game/avatars/AvatarsModule.h"
+#include "game/player/ITrackManager.h"
 #include "game/multiplayer/GameplayControllerMultiplayer.h"
 #include "game/multiplayer/PatchManagerMultiplayer.h"
 #include "platform/core/Registration.h"
@@ -10,7 +11,8 @@ namespace skyvane {
 void RegisterMultiplayerModule() {
   static bool registered = false;
   if (std::exchange(registered, true)) return;
-  RegisterGameShellModule();
+  RegisterAvatarsModule();
+  ITrackManager::SetRaceLookup([]() -> ITrackManager* { return PatchManagerMultiplayer::Instance.Get(); });
   sky::ComponentRegistry::Register<GameplayControllerMultiplayer>();
   sky::ComponentRegistry::Register<PatchManagerMultiplayer>();
 }
