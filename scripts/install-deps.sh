@@ -14,9 +14,21 @@ done
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then missing+=(nodejs npm); fi
 if [ "${#missing[@]}" -eq 0 ]; then
   echo "install-deps: all ${#pkgs[@]} packages present"
-  exit 0
+else
+  echo "install-deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo_cmd apt-get update -qq
+  $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-echo "install-deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$sudo_cmd apt-get update -qq
-$sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# The services written for Node.js install exactly what their committed lock files name. A folder whose
+# modules match its lock file is left alone, so a second run costs nothing.
+for lock in "$here"/../services/*/package-lock.json; do
+  [ -e "$lock" ] || continue
+  dir="$(dirname "$lock")"
+  stamp="$dir/node_modules/.skyvane-installed-lock"
+  if [ -f "$stamp" ] && cmp -s "$lock" "$stamp"; then continue; fi
+  echo "install-deps: npm ci in services/$(basename "$dir")"
+  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$lock" "$stamp"
+done
