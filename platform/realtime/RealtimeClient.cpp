@@ -90,6 +90,15 @@ void RealtimeClient::AddCallbackTarget(RealtimeCallbacks* target) {
   targets_.push_back(target);
 }
 
+void RealtimeClient::ClearCallbackTargets() {
+  if (notifying_ > 0) {
+    std::fill(targets_.begin(), targets_.end(), nullptr);
+    targetsHaveHoles_ = true;
+  } else {
+    targets_.clear();
+  }
+}
+
 void RealtimeClient::RemoveCallbackTarget(RealtimeCallbacks* target) {
   auto it = std::find(targets_.begin(), targets_.end(), target);
   if (it == targets_.end()) return;
@@ -352,6 +361,10 @@ void RealtimeClient::GiveUpReconnect(DisconnectCause cause, const std::string& w
 
 void RealtimeClient::DropRoomConnection() {
   if (roomLink_) roomLink_->Abort();
+}
+
+void RealtimeClient::SendRawFrame(std::string_view frame) {
+  if (roomLink_) roomLink_->Send(frame);
 }
 
 // ---- the pump ----

@@ -92,6 +92,7 @@ class RealtimeClient {
   // ---- callbacks ----
   void AddCallbackTarget(RealtimeCallbacks* target);
   void RemoveCallbackTarget(RealtimeCallbacks* target);
+  void ClearCallbackTargets();
   void SetObjectSink(RealtimeObjectSink* sink) { sink_ = sink; }
 
   // ---- connection, lobby and rooms; each returns false (logged) when it cannot start from this state ----
@@ -134,11 +135,15 @@ class RealtimeClient {
   int32_t AllocateViewIds(int32_t count);
   void SendInstantiate(const roommsg::Instantiate& message);
   void SendDestroy(int32_t viewId);
-  // Queued, and sent as one batch by the next Pump.
+  // Queued, and sent as one batch by FlushTransforms (or the next Pump).
   void QueueTransform(const roommsg::TransformRecord& record);
+  void FlushTransforms();
 
-  // ---- for tests: lose the room connection as a network failure would ----
+  // ---- for tests and tools ----
+  // Loses the room connection as a network failure would.
   void DropRoomConnection();
+  // Sends one frame on the room connection as it stands.
+  void SendRawFrame(std::string_view frame);
 
  private:
   enum class Pending { None, Create, Join };
@@ -159,7 +164,6 @@ class RealtimeClient {
   void GiveUpReconnect(DisconnectCause cause, const std::string& why);
   void CloseLobbyLink(bool notify);
   void FinishDisconnect(DisconnectCause cause);
-  void FlushTransforms();
   void SendRoomFrame(const std::string& frame, bool stampTime = false);
   bool RequireRoom(const char* what);
   void LogBadFrame(const char* from, const std::string& problem);
