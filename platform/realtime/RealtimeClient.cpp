@@ -658,7 +658,9 @@ void RealtimeClient::HandleRoomClosed(const LinkEvent& event) {
       return;
     }
     case ClientState::InRoom:
-      if (event.closeCode == colyseus::kCloseWithError || serverError) {
+      // Removed by the server, or a frame the server would not take: coming back would only repeat it.
+      if (event.closeCode == colyseus::kCloseWithError || event.closeCode == 1008 || event.closeCode == 1009 ||
+          serverError) {
         Log::Warning(fmt::format("The room server removed this client from room '{}'", room_.Name));
         return FinishDisconnect(DisconnectCause::Kicked);
       }

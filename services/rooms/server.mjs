@@ -51,7 +51,8 @@ async function main() {
     httpServer.listen(options.port, options.host, resolve);
   });
   const { port } = httpServer.address();
-  const transport = new WebSocketTransport({ server: httpServer });
+  // Rooms hold players to smaller frames themselves (see RaceRoom); this is the transport's hard stop.
+  const transport = new WebSocketTransport({ server: httpServer, maxPayload: 64 * 1024 });
   // The socket was already listening when the transport was made, so its heartbeat starts here.
   transport.autoTerminateUnresponsiveClients(3000, 2);
   const gameServer = new Server({

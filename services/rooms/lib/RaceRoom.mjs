@@ -11,6 +11,9 @@ export const NAMES_KEY = 'skyvane:room-names';
 export const RECONNECT_SECONDS = 15;
 export const MAX_MESSAGES_PER_SECOND = 200;
 export const MAX_STRIKES = 20;
+// The largest frame a player may send; the transport's own limit is higher, so this rule ends with a clear
+// removal instead of a broken connection.
+export const MAX_FRAME_BYTES = 4096;
 
 // Remote-call target groups, as the client numbers them.
 export const Target = Object.freeze({
@@ -23,6 +26,9 @@ export const Target = Object.freeze({
   AllBufferedViaServer: 6,
 });
 
+// Close codes after which a dropped player is not waited for: removed by the server (4002), a frame
+// too large (1009) or against the rules (1008).
+const NO_COMEBACK_CODES = new Set([CloseCode.WITH_ERROR, 1008, 1009]);
 // Properties only the server writes; a client that sets one is refused.
 const SERVER_KEYS = new Set(['AddedPlayers']);
 // Messages kept for a dropped player until it is back (transform updates are not: the next one replaces them).
@@ -84,6 +90,9 @@ export class RaceRoom extends Room {
   // A frame whose header cannot be read makes the framework throw from a socket event, which would take the
   // whole process down; here it costs the sender a strike instead.
   _onMessage(client, buffer) {
+    if (buffer && buffer.length > MAX_FRAME_BYTES) {
+      return this.remove(client, `a frame of ${buffer.length} bytes`);
+    }
     try {
       super._onMessage(client, buffer);
     } catch (error) {
@@ -110,9 +119,11 @@ export class RaceRoom extends Room {
       id: this.roomId, props: this.props, players, time: serverNow() };
   }
 
-  async onDrop(client) {
+  async onDrop(client, code) {
     const actor = this.actorOf(client);
     if (!actor) return;
+    // A client the server removed, or whose frames broke the transport's limits, gets no seat held for it.
+    if (NO_COMEBACK_CODES.has(code)) return;
     actor.dropped = true;
     this.sendOthers(actor.a, 'dropped', { a: actor.a });
     log(`actor ${actor.a} dropped from "${this.roomName_}"; holding the seat ${RECONNECT_SECONDS} s`);
@@ -342,10 +353,13 @@ export class RaceRoom extends Room {
       actor.warned.add(reason);
       log(`refused "${type}" from ${who} in "${this.roomName_}": ${reason}`);
     }
-    if (actor && ++actor.strikes >= MAX_STRIKES) {
-      log(`removing ${who} from "${this.roomName_}": too many refused messages`);
-      client.error(4002, 'too many refused messages');
-      client.leave(CloseCode.WITH_ERROR);
-    }
+    if (actor && ++actor.strikes >= MAX_STRIKES) this.remove(client, 'too many refused messages');
+  }
+
+  remove(client, reason) {
+    const actor = this.actorOf(client);
+    log(`removing ${actor ? `actor ${actor.a}` : `session ${client.sessionId}`} from "${this.roomName_}": ${reason}`);
+    client.error(4002, reason);
+    client.leave(CloseCode.WITH_ERROR);
   }
 }
