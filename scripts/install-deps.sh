@@ -21,14 +21,12 @@ else
   $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The services written for Node.js install exactly what their committed lock files name. A folder whose
-# modules match its lock file is left alone, so a second run costs nothing.
+# Node services install exactly what their lock files name; a folder whose packages match its lock is left alone.
 for lock in "$here"/../services/*/package-lock.json; do
   [ -e "$lock" ] || continue
   dir="$(dirname "$lock")"
-  stamp="$dir/node_modules/.skyvane-installed-lock"
-  if [ -f "$stamp" ] && cmp -s "$lock" "$stamp"; then continue; fi
-  echo "install-deps: npm ci in services/$(basename "$dir")"
-  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
-  cp "$lock" "$stamp"
+  if [ ! -f "$dir/node_modules/.package-lock.json" ] || [ "$lock" -nt "$dir/node_modules/.package-lock.json" ]; then
+    echo "install-deps: npm ci in services/$(basename "$dir")"
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
 done

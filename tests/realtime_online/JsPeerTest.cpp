@@ -11,7 +11,7 @@ TEST_F(JsPeerTest, CallsAndPropertiesCrossBetweenTheCppClientAndTheJavaScriptSdk
   TestClient cpp(url(), "cpp");
   CreateRoom(cpp, "Mixed");
   ServiceProcess js;
-  ASSERT_TRUE(js.Start({RoomsNode(), RoomsDir() + "/tools/js-peer.mjs", url(), cpp->Room()->Id}));
+  ASSERT_TRUE(js.Start({RoomsNode(), RoomsDir() + "/tools/js-peer.mjs", url(), cpp->Room()->Id}, "js: joined as "));
 
   ASSERT_TRUE(PumpUntil({&cpp}, [&] {
     const auto& props = cpp->Room()->Properties;
@@ -35,8 +35,8 @@ TEST_F(JsPeerTest, CallsAndPropertiesCrossBetweenTheCppClientAndTheJavaScriptSdk
   EXPECT_FLOAT_EQ(RpcArgFloat(echo.args, 2), 0.5f);
   EXPECT_FALSE(RpcArgBool(echo.args, 3, true));
 
-  EXPECT_FALSE(js.WaitForLine("js: props {\"FromCpp\":2.25} by 1", 10).empty());
-  EXPECT_FALSE(js.WaitForLine("js: rpc FromCpp [\"héllo\",7,0.5,false] from 1", 10).empty());
+  EXPECT_TRUE(js.WaitForOutput("js: props {\"FromCpp\":2.25} by 1", std::chrono::seconds(10)));
+  EXPECT_TRUE(js.WaitForOutput("js: rpc FromCpp [\"héllo\",7,0.5,false] from 1", std::chrono::seconds(10)));
   cpp->SendRpc(5, "Bye", {}, 1);
   ASSERT_TRUE(PumpUntil({&cpp}, [&] { return cpp.heard.Heard("playerLeft:js"); }, 20));
 }

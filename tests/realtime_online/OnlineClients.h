@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/realtime/RealtimeClient.h"
-#include "tests/support/ServiceProcess.h"
+#include "tests/support/RoomServices.h"
 
 namespace sky::test {
 
