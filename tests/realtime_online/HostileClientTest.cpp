@@ -90,8 +90,10 @@ TEST_F(HostileClientTest, WrongTypesAndUnreadableFramesAreRefusedAndARepeatOffen
     h->SendRawFrame(cutShort);
     h->SendRawFrame(notMsgpack);
   }
-  ASSERT_TRUE(PumpUntil({&a, &b, &h}, [&] { return a.heard.Heard("playerLeft:h"); }));
-  EXPECT_EQ(h->state(), ClientState::Disconnected);
+  ASSERT_TRUE(PumpUntil({&a, &b, &h}, [&] {
+    return a.heard.Heard("playerLeft:h") && h->state() == ClientState::Disconnected;
+  }));
+  EXPECT_EQ(h.heard.cause, DisconnectCause::Kicked);
   EXPECT_TRUE(a.heard.calls.empty()) << "nothing of it was relayed";
   ExpectHonestPairUnaffected(a, b, h);
 }
@@ -109,8 +111,10 @@ TEST_F(HostileClientTest, AnOversizeFrameOrAFloodCostsTheSenderItsSeat) {
   TestClient flood(url(), "flood");
   Join(flood, a->Room()->Id);
   for (int i = 0; i < 400; ++i) flood->SendRpc(5, "Spam", {i}, 1);
-  ASSERT_TRUE(PumpUntil({&a, &b, &flood}, [&] { return a.heard.Heard("playerLeft:flood"); }));
-  EXPECT_NE(flood->state(), ClientState::InRoom);
+  ASSERT_TRUE(PumpUntil({&a, &b, &flood}, [&] {
+    return a.heard.Heard("playerLeft:flood") && flood->state() == ClientState::Disconnected;
+  }));
+  EXPECT_EQ(flood.heard.cause, DisconnectCause::Kicked);
   EXPECT_LE(a.heard.calls.size(), 220u) << "the flood stopped at the rate limit";
   ExpectHonestPairUnaffected(a, b, flood);
 }
