@@ -12,9 +12,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(MultiplayerHandler);
-SKY_UI_METHOD(MultiplayerHandler, BackToMenuPressed);
-
 namespace {
 void PlayClick() {
   GameController* hub = GameController::Current();

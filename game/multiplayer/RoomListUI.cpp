@@ -10,8 +10,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(RoomListUI);
-
 void RoomListUI::SetData(const sky::RoomInfo& model) {
   if (sky::Text* t = roomName.Get()) t->set_text(model.Name);
   if (sky::Text* t = roomPlayers.Get()) t->set_text(fmt::format("{}/{}", model.PlayerCount, model.MaxPlayers));

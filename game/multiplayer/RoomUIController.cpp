@@ -7,10 +7,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(RoomUIController);
-SKY_UI_METHOD(RoomUIController, ClosePressed);
-SKY_UI_METHOD(RoomUIController, SwitchScene);
-
 void RoomUIController::OnEnable() {
   sky::Realtime::AddCallbackTarget(this);
   if (sky::GameObject* c = connectingText.Get()) c->SetActive(true);

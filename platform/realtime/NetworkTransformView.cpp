@@ -7,8 +7,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(NetworkTransformView);
-
 NetworkView* NetworkTransformView::View() { return GetComponent<NetworkView>(); }
 
 bool NetworkTransformView::IsOwned() {

@@ -8,8 +8,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(NetworkView);
-
 namespace {
 RpcInfo g_currentCall;
 

@@ -4,8 +4,6 @@
 
 namespace sky {
 
-SKY_REGISTER_DATA_ASSET(RealtimeSettings);
-
 std::shared_ptr<RealtimeSettings> RealtimeSettings::Load() { return Resources::Load<RealtimeSettings>(kResourceName); }
 
 }  // namespace sky
