@@ -5,6 +5,7 @@
 #include "game/multiplayer/GameplayControllerMultiplayer.h"
 #include "game/multiplayer/MultiplayerHandler.h"
 #include "game/multiplayer/PatchManagerMultiplayer.h"
+#include "game/multiplayer/RoomBrowserReturn.h"
 #include "game/multiplayer/RoomListUI.h"
 #include "game/multiplayer/RoomUIController.h"
 #include "platform/core/Registration.h"
@@ -21,6 +22,7 @@ void RegisterMultiplayerModule() {
   sky::ComponentRegistry::Register<RoomListUI>();
   sky::ComponentRegistry::Register<RoomUIController>();
   sky::ComponentRegistry::Register<MultiplayerHandler>();
+  sky::ComponentRegistry::Register<RoomBrowserReturn>();
   sky::Resources::RegisterDataAsset<CurrentRoom>();
   SKY_UI_METHOD(RoomUIController, ClosePressed);
   SKY_UI_METHOD(RoomUIController, SwitchScene);
