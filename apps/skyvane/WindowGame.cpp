@@ -69,6 +69,13 @@ bool WindowGame::Open(const WindowOptions& options) {
   using namespace sky;
   Log::SetLevel(options.logLevel);
   fixedFrameTime_ = options.frameTime;
+  if (!options.keys.empty()) {
+    std::string error;
+    if (!keys_.Parse(options.keys, error)) {
+      Log::Error(fmt::format("--keys: {}", error));
+      return false;
+    }
+  }
   if (!app_.Init(options.app)) return false;
   engine_ = std::make_unique<Engine>();
   open_ = true;
@@ -119,6 +126,7 @@ bool WindowGame::Open(const WindowOptions& options) {
 bool WindowGame::Frame() {
   using namespace sky;
   if (!open_) return false;
+  if (!keys_.empty()) keys_.Advance(engine_->time().unscaledTime, SDL_GetWindowID(app_.window()));
   return app_.Frame([this](float delta) { dt_ = fixedFrameTime_ > 0.0 ? static_cast<float>(fixedFrameTime_) : delta; },
                     [this](GlRenderer&, int width, int height) {
                       Screen::SetSize(width, height);

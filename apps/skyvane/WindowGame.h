@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "apps/skyvane/KeyScript.h"
 #include "apps/skyvane/WindowOptions.h"
 #include "platform/app/App.h"
 #include "platform/core/Core.h"
@@ -42,6 +43,7 @@ class WindowGame {
   std::unique_ptr<sky::Engine> engine_;
   std::unique_ptr<sky::SdlInputBackend> input_;
   std::unique_ptr<FocusPause> focusPause_;
+  KeyScript keys_;
   bool backgrounded_ = false;
   float dt_ = 0.0f;
   double fixedFrameTime_ = 0.0;

@@ -1,5 +1,7 @@
 #include "apps/skyvane/WindowOptions.h"
 
+#include "apps/skyvane/KeyScript.h"
+
 #include <cstdlib>
 #include <vector>
 
@@ -20,6 +22,7 @@ const char* WindowUsage() {
          "  --frames N          the frame --screenshot takes (default 1)\n"
          "  --max-frames N      quit after N frames\n"
          "  --frame-time SEC    game seconds per frame instead of the clock's (repeatable sessions)\n"
+         "  --keys LIST         timed presses, KEY@SECONDS[+HOLD] joined by commas (\"d@2+1.5,escape@5\")\n"
          "  --log-level LEVEL   debug, info, warning, error or off (default warning)\n"
          "  --help              this text\n"
          "\n"
@@ -54,6 +57,16 @@ std::optional<WindowOptions> ParseWindowOptions(int argc, char** argv, std::stri
       if (!v) return std::nullopt;
       if (!sky::ParseLogLevel(v, o.logLevel)) {
         error = "--log-level needs debug, info, warning, error or off";
+        return std::nullopt;
+      }
+    } else if (a == "--keys") {
+      const char* v = value("a list of KEY@SECONDS");
+      if (!v) return std::nullopt;
+      o.keys = v;
+      KeyScript check;
+      std::string why;
+      if (!check.Parse(o.keys, why)) {
+        error = "--keys: " + why;
         return std::nullopt;
       }
     } else if (a == "--frame-time") {

@@ -17,6 +17,8 @@ struct WindowOptions {
   sky::LogLevel logLevel = sky::LogLevel::Warning;
   // Seconds of game time per frame; 0 follows the clock. A fixed step makes a scripted session repeat.
   double frameTime = 0.0;
+  // Timed key presses (see KeyScript.h); empty: none.
+  std::string keys;
   bool help = false;
   sky::AppConfig app;
 };

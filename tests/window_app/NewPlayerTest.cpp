@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/window_app/WindowDriver.h"
@@ -171,10 +173,15 @@ TEST_F(NewPlayerTest, FirstMinutesByKeyboardAndMouse) {
   // Play again by key as soon as the screen takes it, holding up to fly at once.
   bool pressed = false;
   double pressAt = 0;
+  auto wallPress = std::chrono::steady_clock::now();
   while (d.now() - deathAt < 15.0 && !pressed) {
     d.Frame();
     GameOverUI* screen = sky::FindObjectOfType<GameOverUI>();
     if (!screen || !screen->gameObject()->activeInHierarchy()) continue;
+    // A player presses once the screen has come in.
+    auto* group = screen->GetComponent<sky::CanvasGroup>();
+    if (group && group->alpha() < 0.99f) continue;
+    wallPress = std::chrono::steady_clock::now();
     d.Tap(SDL_SCANCODE_RETURN);
     d.Frames(2);
     if (!hub->isGameOver) {
@@ -199,7 +206,10 @@ TEST_F(NewPlayerTest, FirstMinutesByKeyboardAndMouse) {
   const bool flying = d.Until([] { return InRun() && Player()->RB->velocity().z > 1.0f; }, 15.0);
   d.Key(SDL_SCANCODE_W, false);
   ASSERT_TRUE(flying);
-  fmt::print("death to play again {:.2f} s, death to flying {:.2f} s\n", pressAt - deathAt, d.now() - deathAt);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallPress).count();
+  fmt::print("death to play again {:.2f} s, death to flying {:.2f} s (game time); press to flying {:.2f} s of the "
+             "clock\n",
+             pressAt - deathAt, d.now() - deathAt, wall);
   fmt::print("camera outside the corridor in {} of {} frames (first at {:.2f}, {:.2f}, {:.2f})\n", cameraOutside,
              cameraFrames, firstOutside.x, firstOutside.y, firstOutside.z);
 }

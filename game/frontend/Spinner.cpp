@@ -1,0 +1,16 @@
+#include "game/frontend/Spinner.h"
+
+namespace skyvane {
+
+SKY_REGISTER_COMPONENT(Spinner);
+
+void Spinner::Update() {
+  transform()->Rotate(sky::Vector3{0.0f, 0.0f, -degreesPerSecond * sky::Time::unscaledDeltaTime()});
+}
+
+void Spinner::Fields(sky::FieldVisitor& v) {
+  Behaviour::Fields(v);
+  v("degreesPerSecond", degreesPerSecond);
+}
+
+}  // namespace skyvane
