@@ -69,6 +69,9 @@ bool WindowGame::Open(const WindowOptions& options) {
   using namespace sky;
   Log::SetLevel(options.logLevel);
   fixedFrameTime_ = options.frameTime;
+  requestedFps_ = options.app.targetFrameRate;
+  // An uncapped loop (tests, benchmarks) stays uncapped in menus too.
+  menuFps_ = options.app.targetFrameRate > 0 ? kMenuFrameRate : 0;
   if (!options.keys.empty()) {
     std::string error;
     if (!keys_.Parse(options.keys, error)) {
@@ -132,11 +135,23 @@ bool WindowGame::Frame() {
                       Screen::SetSize(width, height);
                       input_->SetWindowSize(width, height);
                       Screen::SetFullScreen(app_.fullscreen());
-                      // The game can ask for another rate at any time; the loop follows.
-                      if (Time::targetFrameRate() > 0) app_.SetTargetFrameRate(Time::targetFrameRate());
+                      // The game can ask for another rate at any time; the loop follows, lower outside a run.
+                      app_.SetTargetFrameRate(FrameRateCap());
                       engine_->Step(dt_);
                       if (engine_->quitRequested()) app_.services().Quit();
                     });
+}
+
+bool WindowGame::InRun() {
+  GameController* hub = GameController::Current();
+  return hub && hub->isGameStarted && !hub->isGameOver && sky::Time::timeScale() > 0.0f;
+}
+
+int WindowGame::FrameRateCap() const {
+  int cap = sky::Time::targetFrameRate() > 0 ? sky::Time::targetFrameRate() : requestedFps_;
+  // Menus, the pause menu and the game-over screen move little: they need fewer frames than flying does.
+  if (!InRun() && menuFps_ > 0 && (cap <= 0 || cap > menuFps_)) cap = menuFps_;
+  return cap;
 }
 
 int WindowGame::Run() {

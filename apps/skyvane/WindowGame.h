@@ -34,6 +34,12 @@ class WindowGame {
   // Ends the engine, syncs saved data and closes the sound device and the window (also done on destruction).
   void Close();
 
+  // A single-player run is under way (not paused, not over): frames are paced for flying.
+  static bool InRun();
+  // The frame rate the loop keeps this frame: the game's own outside menus, the menus' lower one in them.
+  int FrameRateCap() const;
+  static constexpr int kMenuFrameRate = 30;
+
   sky::App& app() { return app_; }
   sky::Engine& engine() { return *engine_; }
   sky::SdlInputBackend& input() { return *input_; }
@@ -47,6 +53,8 @@ class WindowGame {
   bool backgrounded_ = false;
   float dt_ = 0.0f;
   double fixedFrameTime_ = 0.0;
+  int requestedFps_ = 60;
+  int menuFps_ = kMenuFrameRate;
   bool open_ = false;
 };
 
