@@ -4,6 +4,7 @@
 
 #include "apps/skyvane/WindowGame.h"
 #include "apps/skyvane/WindowOptions.h"
+#include "game/GameModules.h"
 
 int main(int argc, char** argv) {
   using namespace skyvane::window;
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     std::fputs(WindowUsage(), stdout);
     return 0;
   }
+  skyvane::RegisterGameModules();
   WindowGame game;
   if (!game.Open(*options)) return 1;
   const int exitCode = game.Run();

@@ -2,7 +2,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(Spinner);
 
 void Spinner::Update() {
   transform()->Rotate(sky::Vector3{0.0f, 0.0f, -degreesPerSecond * sky::Time::unscaledDeltaTime()});

@@ -8,7 +8,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(CrashBeat);
 
 void CrashBeat::Fields(sky::FieldVisitor& v) {
   Behaviour::Fields(v);

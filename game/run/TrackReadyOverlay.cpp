@@ -8,7 +8,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(TrackReadyOverlay);
 
 void TrackReadyOverlay::Fields(sky::FieldVisitor& v) {
   Behaviour::Fields(v);

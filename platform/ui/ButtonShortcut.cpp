@@ -16,7 +16,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(ButtonShortcut);
 
 namespace {
 std::vector<ButtonShortcut*>& Enabled() {

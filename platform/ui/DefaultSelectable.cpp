@@ -6,7 +6,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(DefaultSelectable);
 
 namespace {
 std::vector<DefaultSelectable*>& Enabled() {
