@@ -1,10 +1,16 @@
 #include "game/multiplayer/MultiplayerModule.h"
 
 #include "game/avatars/AvatarsModule.h"
-#include "game/player/ITrackManager.h"
+#include "game/multiplayer/CurrentRoom.h"
 #include "game/multiplayer/GameplayControllerMultiplayer.h"
+#include "game/multiplayer/MultiplayerHandler.h"
 #include "game/multiplayer/PatchManagerMultiplayer.h"
+#include "game/multiplayer/RoomBrowserReturn.h"
+#include "game/multiplayer/RoomListUI.h"
+#include "game/multiplayer/RoomUIController.h"
+#include "game/player/ITrackManager.h"
 #include "platform/core/Registration.h"
+#include "platform/ui/UiEvent.h"
 
 namespace skyvane {
 
@@ -15,6 +21,14 @@ void RegisterMultiplayerModule() {
   ITrackManager::SetRaceLookup([]() -> ITrackManager* { return PatchManagerMultiplayer::Instance.Get(); });
   sky::ComponentRegistry::Register<GameplayControllerMultiplayer>();
   sky::ComponentRegistry::Register<PatchManagerMultiplayer>();
+  sky::ComponentRegistry::Register<RoomListUI>();
+  sky::ComponentRegistry::Register<RoomUIController>();
+  sky::ComponentRegistry::Register<MultiplayerHandler>();
+  sky::ComponentRegistry::Register<RoomBrowserReturn>();
+  sky::Resources::RegisterDataAsset<CurrentRoom>();
+  SKY_UI_METHOD(RoomUIController, ClosePressed);
+  SKY_UI_METHOD(RoomUIController, SwitchScene);
+  SKY_UI_METHOD(MultiplayerHandler, BackToMenuPressed);
 }
 
 }  // namespace skyvane
