@@ -1,5 +1,5 @@
-// The scene's track managers as the player's components reach them: game/track's PatchManager and the race's
-// PatchManagerMultiplayer. The player's layer lies below both, so each of those modules hands the player, when it
+// The scene's track managers as the player's and the run's components reach them: game/track's PatchManager and
+// the race's PatchManagerMultiplayer. Those layers lie above, so each of the two modules hands over, when it
 // registers, the way to its live Instance.
 #pragma once
 
@@ -16,6 +16,8 @@ class ITrackManager {
   virtual ~ITrackManager() = default;
   // The local player's avatar, for a track that waits for it before it starts (the race's).
   virtual void SetLocalPlayer(sky::GameObject* player) {}
+  // The track has laid down its first environment: its patches are in place.
+  virtual bool HoldsFirstEnvironment() const = 0;
 
   // The live single-player track manager and the race's; null when none lives or its module is not linked.
   static ITrackManager* SinglePlayerTrack();

@@ -46,6 +46,7 @@ class PatchTrack : public sky::Behaviour, public ITrackManager {
   virtual void MovePreviousPatchForward() = 0;
   // The race's track (game/multiplayer) answers true.
   virtual bool IsRaceTrack() const { return false; }
+  bool HoldsFirstEnvironment() const override { return !IsFirstEnvironment && !ActivePatches.empty(); }
   // The race's track manager (game/multiplayer's Instance); null outside a race.
   static PatchTrack* RaceTrackManager() { return dynamic_cast<PatchTrack*>(RaceTrack()); }
   // Unloads the environment before the newest one, once the player has entered the newest.
