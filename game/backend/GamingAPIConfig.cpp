@@ -1,0 +1,7 @@
+#include "game/backend/GamingAPIConfig.h"
+
+namespace skyvane {
+
+SKY_REGISTER_DATA_ASSET(GamingAPIConfig);
+
+}  // namespace skyvane
