@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/content/BundleWriter.h"
 #include "platform/content/ContentBundle.h"

@@ -1,20 +1,19 @@
-// A small HTTP/1.1 server on 127.0.0.1 for tests and our local dev services: routes by method and path,
-// safe static folders, per-response delays and pacing (to provoke time-outs and visible progress), and a
-// request log so tests can count what was asked. One thread accepts; each connection gets its own thread.
+// A small HTTP/1.1 server on 127.0.0.1 for tests and our local services: routes by method and path, safe
+// static folders, per-response delays and pacing (to provoke time-outs and visible progress), and a request
+// log so tests can count what was asked. Requests are parsed by Boost.Beast and served by a few Asio threads;
+// a delayed or paced answer waits on a timer, so it holds no thread.
 #pragma once
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,7 +29,7 @@ struct Request {
   std::string target;  // as sent: path plus "?query"
   std::string path;    // raw (not percent-decoded)
   std::string query;   // without the '?'
-  HeaderList headers;
+  HeaderList headers;  // in the order they were sent
   std::string body;
   bool http10 = false;  // an HTTP/1.0 client: the connection closes unless it asks to keep it
 
@@ -64,12 +63,18 @@ struct RequestRecord {
 struct ServerOptions {
   size_t maxHeaderBytes = 64 * 1024;
   size_t maxBodyBytes = 64 * 1024 * 1024;
-  int maxConnections = 64;
+  int maxConnections = 256;
   // An idle keep-alive connection is closed after this long.
   std::chrono::milliseconds idleTimeout{5000};
-  // The request log keeps this many of the latest requests (a long-running dev service must not grow).
+  // A request that has begun must arrive whole within this long.
+  std::chrono::milliseconds requestTimeout{10000};
+  // The request log keeps this many of the latest requests (a long-running service must not grow).
   size_t maxLogRecords = 100000;
+  // Threads that run the connections and the handlers.
+  int threads = 4;
 };
+
+const char* ReasonPhrase(int status);
 
 class Server {
  public:
@@ -79,8 +84,8 @@ class Server {
   Server& operator=(const Server&) = delete;
 
   // Routes are matched in the order added. A path ending in "/*" matches that prefix; method "*" matches any
-  // method. Handlers run on connection threads, so they must be thread-safe; one that throws answers 500.
-  // Add routes before Start.
+  // method. Handlers run on the server's threads, so they must be thread-safe, and quick: a handler that
+  // wants to answer late says so with Response::delay. One that throws answers 500. Add routes before Start.
   void Route(std::string method, std::string path, Handler handler);
   // Serves files below `folder` for GET and HEAD under the URL prefix (which must end in '/').
   void ServeStatic(std::string urlPrefix, std::filesystem::path folder);
@@ -101,6 +106,14 @@ class Server {
   int RequestCount(std::string_view path) const;
   void ClearLog();
 
+  // ---- used by the connections ----
+  Response Dispatch(const Request& request) const;
+  void Record(const Request& request, int status);
+  std::chrono::milliseconds extraDelay() const { return std::chrono::milliseconds(extraDelayMs_.load()); }
+  const ServerOptions& options() const { return options_; }
+  // The network side (HttpConnection.cpp).
+  struct Impl;
+
  private:
   struct RouteEntry {
     std::string method;
@@ -108,34 +121,13 @@ class Server {
     bool prefix = false;
     Handler handler;
   };
-  struct Connection {
-    int fd = -1;
-    std::thread thread;
-    std::atomic<bool> finished{false};
-  };
-
-  void AcceptLoop();
-  void ServeConnection(Connection* connection);
-  Response Dispatch(const Request& request);
-  // Sleeps up to `duration`; returns false if the server is stopping.
-  bool Wait(std::chrono::milliseconds duration);
-  void ReapFinished();
 
   ServerOptions options_;
   std::vector<RouteEntry> routes_;
-  int listenFd_ = -1;
-  int wakePipe_[2] = {-1, -1};
+  std::unique_ptr<Impl> impl_;
   uint16_t port_ = 0;
   std::atomic<bool> running_{false};
-  std::atomic<bool> stopping_{false};
   std::atomic<int64_t> extraDelayMs_{0};
-  std::thread acceptThread_;
-
-  std::mutex connectionsMutex_;
-  std::vector<std::unique_ptr<Connection>> connections_;
-
-  std::mutex stopMutex_;
-  std::condition_variable stopSignal_;
 
   mutable std::mutex logMutex_;
   std::deque<RequestRecord> log_;
