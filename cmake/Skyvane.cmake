@@ -13,11 +13,23 @@ find_package(Threads REQUIRED)
 add_library(sky_warnings INTERFACE)
 target_compile_options(sky_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
+# A fuzz build is a sanitizer build whose code also carries libFuzzer's coverage counters, so one clang build
+# serves both the sanitizer test pass and the fuzz targets, and every library a fuzz target tests gives it real
+# feedback. Outside libFuzzer the counters are inert (the sanitizer runtime supplies empty hooks).
+if(SKYVANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "SKYVANE_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  set(SKYVANE_SANITIZE ON CACHE BOOL "Build with AddressSanitizer and UBSan" FORCE)
+endif()
 add_library(sky_sanitize INTERFACE)
 if(SKYVANE_SANITIZE)
   target_compile_options(sky_sanitize INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                 -fno-sanitize-recover=undefined)
   target_link_options(sky_sanitize INTERFACE -fsanitize=address,undefined)
+  if(SKYVANE_FUZZ)
+    target_compile_options(sky_sanitize INTERFACE -fsanitize=fuzzer-no-link)
+  endif()
 endif()
 
 set(SKY_ROOT "${CMAKE_SOURCE_DIR}")
@@ -106,6 +118,29 @@ function(sky_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(bench_${name} ${B_SOURCES})
   target_link_libraries(bench_${name} PRIVATE ${B_DEPS} benchmark::benchmark sky_warnings)
+endfunction()
+
+# sky_fuzz(<name> SOURCES ... DEPS ... MAX_LEN <bytes> [DICT <file>] [RUNS <n>]) -> libFuzzer executable <name>.
+# Its corpus is corpus/<name>/ beside the CMakeLists (seeds plus every input that ever crashed it). RUNS is the
+# number of mutations CI tries from its fixed seed (default 20000; fewer for slow targets). The scripts find
+# targets, corpora, limits and dictionaries in <build>/fuzz/targets.tsv.
+function(sky_fuzz name)
+  cmake_parse_arguments(F "" "MAX_LEN;DICT;RUNS" "SOURCES;DEPS" ${ARGN})
+  if(NOT F_RUNS)
+    set(F_RUNS 20000)
+  endif()
+  if(NOT F_MAX_LEN)
+    message(FATAL_ERROR "sky_fuzz(${name}): MAX_LEN is needed (the size of the largest real input, with room)")
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_DEPS} sky_warnings sky_sanitize)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(dict "-")  # a placeholder: an empty field would vanish between two tabs
+  if(F_DICT)
+    get_filename_component(dict "${F_DICT}" ABSOLUTE)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY SKY_FUZZ_TARGETS
+               "${name}\t$<TARGET_FILE:${name}>\t${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}\t${F_MAX_LEN}\t${dict}\t${F_RUNS}")
 endfunction()
 
 # Adds every sub-folder that has a CMakeLists.txt, so modules can land independently.
