@@ -10,6 +10,7 @@
 
 #include "apps/skyvane-headless/FrameTimer.h"
 #include "apps/skyvane-headless/HeadlessOptions.h"
+#include "game/GameModules.h"
 #include "game/bot/AutoPilot.h"
 #include "game/bot/RunDirector.h"
 #include "game/bot/RunRecorder.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   sky::Log::SetLevel(options->logLevel);
+  skyvane::RegisterGameModules();
   ErrorSample errors;
   sky::Log::AddSink(&errors);
   for (auto it = options->contentRoots.rbegin(); it != options->contentRoots.rend(); ++it) sky::Content::AddRoot(*it);

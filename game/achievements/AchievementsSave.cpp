@@ -10,8 +10,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(AchievementsSave);
-
 AchievementsSave::AchievementsSave() : achievementsSaveKey(GamePreferences::AchievementsKey) {}
 
 void AchievementsSave::Start() {

@@ -7,8 +7,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(CorvelScriptForSSO);
-
 void CorvelScriptForSSO::Awake() {
   currentActivity = MakeLoginActivity();
   ssoManagerObject = sky::login::SsoManager::getInstance(&currentActivity);

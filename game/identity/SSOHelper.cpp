@@ -12,13 +12,8 @@
 #include "platform/app/AppServices.h"
 #include "platform/http/HttpClient.h"
 #include "platform/login/Jwt.h"
-#include "platform/ui/UiEvent.h"
 
 namespace skyvane {
-
-SKY_REGISTER_COMPONENT(SSOHelper);
-SKY_UI_METHOD(SSOHelper, ContinueAsGuest);
-SKY_UI_METHOD(SSOHelper, LogOutFunction);
 
 namespace {
 

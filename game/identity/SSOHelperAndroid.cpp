@@ -7,13 +7,8 @@
 #include "game/identity/SSOHelper.h"
 #include "game/identity/SSOLogin.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "platform/ui/UiEvent.h"
 
 namespace skyvane {
-
-SKY_REGISTER_COMPONENT(SSOHelperAndroid);
-SKY_UI_METHOD(SSOHelperAndroid, Login);
-SKY_UI_METHOD(SSOHelperAndroid, Logout);
 
 namespace {
 const char* Flag(bool b) { return b ? "True" : "False"; }

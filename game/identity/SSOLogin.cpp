@@ -4,15 +4,8 @@
 #include "game/identity/SSOHelper.h"
 #include "game/identity/SSOHelperAndroid.h"
 #include "platform/app/AppServices.h"
-#include "platform/ui/UiEvent.h"
 
 namespace skyvane {
-
-SKY_REGISTER_COMPONENT(SSOLogin);
-SKY_UI_METHOD(SSOLogin, Login);
-SKY_UI_METHOD(SSOLogin, LogOut);
-SKY_UI_METHOD(SSOLogin, HandleLoginUI);
-SKY_UI_METHOD(SSOLogin, OpenURL);
 
 namespace {
 void Show(const sky::Ref<sky::GameObject>& panel, bool on) {

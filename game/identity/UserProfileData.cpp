@@ -10,8 +10,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(UserProfileData);
-
 void UserProfileData::Fields(sky::FieldVisitor& v) {
   v("userName", userName);
   v("userProfileImage", userProfileImage);

@@ -13,8 +13,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(GameplayControllerMultiplayer);
-
 void GameplayControllerMultiplayer::Awake() {
   if (GameController* hub = GameController::Current()) {
     hub->isGameStarted = false;

@@ -7,8 +7,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(NetworkView);
-
 namespace {
 bool ReachesThisClient(RpcTarget target) {
   switch (target) {
