@@ -36,6 +36,7 @@ class SSOHelper : public sky::Behaviour {
   SSOAuthData _root;
   GameInfo gameInfo;
   SSOUserProfileData userProfileData;
+  // The player's name (a made-up guest name when playing as a guest); it also names the player's race rooms.
   std::string Username;
   std::shared_ptr<sky::Sprite> UserProfileSprt;
   std::vector<TokenCallback> gettingTokenAct;

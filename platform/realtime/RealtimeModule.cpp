@@ -2,7 +2,9 @@
 
 #include "platform/core/CoreModule.h"
 #include "platform/core/Registration.h"
+#include "platform/realtime/NetworkTransformView.h"
 #include "platform/realtime/NetworkView.h"
+#include "platform/realtime/RealtimeSettings.h"
 
 namespace sky {
 
@@ -11,6 +13,8 @@ void RegisterRealtimeModule() {
   if (std::exchange(registered, true)) return;
   RegisterCoreModule();
   ComponentRegistry::Register<NetworkView>();
+  ComponentRegistry::Register<NetworkTransformView>();
+  Resources::RegisterDataAsset<RealtimeSettings>();
 }
 
 }  // namespace sky

@@ -1,4 +1,4 @@
-// Makes networked object views known by name to scene, prefab and resource files (see platform/core/Registration.h).
+// Makes networked object views, transform views and the realtime settings known by name to scene, prefab and resource files (see platform/core/Registration.h).
 #pragma once
 
 namespace sky {
