@@ -176,6 +176,11 @@ TEST_F(PluginLoginTest, SignInFromTheOverlayThenASilentStartThenSignOut) {
   EXPECT_TRUE(initWithToken) << "signed in, the game is announced with the player's token";
   EXPECT_EQ(Downloads(), 1) << "the environments are not downloaded a second time";
 
+  // Nothing on screen shows the token: no text of any object holds it.
+  sky::ForEachSceneObject(true, [&](sky::GameObject* go) {
+    if (sky::Text* t = go->GetComponent<sky::Text>()) EXPECT_EQ(t->text().find(token), std::string::npos) << go->name();
+  });
+
   login->HandleLoginUI();
   EXPECT_TRUE(thankYou->activeSelf());
   EXPECT_FALSE(continuePanel->activeSelf());
