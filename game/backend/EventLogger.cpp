@@ -19,7 +19,8 @@ void EventLogger::Awake() {
 EventLogger::Headers EventLogger::RequestHeaders(const std::string& token) {
   IPlatformIdentity* identity = IPlatformIdentity::Current();
   Headers headers;
-  if (identity && identity->isLoggedIn()) headers.emplace_back("Authorization", "Bearer " + token);
+  // A refresh that delivered no token answers with an empty one: never send an empty "Bearer ".
+  if (identity && identity->isLoggedIn() && !token.empty()) headers.emplace_back("Authorization", "Bearer " + token);
   headers.emplace_back("key", identity ? identity->GameKey() : "");
   sky::IAppServices& app = sky::AppServices::Current();
   headers.emplace_back("device_id", app.deviceUniqueIdentifier());
