@@ -15,10 +15,6 @@
 
 namespace skyvane {
 
-namespace {
-SKY_PROGRAM_STATIC_RESET([] { APIController::isCreated = false; });
-}  // namespace
-
 void APIController::Awake() { ApplyPersistentServiceRule(this, isCreated, GameController::Instance()->_ApiController); }
 
 void APIController::Start() {

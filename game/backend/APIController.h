@@ -16,7 +16,7 @@ namespace skyvane {
 
 class APIController : public sky::Behaviour {
  public:
-  static inline bool isCreated = false;
+  static inline sky::EngineLocal<bool> isCreated;
 
   // Catalogue keys of the downloadable environments, in the order the track plays them.
   std::vector<std::string> Environments;

@@ -33,7 +33,7 @@ class EventLogger : public sky::Behaviour {
   static constexpr const char* kFailedText = "Event logging failed";
 
  private:
-  static inline sky::Ref<EventLogger> instance_;
+  static inline sky::EngineRef<EventLogger> instance_;
 };
 
 }  // namespace skyvane
