@@ -35,6 +35,14 @@ bool Engine::HasCurrent() { return g_current != nullptr; }
 
 void Engine::MakeCurrent() { g_current = this; }
 
+uint64_t Engine::CurrentId() { return g_current ? g_current->id_ : 0; }
+
+bool Engine::IsLive(uint64_t id) {
+  for (const Engine* e : LiveEngines())
+    if (e->id_ == id) return true;
+  return false;
+}
+
 std::unique_ptr<detail::EngineLocalSlot>& Engine::LocalSlot(uint32_t index) {
   if (index >= locals_.size()) locals_.resize(index + 1);
   return locals_[index];
@@ -49,6 +57,8 @@ EngineScope::~EngineScope() {
 }
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
+  static uint64_t nextId = 1;
+  id_ = nextId++;
   LiveEngines().push_back(this);
   g_current = this;
   locals_.reserve(64);

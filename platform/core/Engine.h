@@ -86,6 +86,11 @@ class Engine {
   static Engine& Current();
   static bool HasCurrent();
   void MakeCurrent();
+  // A number no other engine of this process has had; 0 is none. Work an engine started (a request, a download)
+  // keeps it, so the answer reaches that engine and is dropped once it has ended.
+  uint64_t id() const { return id_; }
+  static uint64_t CurrentId();
+  static bool IsLive(uint64_t id);
 
   // Runs one frame of `deltaSeconds` real time.
   void Step(double deltaSeconds);
@@ -216,6 +221,7 @@ class Engine {
   void FreeObject(GameObject* go);
 
   EngineOptions options_;
+  uint64_t id_ = 0;
   TimeState time_;
   RoutineRunner routines_;
   RandomGenerator random_;
