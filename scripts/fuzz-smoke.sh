@@ -55,7 +55,7 @@ check_target() {
   local cov ft execs
   cov=$(grep -o 'cov: [0-9]*' "$work/fuzz.log" | tail -n 1 | cut -d' ' -f2 || true)
   ft=$(grep -o 'ft: [0-9]*' "$work/fuzz.log" | tail -n 1 | cut -d' ' -f2 || true)
-  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/fuzz.log" || true)
+  execs=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' "$work/fuzz.log" | tail -n 1 || true)
   echo "ok: $seeds corpus inputs replayed, ${execs:-?} runs from seed $seed, cov ${cov:-?} ft ${ft:-?}," \
        "$(( SECONDS - start )) s" > "$out/$name.verdict"
 }

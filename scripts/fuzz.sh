@@ -35,7 +35,7 @@ fuzz_target() {
     (cd "$work" && "$exe" "${opts[@]}" -max_total_time=$(( deadline - SECONDS )) \
        -artifact_prefix="$work/artifacts/" "$work/corpus") > "$log" 2>&1 || status=$?
     local n
-    n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" || true)
+    n=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' "$log" | tail -n 1 || true)
     execs=$(( execs + ${n:-0} ))
     if [ -z "$first_cov" ]; then
       first_cov=$(grep -m1 'INITED' "$log" | grep -o 'cov: [0-9]*' | cut -d' ' -f2 || true)

@@ -1,7 +1,6 @@
 #include "platform/render/Texture.h"
 
 #include <fmt/format.h>
-#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <iterator>
 
 #include "platform/core/Log.h"
+#include "platform/render/ImageDecoder.h"
 
 namespace sky {
 
@@ -51,14 +51,14 @@ bool Texture2D::LoadImage(std::span<const uint8_t> bytes) {
     Log::Error(fmt::format("Texture '{}': no image data", name()));
     return false;
   }
-  int w = 0, h = 0, channels = 0;
-  stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-  if (data == nullptr) {
-    Log::Error(fmt::format("Texture '{}': cannot decode image ({})", name(), stbi_failure_reason()));
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  std::string error;
+  if (!DecodeImage(bytes, w, h, rgba, error)) {
+    Log::Error(fmt::format("Texture '{}': cannot decode image ({})", name(), error));
     return false;
   }
-  SetPixelsTopDown(w, h, {data, static_cast<size_t>(w) * h * 4});
-  stbi_image_free(data);
+  SetPixelsTopDown(w, h, {rgba.data(), rgba.size()});
   return true;
 }
 
