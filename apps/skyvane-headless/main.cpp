@@ -10,6 +10,8 @@
 
 #include "apps/skyvane-headless/FrameTimer.h"
 #include "apps/skyvane-headless/HeadlessOptions.h"
+#include "apps/skyvane-headless/PlainSummary.h"
+#include "game/GameModules.h"
 #include "game/bot/AutoPilot.h"
 #include "game/bot/RunDirector.h"
 #include "game/bot/RunRecorder.h"
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   sky::Log::SetLevel(options->logLevel);
+  skyvane::RegisterGameModules();
   ErrorSample errors;
   sky::Log::AddSink(&errors);
   for (auto it = options->contentRoots.rbegin(); it != options->contentRoots.rend(); ++it) sky::Content::AddRoot(*it);
@@ -149,6 +152,8 @@ int main(int argc, char** argv) {
       // handling would.
       summary["frameCostMedianUs"] = timer.PercentileMicros(50);
       summary["frameCostP99Us"] = timer.PercentileMicros(99);
+      // Words for a person first; the JSON stays the last line for scripts.
+      if (options->autoplay) std::cout << PlainSummary(summary);
       std::cout << summary.dump() << std::endl;
     }
   }

@@ -7,8 +7,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(EventLogger);
-
 void EventLogger::Awake() {
   if (EventLogger* existing = instance_.Get(); existing && existing != this) {
     sky::DestroyImmediate(gameObject());
@@ -21,7 +19,8 @@ void EventLogger::Awake() {
 EventLogger::Headers EventLogger::RequestHeaders(const std::string& token) {
   SSOHelper* identity = SSOHelper::Instance();
   Headers headers;
-  if (identity && identity->isLoggedIn()) headers.emplace_back("Authorization", "Bearer " + token);
+  // A refresh that delivered no token answers with an empty one: never send an empty "Bearer ".
+  if (identity && identity->isLoggedIn() && !token.empty()) headers.emplace_back("Authorization", "Bearer " + token);
   headers.emplace_back("key", identity && identity->gameConfigData ? identity->gameConfigData->gameKey : "");
   sky::IAppServices& app = sky::AppServices::Current();
   headers.emplace_back("device_id", app.deviceUniqueIdentifier());

@@ -15,8 +15,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(PatchManager);
-
 void PatchManager::Awake() {
   // A gameplay scene holds one manager. Should a second appear, the older one goes and the newcomer takes
   // over, so environments that load later still find a manager to hand their patches to.

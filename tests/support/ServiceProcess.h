@@ -19,12 +19,17 @@ class ServiceProcess {
   ServiceProcess& operator=(const ServiceProcess&) = delete;
 
   // Runs `argv` (argv[0] looked up on PATH) and waits until a line of its standard output contains
-  // `readyMarker`; the rest of that line (trimmed) becomes address(). Its output goes on being read into
+  // `readyMarker`; the rest of that line (trimmed) becomes address(). An empty marker takes the first line
+  // (a tool that prints one answer and exits). Its output goes on being read into
   // output() until it stops. False when it exits or stays silent past `timeout`.
   bool Start(const std::vector<std::string>& argv, const std::string& readyMarker,
              std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // SIGTERM, then SIGKILL after a second. Safe to call twice.
   void Stop();
+  // SIGKILL at once, as a crash would end it.
+  void Kill();
+  // Waits until the output holds `text`, or `timeout` passes (false).
+  bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout);
 
   bool running() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
