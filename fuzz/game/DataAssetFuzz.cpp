@@ -7,9 +7,11 @@
 
 #include "platform/core/Core.h"
 #include "platform/core/Resources.h"
+#include "tests/support/LinkedModules.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   sky::Log::SetConsole(false);
+  sky::test::RegisterLinkedModules();  // every data-asset type of the game
   sky::Content::SetRoots({});
   return 0;
 }

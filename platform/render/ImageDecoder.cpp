@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -16,8 +17,12 @@ namespace {
 bool IsPng(std::span<const uint8_t> b) { return b.size() >= 8 && std::memcmp(b.data(), "\x89PNG\r\n\x1a\n", 8) == 0; }
 bool IsJpeg(std::span<const uint8_t> b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
 
+std::string TooLarge(uint32_t w, uint32_t h, uint32_t maxSide) {
+  return fmt::format("a {}x{} picture is larger than {} a side", w, h, maxSide);
+}
+
 bool DecodePng(std::span<const uint8_t> bytes, int& width, int& height, std::vector<uint8_t>& rgba,
-               std::string& error) {
+               std::string& error, uint32_t maxSide) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -25,8 +30,8 @@ bool DecodePng(std::span<const uint8_t> bytes, int& width, int& height, std::vec
     error = fmt::format("not a readable PNG ({})", image.message);
     return false;
   }
-  if (image.width == 0 || image.height == 0 || image.width > kMaxImageSide || image.height > kMaxImageSide) {
-    error = fmt::format("a PNG of {}x{} is not a picture we show", image.width, image.height);
+  if (image.width == 0 || image.height == 0 || image.width > maxSide || image.height > maxSide) {
+    error = TooLarge(image.width, image.height, maxSide);
     png_image_free(&image);
     return false;
   }
@@ -60,7 +65,7 @@ void JpegQuiet(j_common_ptr) {}  // warnings about damaged data: the outcome say
 
 // Plain C state only between setjmp and longjmp; the pixels live in the caller's vector.
 bool DecodeJpegInto(std::span<const uint8_t> bytes, jpeg_decompress_struct& info, JpegErrors& errors,
-                    std::vector<uint8_t>& pixels, int& width, int& height, std::string& error) {
+                    std::vector<uint8_t>& pixels, int& width, int& height, std::string& error, uint32_t maxSide) {
   if (setjmp(errors.back) != 0) {
     error = fmt::format("damaged JPEG ({})", errors.message);
     return false;
@@ -73,9 +78,8 @@ bool DecodeJpegInto(std::span<const uint8_t> bytes, jpeg_decompress_struct& info
     error = "not a readable JPEG";
     return false;
   }
-  if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxImageSide ||
-      info.image_height > kMaxImageSide) {
-    error = fmt::format("a JPEG of {}x{} is not a picture we show", info.image_width, info.image_height);
+  if (info.image_width == 0 || info.image_height == 0 || info.image_width > maxSide || info.image_height > maxSide) {
+    error = TooLarge(info.image_width, info.image_height, maxSide);
     return false;
   }
   info.out_color_space = JCS_EXT_RGBA;
@@ -93,7 +97,7 @@ bool DecodeJpegInto(std::span<const uint8_t> bytes, jpeg_decompress_struct& info
 }
 
 bool DecodeJpeg(std::span<const uint8_t> bytes, int& width, int& height, std::vector<uint8_t>& rgba,
-                std::string& error) {
+                std::string& error, uint32_t maxSide) {
   jpeg_decompress_struct info;
   std::memset(&info, 0, sizeof info);
   JpegErrors errors;
@@ -101,7 +105,7 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, int& width, int& height, std::ve
   errors.manager.error_exit = JpegFail;
   errors.manager.output_message = JpegQuiet;
   std::vector<uint8_t> pixels;
-  const bool ok = DecodeJpegInto(bytes, info, errors, pixels, width, height, error);
+  const bool ok = DecodeJpegInto(bytes, info, errors, pixels, width, height, error, maxSide);
   jpeg_destroy_decompress(&info);
   if (ok) rgba = std::move(pixels);
   return ok;
@@ -110,10 +114,11 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, int& width, int& height, std::ve
 }  // namespace
 
 bool DecodeImage(std::span<const uint8_t> bytes, int& width, int& height, std::vector<uint8_t>& rgba,
-                 std::string& error) {
-  if (IsPng(bytes)) return DecodePng(bytes, width, height, rgba, error);
-  if (IsJpeg(bytes)) return DecodeJpeg(bytes, width, height, rgba, error);
-  error = "neither a PNG nor a JPEG";
+                 std::string& error, uint32_t maxSide) {
+  maxSide = std::min(maxSide, kMaxImageSide);
+  if (IsPng(bytes)) return DecodePng(bytes, width, height, rgba, error, maxSide);
+  if (IsJpeg(bytes)) return DecodeJpeg(bytes, width, height, rgba, error, maxSide);
+  error = "not a picture (neither a PNG nor a JPEG)";
   return false;
 }
 

@@ -13,8 +13,9 @@ namespace sky {
 // The widest and tallest picture accepted.
 inline constexpr uint32_t kMaxImageSide = 8192;
 
-// False, with the reason in `error` and `rgba` unchanged, when the bytes are not a picture we can show.
+// False, with the reason in `error` and `rgba` unchanged, when the bytes are not a picture we can show or one
+// side is longer than `maxSide` (checked from the header, before the pixels are decoded).
 bool DecodeImage(std::span<const uint8_t> bytes, int& width, int& height, std::vector<uint8_t>& rgba,
-                 std::string& error);
+                 std::string& error, uint32_t maxSide = kMaxImageSide);
 
 }  // namespace sky
