@@ -4,12 +4,12 @@
 
 #include <fmt/format.h>
 
+#include "game/backend/IPlatformIdentity.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameController.h"
 #include "game/core/GameServices.h"
 #include "game/core/LoadingUIController.h"
 #include "game/core/PersistentService.h"
-#include "game/identity/SSOHelper.h"
 #include "platform/content/ContentCatalog.h"
 #include "platform/http/FileUrl.h"
 
@@ -26,7 +26,7 @@ void APIController::Start() {
     accessToken = hub->_GameConstants->GAME_ACCESS_TOKEN;
   // With an identity holder the download follows the login or guest play (and its start-up calls); without
   // one every start is a guest's, which starts the download at once.
-  if (!SSOHelper::Instance()) DependencyDownloadCaller();
+  if (!IPlatformIdentity::Current()) DependencyDownloadCaller();
 }
 
 void APIController::Fields(sky::FieldVisitor& v) {
