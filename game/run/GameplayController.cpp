@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "game/achievements/AchievementsManager.h"
-#include "game/avatars/AvatarList.h"
+#include "game/backend/AvatarList.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameController.h"
 #include "game/core/GamePreferences.h"
