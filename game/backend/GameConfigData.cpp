@@ -1,7 +1,13 @@
 #include "game/backend/GameConfigData.h"
 
+#include <cstdlib>
+
 namespace skyvane::GamingAPI {
 
 SKY_REGISTER_DATA_ASSET(GameConfigData);
+
+void GameConfigData::OnLoaded() {
+  if (const char* key = std::getenv(kKeySetting)) gameKey.value = key;
+}
 
 }  // namespace skyvane::GamingAPI

@@ -39,7 +39,8 @@ class Texture2D : public Texture {
   Texture2D(int width, int height, Color fill = Color::clear());
 
   // Decodes PNG or JPEG bytes and replaces the image; on failure the texture is unchanged and false returned.
-  bool LoadImage(std::span<const uint8_t> bytes);
+  // With `maxPixels`, a picture larger than that is refused before it is decoded (downloaded pictures).
+  bool LoadImage(std::span<const uint8_t> bytes, int64_t maxPixels = 0);
   static std::shared_ptr<Texture2D> LoadFromFile(const std::string& path);
   // Wraps raw RGBA8 rows given top row first, the order image files and GL readbacks disagree on.
   void SetPixelsTopDown(int width, int height, std::span<const uint8_t> rgba);
