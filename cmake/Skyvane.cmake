@@ -1,7 +1,9 @@
 # Build helpers shared by every folder: one function per kind of target, so a module's CMakeLists stays a few lines.
 
-# Our libraries are shared: components register their types from static initialisers, and a static archive would
-# drop the object files nobody references by name.
+# Libraries are shared by default: the many test programs link quicker. -DBUILD_SHARED_LIBS=OFF builds them
+# static, as the browser build must; nothing registers itself at start-up (platform/core/Registration.h), so
+# an archive drops no type a program needs.
+option(BUILD_SHARED_LIBS "Build the engine and game libraries shared" ON)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
 
@@ -13,11 +15,23 @@ find_package(Threads REQUIRED)
 add_library(sky_warnings INTERFACE)
 target_compile_options(sky_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
+# A fuzz build is a sanitizer build whose code also carries libFuzzer's coverage counters, so one clang build
+# serves both the sanitizer test pass and the fuzz targets, and every library a fuzz target tests gives it real
+# feedback. Outside libFuzzer the counters are inert (the sanitizer runtime supplies empty hooks).
+if(SKYVANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "SKYVANE_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  set(SKYVANE_SANITIZE ON CACHE BOOL "Build with AddressSanitizer and UBSan" FORCE)
+endif()
 add_library(sky_sanitize INTERFACE)
 if(SKYVANE_SANITIZE)
   target_compile_options(sky_sanitize INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                 -fno-sanitize-recover=undefined)
   target_link_options(sky_sanitize INTERFACE -fsanitize=address,undefined)
+  if(SKYVANE_FUZZ)
+    target_compile_options(sky_sanitize INTERFACE -fsanitize=fuzzer-no-link)
+  endif()
 endif()
 
 set(SKY_ROOT "${CMAKE_SOURCE_DIR}")
@@ -62,10 +76,44 @@ function(sky_use_pch target)
   endif()
 endfunction()
 
-# sky_module(<name> [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...]) -> shared library sky_<name>.
+# Names the registration function of a module's target (platform/core/Registration.h): test suites and
+# benchmarks that link the target call it before they run. Its header is <folder>/<function without Register>.h:
+# sky::RegisterPhysicsModule in platform/physics/PhysicsModule.h.
+function(sky_set_registration target function)
+  string(REGEX REPLACE "^.*::Register" "" base "${function}")
+  file(RELATIVE_PATH dir "${SKY_ROOT}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  set_target_properties(${target} PROPERTIES SKY_REGISTER_FUNCTION "${function}" SKY_REGISTER_HEADER "${dir}/${base}.h")
+endfunction()
+
+# Writes <out>: sky::test::RegisterLinkedModules(), calling the registration function of each target in `deps`
+# that names one (a module's function registers the modules it builds on itself).
+function(sky_write_linked_modules out)
+  set(includes "")
+  set(calls "")
+  foreach(dep ${ARGN})
+    if(NOT TARGET ${dep})
+      continue()
+    endif()
+    get_target_property(fn ${dep} SKY_REGISTER_FUNCTION)
+    get_target_property(header ${dep} SKY_REGISTER_HEADER)
+    if(fn AND header)
+      string(APPEND includes "#include \"${header}\"\n")
+      string(APPEND calls "  ${fn}();\n")
+    endif()
+  endforeach()
+  file(CONFIGURE OUTPUT "${out}" @ONLY CONTENT
+"// Written by CMake from the libraries this program links (sky_write_linked_modules).
+#include \"tests/support/LinkedModules.h\"
+${includes}
+void sky::test::RegisterLinkedModules() {
+${calls}}
+")
+endfunction()
+
+# sky_module(<name> [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...] [REGISTER <function>]) -> library sky_<name>.
 # Without SOURCES it takes every .cpp of the calling folder.
 function(sky_module name)
-  cmake_parse_arguments(M "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "REGISTER" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(NOT M_SOURCES)
     file(GLOB M_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   endif()
@@ -73,7 +121,10 @@ function(sky_module name)
     message(STATUS "sky_${name}: no sources yet, skipped")
     return()
   endif()
-  add_library(sky_${name} SHARED ${M_SOURCES})
+  add_library(sky_${name} ${M_SOURCES})
+  if(M_REGISTER)
+    sky_set_registration(sky_${name} ${M_REGISTER})
+  endif()
   target_include_directories(sky_${name} PUBLIC "${SKY_ROOT}")
   target_link_libraries(sky_${name} PUBLIC ${M_DEPS} PRIVATE sky_warnings sky_sanitize ${M_PRIVATE_DEPS})
   target_compile_definitions(sky_${name} PUBLIC SKY_CONTENT_DIR="${SKY_CONTENT_OUT}")
@@ -93,7 +144,8 @@ function(sky_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  add_executable(test_${name} ${T_SOURCES})
+  sky_write_linked_modules("${CMAKE_CURRENT_BINARY_DIR}/test_${name}_modules.cpp" ${T_DEPS})
+  add_executable(test_${name} ${T_SOURCES} "${CMAKE_CURRENT_BINARY_DIR}/test_${name}_modules.cpp")
   target_link_libraries(test_${name} PRIVATE ${T_DEPS} sky_testsupport GTest::gtest GTest::gmock sky_warnings
                                              sky_sanitize)
   sky_use_pch(test_${name} EXE)
@@ -101,11 +153,40 @@ function(sky_test name)
                        PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${name};${T_LABELS}")
 endfunction()
 
-# sky_bench(<name> SOURCES ... DEPS ...) -> Google Benchmark executable bench_<name>.
+# sky_bench(<name> SOURCES ... DEPS ...) -> Google Benchmark executable bench_<name>. Its main (bench/support)
+# registers the modules it links, then runs the benchmarks; OWN_MAIN for a program with a main of its own.
 function(sky_bench name)
-  cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(bench_${name} ${B_SOURCES})
+  cmake_parse_arguments(B "OWN_MAIN" "" "SOURCES;DEPS" ${ARGN})
+  sky_write_linked_modules("${CMAKE_CURRENT_BINARY_DIR}/bench_${name}_modules.cpp" ${B_DEPS})
+  add_executable(bench_${name} ${B_SOURCES} "${CMAKE_CURRENT_BINARY_DIR}/bench_${name}_modules.cpp")
+  target_include_directories(bench_${name} PRIVATE "${SKY_ROOT}")
+  if(NOT B_OWN_MAIN)
+    target_link_libraries(bench_${name} PRIVATE sky_bench_main)
+  endif()
   target_link_libraries(bench_${name} PRIVATE ${B_DEPS} benchmark::benchmark sky_warnings)
+endfunction()
+
+# sky_fuzz(<name> SOURCES ... DEPS ... MAX_LEN <bytes> [DICT <file>] [RUNS <n>]) -> libFuzzer executable <name>.
+# Its corpus is corpus/<name>/ beside the CMakeLists (seeds plus every input that ever crashed it). RUNS is the
+# number of mutations CI tries from its fixed seed (default 20000; fewer for slow targets). The scripts find
+# targets, corpora, limits and dictionaries in <build>/fuzz/targets.tsv.
+function(sky_fuzz name)
+  cmake_parse_arguments(F "" "MAX_LEN;DICT;RUNS" "SOURCES;DEPS" ${ARGN})
+  if(NOT F_RUNS)
+    set(F_RUNS 20000)
+  endif()
+  if(NOT F_MAX_LEN)
+    message(FATAL_ERROR "sky_fuzz(${name}): MAX_LEN is needed (the size of the largest real input, with room)")
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_DEPS} sky_warnings sky_sanitize)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(dict "-")  # a placeholder: an empty field would vanish between two tabs
+  if(F_DICT)
+    get_filename_component(dict "${F_DICT}" ABSOLUTE)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY SKY_FUZZ_TARGETS
+               "${name}\t$<TARGET_FILE:${name}>\t${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}\t${F_MAX_LEN}\t${dict}\t${F_RUNS}")
 endfunction()
 
 # Adds every sub-folder that has a CMakeLists.txt, so modules can land independently.
@@ -119,4 +200,3 @@ function(sky_add_subdirectories)
   endforeach()
 endfunction()
 
-# Game folders have no CMakeLists of their own: game/CMakeLists.txt builds every .cpp under game/ into sky_game.

@@ -2,22 +2,24 @@
 # Sets up a fresh Debian machine and runs the whole test suite: installs the packages, builds everything,
 # starts the services the integration tests need, and runs CTest.
 #   SKYVANE_BUILD_DIR   build folder (default: build)
-#   SKYVANE_SANITIZE=1  build and test under AddressSanitizer + UBSan (benchmarks are skipped)
-#   SKYVANE_BUILD_TYPE  CMake build type (default RelWithDebInfo; sanitizer builds use a light -O1 -g1)
+#   SKYVANE_SANITIZE=1  build with clang and test under AddressSanitizer + UBSan with leak detection (benchmarks
+#                       are skipped; the same build holds the fuzz targets, see scripts/fuzz-smoke.sh)
+#   SKYVANE_BUILD_TYPE  CMake build type of the plain build (default RelWithDebInfo)
+#   SKYVANE_JOBS        parallel build and test jobs (default: every core)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 bash scripts/install-deps.sh
 
 build="${SKYVANE_BUILD_DIR:-build}"
-jobs="$(nproc)"
-cmake_args=(-S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${SKYVANE_BUILD_TYPE:-RelWithDebInfo}")
+jobs="${SKYVANE_JOBS:-$(nproc)}"
+source scripts/lib/build-config.sh
 if [ "${SKYVANE_SANITIZE:-0}" = "1" ]; then
-  cmake_args+=(-DSKYVANE_SANITIZE=ON -DSKYVANE_BENCH=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1")
-  export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
-  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  sky_configure "$build" sanitize
+  sky_sanitizer_env "$root"
+else
+  sky_configure "$build" plain
 fi
-cmake "${cmake_args[@]}"
 cmake --build "$build" -j "$jobs"
 
 # Software rendering is pinned so screenshots compare the same on every machine.

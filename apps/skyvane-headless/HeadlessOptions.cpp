@@ -26,7 +26,8 @@ const char* HeadlessUsage() {
          "  --autoplay          the bot plays: it steers past obstacles, takes coins and power-ups, plays again\n"
          "                      after each death, and the summary reports the runs\n"
          "  --skip-tutorial     mark the tutorial as seen before the run starts\n"
-         "  --data-dir DIR      folder for saved data (default: a fresh folder, removed at exit)\n"
+         "  --data-dir DIR      folder for saved data (default: $SKYVANE_DATA_DIR, else a fresh folder removed\n"
+         "                      at exit)\n"
          "  --log-level LEVEL   debug, info, warning, error or off (default warning)\n"
          "  --content DIR       extra content folder searched first (may be repeated)\n"
          "  --help              this text\n";
@@ -129,6 +130,11 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(int argc, char** argv, std::
     return std::nullopt;
   }
   return o;
+}
+
+std::string ChooseDataDir(const HeadlessOptions& options, const char* environmentValue) {
+  if (!options.dataDir.empty()) return options.dataDir;
+  return environmentValue != nullptr ? environmentValue : "";
 }
 
 }  // namespace skyvane::headless

@@ -23,8 +23,7 @@ struct HeadlessOptions {
   bool autoplay = false;
   // The stored tutorial flag is set before the run, so the first run is normal play.
   bool skipTutorial = false;
-  // Where saved data lives; empty: a fresh folder for this run, removed at exit, so a seed always replays
-  // the same way (a stored tutorial flag or save from an earlier run would change the first run).
+  // Where saved data lives, as given by --data-dir; see ChooseDataDir for the default.
   std::string dataDir;
   bool help = false;
 
@@ -35,5 +34,10 @@ struct HeadlessOptions {
 // Parses argv; on a bad option returns nullopt and fills `error`.
 std::optional<HeadlessOptions> ParseHeadlessOptions(int argc, char** argv, std::string& error);
 const char* HeadlessUsage();
+// The folder for this run's saved data: --data-dir, else $SKYVANE_DATA_DIR (`environmentValue`, may be null),
+// where the README says saved data lives; empty when neither is given: then a fresh folder for this run, removed
+// at exit, so a seed always replays the same way (a stored tutorial flag or save from an earlier run would change
+// the first run).
+std::string ChooseDataDir(const HeadlessOptions& options, const char* environmentValue);
 
 }  // namespace skyvane::headless

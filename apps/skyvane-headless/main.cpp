@@ -2,6 +2,7 @@
 // and seed, so a run repeats exactly; used by bots, tests and benchmarks. With --autoplay the bot plays the
 // game from the first scene on, and the summary tells how its runs went.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <random>
@@ -9,6 +10,7 @@
 
 #include "apps/skyvane-headless/FrameTimer.h"
 #include "apps/skyvane-headless/HeadlessOptions.h"
+#include "game/GameModules.h"
 #include "game/bot/AutoPilot.h"
 #include "game/bot/RunDirector.h"
 #include "game/bot/RunRecorder.h"
@@ -67,12 +69,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   sky::Log::SetLevel(options->logLevel);
+  skyvane::RegisterGameModules();
   ErrorSample errors;
   sky::Log::AddSink(&errors);
   for (auto it = options->contentRoots.rbegin(); it != options->contentRoots.rend(); ++it) sky::Content::AddRoot(*it);
 
   std::unique_ptr<ScratchDataDir> scratch;
-  if (options->dataDir.empty()) {
+  const std::string dataDir = ChooseDataDir(*options, std::getenv("SKYVANE_DATA_DIR"));
+  if (dataDir.empty()) {
     scratch = std::make_unique<ScratchDataDir>();
     if (scratch->path().empty()) {
       std::fprintf(stderr, "skyvane-headless: could not make a folder for saved data; give one with --data-dir\n");
@@ -81,8 +85,8 @@ int main(int argc, char** argv) {
     sky::SetUserDataDirectory(scratch->path());
   } else {
     std::error_code ec;
-    std::filesystem::create_directories(options->dataDir, ec);
-    sky::SetUserDataDirectory(options->dataDir);
+    std::filesystem::create_directories(dataDir, ec);
+    sky::SetUserDataDirectory(dataDir);
   }
   sky::PlayerPrefs::Close();  // the next use opens the store in the folder just chosen
   if (options->skipTutorial) sky::PlayerPrefs::SetInt(skyvane::GamePreferences::TutorialKey, 1);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/GameModules.h"
 #include "game/bot/AutoPilot.h"
 #include "game/bot/RunDirector.h"
 #include "game/core/GameController.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     Log::Error(fmt::format("skyvane: {}", error));
     return 2;
   }
+  skyvane::RegisterGameModules();
   App app;
   if (!app.Init(config)) return 1;
 

@@ -124,12 +124,12 @@ class Footsteps : public Behaviour {
   int steps = 0;
   void Footstep() { ++steps; }
 };
-SKY_REGISTER_ANIMATION_EVENT(Footsteps, Footstep);
 
 // The same 50 rigs as scene objects: Animator components stepped by the engine, writing 20 transforms each.
 // The engine's own frame is measured alone first, so the counters show what the animators add.
 void BM_FiftyAnimatorComponentsInTheEngine(benchmark::State& state) {
   Log::SetConsole(false);
+  SKY_REGISTER_ANIMATION_EVENT(Footsteps, Footstep);
   Engine engine;
   const uint64_t idleStart = bench::AllocationCount();
   for (int i = 0; i < 100; ++i) engine.Step(kDt);
@@ -209,5 +209,3 @@ BENCHMARK(BM_ParticleSystems)->Arg(10)->Arg(40);
 
 }  // namespace
 }  // namespace sky
-
-BENCHMARK_MAIN();

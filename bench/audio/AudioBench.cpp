@@ -67,5 +67,3 @@ BENCHMARK(BM_MuteToggle);
 
 }  // namespace
 }  // namespace sky
-
-BENCHMARK_MAIN();

@@ -136,5 +136,3 @@ BENCHMARK(BM_StickHeldStill)->Unit(benchmark::kMicrosecond)->Iterations(9000);
 
 }  // namespace
 }  // namespace skyvane
-
-BENCHMARK_MAIN();

@@ -134,5 +134,3 @@ void BM_SteadyStateAllocationsPerFrame(benchmark::State& state) {
 BENCHMARK(BM_SteadyStateAllocationsPerFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -87,5 +87,3 @@ void BM_WrapperConstruction(benchmark::State& state) {
 BENCHMARK(BM_WrapperConstruction)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

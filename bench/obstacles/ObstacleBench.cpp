@@ -233,5 +233,3 @@ BENCHMARK(BM_SteadyPlay)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 }  // namespace
 }  // namespace skyvane
-
-BENCHMARK_MAIN();

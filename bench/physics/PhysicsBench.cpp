@@ -14,6 +14,7 @@
 #include "bench/support/AllocCounter.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Narrowphase.h"
+#include "tests/support/LinkedModules.h"
 
 namespace sky::bench {
 namespace {
@@ -235,6 +236,7 @@ BENCHMARK(BM_EngineFrameOurs);
 
 int main(int argc, char** argv) {
   sky::Log::SetConsole(false);
+  sky::test::RegisterLinkedModules();
   sky::bench::RunSideBySide();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -126,5 +126,3 @@ BENCHMARK(BM_IdleEngine)->Unit(benchmark::kMicrosecond)->Iterations(6000);
 
 }  // namespace
 }  // namespace skyvane
-
-BENCHMARK_MAIN();

@@ -205,5 +205,3 @@ BENCHMARK(BM_FlightWithout)->Unit(benchmark::kMicrosecond)->Iterations(6000);
 
 }  // namespace
 }  // namespace skyvane
-
-BENCHMARK_MAIN();

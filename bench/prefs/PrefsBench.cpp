@@ -69,5 +69,3 @@ BENCHMARK(BM_SetThenSave);
 
 }  // namespace
 }  // namespace sky
-
-BENCHMARK_MAIN();

@@ -67,5 +67,3 @@ BENCHMARK(BM_CorridorFrame)->Args({2000, 0})->Args({2000, 1})->Unit(benchmark::k
 
 }  // namespace
 }  // namespace sky
-
-BENCHMARK_MAIN();

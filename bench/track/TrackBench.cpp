@@ -266,5 +266,3 @@ BENCHMARK(BM_FullTrackTenMinutes)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace skyvane::bench
-
-BENCHMARK_MAIN();

@@ -152,5 +152,3 @@ BENCHMARK(BM_Update1000Transforms);
 
 }  // namespace
 }  // namespace sky
-
-BENCHMARK_MAIN();

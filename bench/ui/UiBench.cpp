@@ -180,5 +180,3 @@ BENCHMARK(BM_Ui200Gl)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sky
-
-BENCHMARK_MAIN();

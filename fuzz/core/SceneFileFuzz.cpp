@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/core/Core.h"
+#include "platform/core/CoreModule.h"
 #include "platform/core/SceneLoader.h"
 
 namespace {
@@ -25,13 +26,16 @@ class FuzzHolder : public sky::Behaviour {
     v("list", list);
   }
 };
-SKY_REGISTER_COMPONENT(FuzzHolder);
-
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  sky::Log::SetConsole(false);
+  sky::RegisterCoreModule();
+  sky::ComponentRegistry::Register<FuzzHolder>();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool quiet = (sky::Log::SetConsole(false), true);
-  (void)quiet;
   std::string text(reinterpret_cast<const char*>(data), size);
   sky::Json doc = sky::Json::parse(text, nullptr, false);
   if (doc.is_discarded()) return 0;

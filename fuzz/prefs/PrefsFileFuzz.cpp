@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the store as its file. Most inputs are not databases at all; seed the corpus with a
-// few real stores (tests make them) so mutations reach SQLite's page and row decoding and our row checks.
+// real store (its corpus holds one with the game's keys) so mutations reach SQLite's page and row decoding and our
+// row checks.
 #include <stdlib.h>
 #include <unistd.h>
 

@@ -2,9 +2,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_DATA_ASSET(Rewards);
-SKY_REGISTER_DATA_ASSET(Achievements);
-
 void Rewards::Fields(sky::FieldVisitor& v) {
   v("rewardID", rewardID);
   v("rewardName", rewardName);

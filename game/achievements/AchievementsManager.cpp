@@ -19,8 +19,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(AchievementsManager);
-
 namespace {
 SKY_PROGRAM_STATIC_RESET([] { AchievementsManager::isCreated = false; });
 

@@ -3,13 +3,12 @@
 #include <fmt/format.h>
 
 #include "game/achievements/AchievementsManager.h"
+#include "game/core/EventManager.h"
 #include "game/core/GameController.h"
 #include "game/core/GamePreferences.h"
 #include "platform/prefs/PlayerPrefs.h"
 
 namespace skyvane {
-
-SKY_REGISTER_COMPONENT(AchievementsSave);
 
 AchievementsSave::AchievementsSave() : achievementsSaveKey(GamePreferences::AchievementsKey) {}
 
@@ -72,17 +71,48 @@ void AchievementsSave::SaveCurrentData() {
 void AchievementsSave::GetAchievements() { LoadStoredAchievements(achievementsSaveKey, totalSavedAchievements); }
 
 void AchievementsSave::SaveAchievement(const Achievements& achievement) {
+  bool stateChanged = false;
   if (auto it = totalSavedAchievements.find(achievement.achievementID); it != totalSavedAchievements.end()) {
+    stateChanged = it->second.achievementState != achievement.achievementState;
     it->second.currentScore = achievement.currentScore;
     it->second.achievementState = achievement.achievementState;
   }
-  Write(/*toDisk=*/true);
+  dirty_ = true;
+  // A completion or a claim must not come back in the next program run, however the game ends.
+  if (stateChanged) Flush();
+}
+
+void AchievementsSave::Flush() {
+  if (dirty_) Write(/*toDisk=*/true);
 }
 
 void AchievementsSave::Write(bool toDisk) {
+  dirty_ = false;
   sky::PlayerPrefs::SetString(achievementsSaveKey, WriteStoredAchievements(totalSavedAchievements));
-  if (toDisk) sky::PlayerPrefs::Save();
+  if (toDisk) sky::PlayerPrefs::SaveInBackground();
 }
+
+void AchievementsSave::Update() {
+  // The game pauses by holding time; a player who leaves the game from its pause menu keeps the run's progress.
+  if (dirty_ && sky::Time::timeScale() == 0.0f) Flush();
+}
+
+void AchievementsSave::OnEnable() { EventManager::OnGameOver.Add(this, &AchievementsSave::OnGameOver); }
+
+void AchievementsSave::OnDisable() {
+  EventManager::OnGameOver.Remove(this, &AchievementsSave::OnGameOver);
+  Flush();
+}
+
+void AchievementsSave::OnApplicationFocus(bool hasFocus) {
+  if (!hasFocus) Flush();
+}
+
+void AchievementsSave::OnApplicationPause(bool paused) {
+  if (paused) Flush();
+}
+
+void AchievementsSave::OnApplicationQuit() { Flush(); }
 
 void AchievementsSave::Fields(sky::FieldVisitor& v) {
   sky::Behaviour::Fields(v);

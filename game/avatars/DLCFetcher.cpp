@@ -8,8 +8,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(DLCFetcher);
-
 namespace {
 sky::GameObject* FindDescendant(sky::Transform* t, std::string_view name) {
   for (sky::Transform* c : t->children()) {

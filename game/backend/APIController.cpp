@@ -21,9 +21,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(APIController);
-SKY_REGISTER_GAME_SERVICE("APIController", APIController);
-
 namespace {
 SKY_PROGRAM_STATIC_RESET([] { APIController::isCreated = false; });
 

@@ -7,8 +7,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(ApplicationFocusTracker);
-
 namespace {
 const char* Flag(bool value) { return value ? "True" : "False"; }
 }  // namespace

@@ -6,8 +6,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(EventLogger);
-
 void EventLogger::Awake() {
   if (EventLogger* existing = instance_.Get(); existing && existing != this) {
     sky::DestroyImmediate(gameObject());

@@ -4,8 +4,6 @@
 
 namespace skyvane::GamingAPI {
 
-SKY_REGISTER_DATA_ASSET(GameConfigData);
-
 void GameConfigData::OnLoaded() {
   if (const char* key = std::getenv(kKeySetting)) gameKey.value = key;
 }

@@ -4,8 +4,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_DATA_ASSET(GamingAPIConfig);
-
 void GamingAPIConfig::Fields(sky::FieldVisitor& v) {
   v("baseUrl", baseUrl);
   v("initCallUrl", initCallUrl);

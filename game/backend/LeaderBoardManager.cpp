@@ -9,9 +9,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(LeaderBoardManager);
-SKY_REGISTER_GAME_SERVICE("LeaderBoardManager", LeaderBoardManager);
-
 namespace {
 SKY_PROGRAM_STATIC_RESET([] { LeaderBoardManager::isCreated = false; });
 

@@ -9,8 +9,6 @@
 
 namespace skyvane::API::Server {
 
-SKY_REGISTER_COMPONENT(ServerController);
-
 namespace {
 std::string GameId() {
   GameController* hub = GameController::Current();

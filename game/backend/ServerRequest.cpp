@@ -10,8 +10,6 @@
 
 namespace skyvane::API::Server {
 
-SKY_REGISTER_COMPONENT(HttpRequest);
-
 namespace {
 
 const char* MethodText(SharedLibrary::Request::RequestType type) {

@@ -7,8 +7,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(AudioSrcToggle);
-
 void AudioSrcToggle::Start() {
   if (GamePreferences::IsSoundOn()) return;
   auto* source = GetComponent<sky::AudioSource>();

@@ -5,8 +5,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(EventManager);
-
 namespace {
 SKY_PROGRAM_STATIC_RESET([] {
   EventManager::isCreated = false;

@@ -4,8 +4,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_DATA_ASSET(GameConstants);
-
 void GameConstants::Fields(sky::FieldVisitor& v) {
   v("GAME_NAME", GAME_NAME);
   v("VERSION_NUMBER", VERSION_NUMBER);

@@ -5,8 +5,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(GameController);
-
 void GameController::Awake() {
   // A scene that holds a game controller can be loaded again (the first scene, on the way back to the
   // menu). The hub that already runs keeps its services and flags; the newcomer removes itself.

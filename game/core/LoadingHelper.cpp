@@ -2,8 +2,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(LoadingHelper);
-
 void LoadingHelper::SetLoading(bool active, const std::string& message) {
   if (sky::Text* t = loadingText.Get()) t->set_text(message);
   gameObject()->SetActive(active);

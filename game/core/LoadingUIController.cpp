@@ -2,8 +2,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(LoadingUIController);
-
 void LoadingUIController::ChangeAnimation() {
   // A loading screen without its character is still a loading screen.
   if (sky::Animator* a = characterAnimator.Get()) a->SetTrigger(kSecondAnimTrigger);

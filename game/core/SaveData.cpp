@@ -11,8 +11,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(SaveData);
-
 namespace {
 SKY_PROGRAM_STATIC_RESET([] { SaveData::isCreated = false; });
 

@@ -35,6 +35,15 @@ bool SaveModel::FromStored(std::string_view text, SaveModel& out, std::string& w
     why = std::string("expected a JSON object, got ") + sky::JsonTypeName(j);
     return false;
   }
+  // The balance and the best score are the player's progress: a record without them (a damaged key name, a
+  // record cut short) is unreadable, not a record of zeroes that the next save would write over the original.
+  // Gems are never earned in play, so a record without them loses nothing and reads them as 0.
+  for (const char* key : {"coins", "score"}) {
+    if (!j.contains(key)) {
+      why = std::string("\"") + key + "\" is missing";
+      return false;
+    }
+  }
   for (const char* key : {"coins", "gems"}) {
     if (j.contains(key) && !WholeInt32(j[key])) {
       why = std::string("\"") + key + "\" is not a whole number in range";

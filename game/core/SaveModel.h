@@ -25,7 +25,7 @@ class SaveModel {
   std::string ToJson() const;
   // Reads stored text. The text comes from the device and may be damaged or edited by hand: anything that
   // is not an object of in-range numbers is refused, with the reason in `why`, and `out` is left alone.
-  // Keys the text lacks read as 0.
+  // "coins" and "score" must be there; "gems" may be missing and reads as 0.
   static bool FromStored(std::string_view text, SaveModel& out, std::string& why);
 };
 

@@ -10,9 +10,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(SoundController);
-SKY_REGISTER_GAME_SERVICE("SoundController", SoundController);
-
 namespace {
 SKY_PROGRAM_STATIC_RESET([] { SoundController::isCreated = false; });
 }  // namespace

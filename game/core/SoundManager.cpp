@@ -2,8 +2,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_DATA_ASSET(SoundManager);
-
 void SoundManager::Fields(sky::FieldVisitor& v) {
   v("currentTrackIndex", currentTrackIndex);
   v("main_bg_sound", main_bg_sound);

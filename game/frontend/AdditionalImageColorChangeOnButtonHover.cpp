@@ -2,8 +2,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(AdditionalImageColorChangeOnButtonHover);
-
 void AdditionalImageColorChangeOnButtonHover::OnPointerEnter(sky::PointerEventData&) {
   if (sky::Image* image = _Image.Get()) image->set_color(HighlightColor);
 }

@@ -4,8 +4,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(ChildEnablerDisabler);
-
 void ChildEnablerDisabler::Awake() {
   totalChildren.clear();
   childPositionsList.clear();

@@ -2,8 +2,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(DebugManager);
-
 void DebugManager::Start() {
   // Turned on, it leaves the log as it is: another part may have silenced it on purpose.
   if (!ShowConsoleLogs) sky::Log::SetEnabled(false);

@@ -7,8 +7,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(LeadOnToMainMenu);
-
 void LeadOnToMainMenu::Start() { StartCoroutine(LeadOn()); }
 
 sky::Routine LeadOnToMainMenu::LeadOn() {

@@ -8,10 +8,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(MainMenuUIController);
-SKY_UI_METHOD(MainMenuUIController, OnClick);
-SKY_UI_METHOD(MainMenuUIController, PlayClickSFX);
-
 namespace {
 SKY_PROGRAM_STATIC_RESET([] { MainMenuUIController::Instance.Reset(); });
 

@@ -2,8 +2,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(SpriteSwapOnHover);
-
 void SpriteSwapOnHover::OnEnable() {
   if (sky::Image* image = _Image.Get()) {
     image->set_sprite(NormalSprite);

@@ -2,8 +2,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(TextColorChangeOnButtonHover);
-
 void TextColorChangeOnButtonHover::OnEnable() {
   if (sky::Text* text = _Text.Get()) {
     text->set_color(NormalColor);

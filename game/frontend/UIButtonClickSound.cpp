@@ -7,8 +7,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(UIButtonClickSound);
-
 void UIButtonClickSound::Awake() {
   if (auto* button = GetComponent<sky::Button>()) button->onClick.AddListener(this, &UIButtonClickSound::PlayClick);
 }

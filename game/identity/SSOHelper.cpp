@@ -4,8 +4,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(SSOHelper);
-
 void SSOHelper::Awake() {
   if (SSOHelper* existing = instance_.Get(); existing && existing != this) {
     sky::DestroyImmediate(gameObject());

@@ -31,6 +31,8 @@ class SSOHelper : public sky::Behaviour {
   static SSOHelper* Instance() { return instance_.Get(); }
 
   SSOAuthData _root;
+  // The player's name (a made-up guest name when playing as a guest); it also names the player's race rooms.
+  std::string Username;
   std::shared_ptr<GamingAPI::GameConfigData> gameConfigData;
   GameInfo gameInfo;
   std::vector<TokenCallback> gettingTokenAct;

@@ -4,16 +4,18 @@
 
 #include "game/core/EventManager.h"
 #include "game/core/GameController.h"
+#include "game/core/LoadingHelper.h"
+#include "game/multiplayer/MultiplayerHandler.h"
 #include "game/player/PlayerInteractions.h"
 #include "game/player/PlayerMovement.h"
 #include "game/run/HudBars.h"
 #include "game/track/PatchDetector.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/realtime/Realtime.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 namespace skyvane {
-
-SKY_REGISTER_COMPONENT(GameplayControllerMultiplayer);
 
 void GameplayControllerMultiplayer::Awake() {
   if (GameController* hub = GameController::Current()) {
@@ -33,6 +35,87 @@ void GameplayControllerMultiplayer::OnDisable() {
 void GameplayControllerMultiplayer::Start() {
   sky::Time::set_timeScale(1.0f);
   view_ = GetComponent<sky::NetworkView>();
+}
+
+void GameplayControllerMultiplayer::StartTimer() {
+  if (!sky::Realtime::IsMasterClient()) {
+    StartCoroutine("WaitForStartTime", WaitForStartTime());
+    return;
+  }
+  CustomValue.clear();
+  startTime = sky::Realtime::Time();
+  StartCoroutine("StartCountdown", StartCountdownAfterASecond());
+  CustomValue[kStartTime] = startTime;
+  CustomValue[kHasRaceEnded] = false;
+  if (sky::RealtimeRoom* room = sky::Realtime::CurrentRoom()) room->SetCustomProperties(CustomValue);
+}
+
+sky::Routine GameplayControllerMultiplayer::StartCountdownAfterASecond() {
+  co_await sky::WaitForSeconds(1.0f);
+  startTimer = true;
+}
+
+sky::Routine GameplayControllerMultiplayer::WaitForStartTime() {
+  for (;;) {
+    co_await sky::WaitForSeconds(1.0f);
+    sky::RealtimeRoom* room = sky::Realtime::CurrentRoom();
+    const sky::RpcValue* value = room ? room->GetProperty(kStartTime) : nullptr;
+    if (!value) continue;
+    // Read back through its text form, whichever numeric kind the other client wrote.
+    try {
+      startTime = std::stod(sky::RpcValueToString(*value));
+    } catch (const std::exception&) {
+      sky::Log::Warning(fmt::format("Room property {} is not a number", kStartTime));
+      continue;
+    }
+    startTimer = true;
+    co_return;
+  }
+}
+
+void GameplayControllerMultiplayer::Update() {
+  if (!startTimer) return;
+  timerIncrementValue = sky::Realtime::Time() - startTime;
+  if (timer > timerIncrementValue) {
+    if (sky::Text* digits = gameTimer.Get()) digits->set_text(fmt::format("{:.0f}", timer - timerIncrementValue));
+    return;
+  }
+  MultiplayerHandler::StartGame();
+  if (sky::Text* digits = gameTimer.Get()) {
+    if (sky::Transform* panel = digits->transform()->parent()) panel->gameObject()->SetActive(false);
+  }
+  startTimer = false;
+}
+
+sky::Routine GameplayControllerMultiplayer::AddPlayers() {
+  sky::RealtimeRoom* room = sky::Realtime::CurrentRoom();
+  const sky::RpcValue* added = room ? room->GetProperty(kAddedPlayers) : nullptr;
+  const bool bothAdded = added && sky::RpcValueToString(*added) == "2";
+  while (!sky::Realtime::IsConnected() && bothAdded) {
+    co_await sky::WaitForSeconds(0.2f);
+    sky::RealtimeRoom* now = sky::Realtime::CurrentRoom();
+    sky::Log::Info(fmt::format("{} | {}", sky::Realtime::IsConnected(), now ? now->PlayerCount : 0));
+  }
+  std::vector<PlayerInteractions*> found;
+  while (found.size() != 2) {
+    co_await sky::WaitForSeconds(0.5f);
+    found = sky::FindObjectsOfType<PlayerInteractions>();
+  }
+  sky::Log::Info(fmt::format("playerInteractionsArray :{}", found.size()));
+  for (PlayerInteractions* interactions : found) {
+    const sky::NetworkView* view = interactions->GetComponent<sky::NetworkView>();
+    if (view && view->IsMine()) {
+      me = interactions->gameObject();
+      playerInteraction1 = interactions;
+    } else {
+      opponent = interactions->gameObject();
+      playerInteraction2 = interactions;
+    }
+  }
+}
+
+void GameplayControllerMultiplayer::OnPlayerLeft() {
+  if (sky::GameObject* screen = gameoverScreen.Get()) screen->SetActive(true);
 }
 
 void GameplayControllerMultiplayer::GamePlayStarted() {
@@ -128,6 +211,9 @@ void GameplayControllerMultiplayer::Fields(sky::FieldVisitor& v) {
   v("MagnetPowerUpBar", MagnetPowerUpBar);
   v("healthBar", healthBar);
   v("player", player);
+  v("loadingScreen", loadingScreen);
+  v("gameTimer", gameTimer);
+  v("timer", timer);
 }
 
 }  // namespace skyvane

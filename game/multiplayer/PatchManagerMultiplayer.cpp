@@ -9,8 +9,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(PatchManagerMultiplayer);
-
 namespace {
 bool OwnedHere(const sky::GameObject* player) {
   const sky::NetworkView* view = player->GetComponent<sky::NetworkView>();

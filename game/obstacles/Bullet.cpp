@@ -10,8 +10,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(Bullet);
-
 void Bullet::Awake() { initialParent = transform()->parent(); }
 
 void Bullet::OnEnable() {

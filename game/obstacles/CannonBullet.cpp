@@ -8,8 +8,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(CannonBullet);
-
 void CannonBullet::Start() {
   if (!GamePreferences::IsSoundOn()) return;
   if (sky::AudioSource* source = GetComponent<sky::AudioSource>()) source->Play();

@@ -2,8 +2,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(Destructor);
-
 void Destructor::OnPlayerInteraction(sky::GameObject* player) {
   PushPlayerRandomly(player, _myDirection);
   FinishHit(player);

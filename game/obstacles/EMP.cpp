@@ -7,8 +7,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(EMP);
-
 void EMP::OnEnable() {
   RandomizePosition();
   if (sky::GameObject* effect = mainEffect.Get()) effect->SetActive(true);

@@ -7,8 +7,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(Jackhammer);
-
 Jackhammer::ShootDirection Jackhammer::DirectionForLane(float x) {
   if (x < 0.0f) return ShootDirection::Right;
   if (x > 0.0f) return ShootDirection::Left;

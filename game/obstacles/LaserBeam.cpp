@@ -6,8 +6,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(LaserBeam);
-
 namespace {
 sky::GameObject* CopyUnder(const sky::Ref<sky::GameObject>& objectTemplate, const sky::Ref<sky::Transform>& parent) {
   if (!objectTemplate || !parent) return nullptr;

@@ -2,8 +2,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(LoftyBot1);
-
 void LoftyBot1::OnPlayerInteraction(sky::GameObject* player) {
   PushPlayerRandomly(player, _myDirection);
   FinishHit(player);

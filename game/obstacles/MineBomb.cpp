@@ -2,8 +2,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(MineBomb);
-
 void MineBomb::OnPlayerInteraction(sky::GameObject* player) {
   DamagePlayer(player);
   FinishHit(player);

@@ -5,9 +5,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(MinibotHitTrigger);
-SKY_REGISTER_ANIMATION_EVENT(MinibotHitTrigger, MetalHit);
-
 void MinibotHitTrigger::MetalHit() {
   if (!GamePreferences::IsMusicOn()) return;
   if (sky::AudioSource* source = metalhit.Get()) source->Play();

@@ -6,8 +6,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(Pulsers);
-
 void Pulsers::OnEnable() { InitializeObstacle(); }
 
 void Pulsers::Start() { InitializeObstacle(); }

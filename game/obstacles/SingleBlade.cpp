@@ -6,8 +6,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(SingleBlade);
-
 void SingleBlade::OnEnable() {
   if (movePoints.size() < 2 || !movePoints[0] || !movePoints[1]) {
     sky::Log::Warning(fmt::format("Blade \"{}\" needs two move points; it stands still", gameObject()->name()));

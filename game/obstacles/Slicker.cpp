@@ -4,8 +4,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(Slicker);
-
 void Slicker::OnEnable() {
   // Each activation starts from a point drawn at random. The first leg of the roaming takes the body there,
   // and one set of loops runs per activation (a second set would fight the first over the same body).

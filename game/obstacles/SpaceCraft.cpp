@@ -4,8 +4,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(SpaceCraft);
-
 void SpaceCraft::Start() {
   FillSidePushes(_myDirection);
   // Only the first activation of an instance starts the drone; later activations leave it where it stopped.

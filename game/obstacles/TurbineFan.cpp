@@ -2,8 +2,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(TurbineFan);
-
 void TurbineFan::OnPlayerInteraction(sky::GameObject* player) {
   // Air gets through a shield: the fan is the one pusher that ignores invincibility.
   PushPlayerRandomly(player, _myDirection, kContactPushSeconds, /*evenIfInvincible=*/true);

@@ -4,8 +4,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(CameraFollow);
-
 sky::Vector3 CameraFollow::SmoothDamp(sky::Vector3 current, sky::Vector3 target, sky::Vector3& currentVelocity,
                                       float smoothTime, float deltaTime) {
   if (deltaTime <= 0.0f) return current;

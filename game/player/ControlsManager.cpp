@@ -6,8 +6,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(ControlsManager);
-
 ControlsManager::ControlsManager() = default;
 ControlsManager::~ControlsManager() = default;
 

@@ -19,8 +19,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(HealthScript);
-
 namespace {
 GameModes SelectedMode() {
   GameController* hub = GameController::Current();

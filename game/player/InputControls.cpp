@@ -6,8 +6,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(InputControls);
-
 void InputControls::Start() {
   sky::InputSystem::Main().settings().multiTouchEnabled = false;
   firstTouch_ = true;

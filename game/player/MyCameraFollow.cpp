@@ -2,8 +2,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(MyCameraFollow);
-
 void MyCameraFollow::Start() {
   Self = transform();
   if (!Target) {

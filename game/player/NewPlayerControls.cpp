@@ -6,8 +6,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(NewPlayerControls);
-
 void NewPlayerControls::Start() { RB = GetComponent<sky::Rigidbody>(); }
 
 void NewPlayerControls::FixedUpdate() {

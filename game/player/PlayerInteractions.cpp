@@ -27,8 +27,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(PlayerInteractions);
-
 namespace {
 constexpr const char* kAvoidTag = "Avoid";
 constexpr const char* kPowerupTag = "Powerup";

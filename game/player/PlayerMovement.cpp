@@ -23,8 +23,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(PlayerMovement);
-
 namespace {
 // Animation parameter ids, hashed once so the per-frame calls do no string work.
 struct AnimIds {

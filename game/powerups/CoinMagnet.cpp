@@ -11,8 +11,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(CoinMagnet);
-
 namespace {
 constexpr const char* kCollectibleTag = "Collectible";
 // Coins collected without touching them do not break a run "without coins": its count restarts at each one.

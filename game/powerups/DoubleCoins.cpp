@@ -5,8 +5,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(DoubleCoins);
-
 void DoubleCoins::Start() {
   InitializePowerup();
   ConsumePowerup();

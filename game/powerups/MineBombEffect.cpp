@@ -6,8 +6,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(MineBombEffect);
-
 void MineBombEffect::Start() {
   // The timer runs from the pickup, drift included.
   ConsumePowerup();

@@ -5,8 +5,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(PowerSnatching);
-
 void PowerSnatching::Start() {
   PlayerInteractions* mine = FindOnPlayer<PlayerInteractions>("player contacts");
   m_MyPlayerInteraction = mine;

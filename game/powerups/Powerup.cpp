@@ -2,8 +2,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_DATA_ASSET(Powerup);
-
 void Powerup::Fields(sky::FieldVisitor& v) {
   v("powerupID", powerupID);
   v("powerupName", powerupName);

@@ -2,8 +2,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(PowerupPickup);
-
 void PowerupPickup::Fields(sky::FieldVisitor& v) { v("powerup", powerup); }
 
 }  // namespace skyvane

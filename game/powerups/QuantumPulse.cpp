@@ -14,8 +14,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(QuantumPulse);
-
 void QuantumPulse::Awake() {
   BasePowerup::Awake();
   if (GameController* hub = GameController::Current()) m_ControlsManager = hub->m_ControlsManager;

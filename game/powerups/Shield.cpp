@@ -5,8 +5,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(Shield);
-
 void Shield::Start() {
   InitializePowerup();
   ConsumePowerup();

@@ -6,8 +6,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(SpeedIncrease);
-
 void SpeedIncrease::Start() { InitializePowerup(); ConsumePowerup(); }
 
 void SpeedIncrease::InitializePowerup() {

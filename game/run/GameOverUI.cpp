@@ -10,8 +10,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(GameOverUI);
-
 namespace {
 
 // Toward zero, kept inside the range a label can show.

@@ -35,14 +35,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(GameplayController);
-// The heads-up display's buttons call these from the scene file.
-SKY_UI_METHOD(GameplayController, PauseGame);
-SKY_UI_METHOD(GameplayController, ResumeGame);
-SKY_UI_METHOD(GameplayController, PlayAgain);
-SKY_UI_METHOD(GameplayController, StartMainMeneScene);
-SKY_UI_METHOD(GameplayController, PlayClickSFX);
-
 namespace {
 
 // Toward zero, inside the range of the whole numbers the server and the screen take.

@@ -8,8 +8,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(MobileTutorialStep);
-
 void MobileTutorialStep::Fields(sky::FieldVisitor& v) {
   Behaviour::Fields(v);
   v("joystickButton", joystickButton);

@@ -15,8 +15,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(ScoreManager);
-
 void ScoreManager::Start() {
   playerTransform = transform();
   playerMovement = GetComponent<PlayerMovement>();

@@ -13,8 +13,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(TutorialManager);
-
 namespace {
 sky::RectTransform* RectOf(sky::GameObject* go) {
   return go ? dynamic_cast<sky::RectTransform*>(go->transform()) : nullptr;

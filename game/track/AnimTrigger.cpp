@@ -4,8 +4,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(AnimTrigger);
-
 void AnimTrigger::Fields(sky::FieldVisitor& v) {
   Behaviour::Fields(v);
   v("animator", animator);

@@ -5,8 +5,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(Coin);
-
 void Coin::Awake() {
   restPosition_ = transform()->localPosition();
   restScale_ = transform()->localScale();

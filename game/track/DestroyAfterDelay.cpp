@@ -2,8 +2,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(DestroyAfterDelay);
-
 void DestroyAfterDelay::Fields(sky::FieldVisitor& v) {
   Behaviour::Fields(v);
   v("destroyDuration", destroyDuration);

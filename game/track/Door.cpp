@@ -9,8 +9,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(Door);
-
 namespace {
 constexpr const char* kPlayerTag = "Player";
 constexpr const char* kObstaclesTag = "Obstacles";

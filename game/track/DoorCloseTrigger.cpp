@@ -5,9 +5,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(DoorCloseTrigger);
-SKY_REGISTER_ANIMATION_EVENT(DoorCloseTrigger, DoorSound);
-
 void DoorCloseTrigger::Fields(sky::FieldVisitor& v) {
   Behaviour::Fields(v);
   v("Doorsound", Doorsound);

@@ -1,7 +1,9 @@
 // How the track managers add an environment scene to the world. An environment is named by its content
 // catalogue key; when the shared catalogue knows the key, its bundles are fetched (or found in the cache) and
-// its scene is loaded from them, otherwise the name is loaded as a scene of the installed content. Either
-// way the load is additive and asynchronous, and the answer comes on the main thread in a later frame.
+// its scene is loaded from them, otherwise the name is loaded as a scene of the installed content. When the
+// catalogue's load fails (a damaged bundle, a wrong hash, an unusable cache), the installed scene of the same
+// name is loaded instead where there is one. Either way the load is additive and asynchronous, and the answer
+// comes on the main thread in a later frame.
 #pragma once
 
 #include <functional>

@@ -6,8 +6,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(ObjectPooler);
-
 void ObjectPooler::Awake() {
   if (!Instance) Instance = this;
 }

@@ -8,8 +8,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(ObjectsSpawner);
-
 void ObjectsSpawner::Fields(sky::FieldVisitor& v) {
   Behaviour::Fields(v);
   v("totalObstacles", totalObstacles);

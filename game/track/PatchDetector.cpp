@@ -9,8 +9,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(PatchDetector);
-
 void PatchDetector::Start() {
   if (isMultiplayer) {
     m_PatchManagerMultiplayer = sky::FindObjectOfType<PatchManagerMultiplayer>();

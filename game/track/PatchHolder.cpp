@@ -6,8 +6,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(PatchHolder);
-
 void PatchHolder::Awake() {
   const GameController* hub = GameController::Current();
   if (hub && hub->selectedGameMode == GameModes::Multiplayer) isPatchMultiplayer = true;

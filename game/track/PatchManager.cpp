@@ -15,8 +15,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(PatchManager);
-
 void PatchManager::Awake() {
   // A gameplay scene holds one manager. Should a second appear, the older one goes and the newcomer takes
   // over, so environments that load later still find a manager to hand their patches to.
@@ -142,10 +140,32 @@ void PatchManager::InitializeEnvironment(int32_t toInitialize) {
 }
 
 void PatchManager::OnSceneLoadComplete(sky::Scene scene) {
-  // A failed load has been logged; the screen stays up rather than showing a player with no track under it.
-  if (!scene.IsValid()) return;
-  if (m_CurrentEnv == 0) sky::SceneManager::SetActiveScene(scene);
+  if (!scene.IsValid()) {
+    SkipFailedEnvironment();
+    return;
+  }
+  // The run's first environment is the active one even when an earlier one in the list had to be skipped.
+  if (m_CurrentEnv == 0 || IsFirstEnvironment) sky::SceneManager::SetActiveScene(scene);
   if (isActiveAndEnabled()) StartCoroutine(DisableScreen());
+}
+
+// A failed load has been logged. Without a first environment the run would wait on its loading screen for good,
+// so the next environment of the list is tried; a later one that fails leaves the chain running, and the next
+// switch moves on. With every environment failed the screen stays up rather than showing a player with no
+// track under it.
+void PatchManager::SkipFailedEnvironment() {
+  if (!IsFirstEnvironment || !isActiveAndEnabled()) return;
+  const int32_t count = static_cast<int32_t>(Environments.size());
+  if (++failedFirstLoads_ >= count) {
+    sky::Log::Error("PatchManager: no environment could be loaded; the run cannot start");
+    return;
+  }
+  const int32_t failed = m_CurrentEnv;
+  m_CurrentEnv = (m_CurrentEnv + 1) % count;
+  sky::Log::Warning(fmt::format("PatchManager: environment '{}' is skipped; the run starts in '{}'",
+                                Environments[static_cast<size_t>(failed)],
+                                Environments[static_cast<size_t>(m_CurrentEnv)]));
+  InitializeEnvironment(m_CurrentEnv);
 }
 
 sky::Routine PatchManager::DisableScreen() {

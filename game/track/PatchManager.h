@@ -66,7 +66,11 @@ class PatchManager : public PatchTrack {
   sky::Routine RepeatEnvironment();
   sky::Routine DisableScreen();
   void OnSceneLoadComplete(sky::Scene scene);
+  void SkipFailedEnvironment();
   TutorialManager* Tutorial() const;
+
+  // First-environment loads that failed in a row: each moves on to the next environment, once round the list.
+  int32_t failedFirstLoads_ = 0;
 
   // The tutorial whose completion event this manager listens to.
   sky::Ref<TutorialManager> tutorialListened_;

@@ -2,8 +2,6 @@
 
 namespace skyvane {
 
-SKY_REGISTER_COMPONENT(RotateObject);
-
 RotateObject::RotateObject() = default;
 RotateObject::~RotateObject() = default;
 

@@ -1,6 +1,6 @@
 // Which behaviour methods animation events may call, by name. A clip's event names a function; when playback
 // passes it, every component on the animator's object whose type registered that name is called, the way
-// content authored for a component engine expects. Register next to the component:
+// content authored for a component engine expects. Register in the module's registration function:
 //   SKY_REGISTER_ANIMATION_EVENT(MinibotHitTrigger, MetalHit);   // void MetalHit()
 //   SKY_REGISTER_ANIMATION_EVENT(MainMenuNimbrelAnimation, PlayClip);  // void PlayClip(const std::string&)
 // A method may take nothing, the event's string, float or int parameter, or the whole AnimationEvent.
@@ -75,6 +75,5 @@ class AnimationEvents {
 
 }  // namespace sky
 
-#define SKY_REGISTER_ANIMATION_EVENT(T, Method)                             \
-  static const bool SKY_CONCAT(sky_registered_animation_event_, __LINE__) = \
-      ::sky::AnimationEvents::Register<T>(#Method, &T::Method)
+// A statement for a module's registration function (platform/core/Registration.h).
+#define SKY_REGISTER_ANIMATION_EVENT(T, Method) ::sky::AnimationEvents::Register<T>(#Method, &T::Method)

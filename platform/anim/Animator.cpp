@@ -16,23 +16,7 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(Animator);
-
 namespace {
-
-// Controllers are resources: "resources/<name>.controller.json" (or plain .json) in the content folders.
-const bool kControllerLoader = [] {
-  Resources::RegisterLoader(typeid(AnimatorController), {".controller.json", ".json"},
-                            [](const std::string& name, const std::string& path) -> std::shared_ptr<Asset> {
-                              std::string text;
-                              if (!Content::ReadText(path, text)) {
-                                Log::Error(fmt::format("Animator controller \"{}\": cannot read {}", name, path));
-                                return nullptr;
-                              }
-                              return AnimatorController::FromJsonText(text, name, &ClipLibrary::Default());
-                            });
-  return true;
-}();
 
 // A channel's node path is relative to the animator's object. Models are often placed so that the file's own
 // root node is the animator's object, or sits one level below it, so those two placements bind as well.
@@ -50,6 +34,19 @@ Transform* ResolvePath(Transform* root, std::string_view path) {
 }
 
 }  // namespace
+
+// Controllers are resources: "resources/<name>.controller.json" (or plain .json) in the content folders.
+void Animator::RegisterControllerLoader() {
+  Resources::RegisterLoader(typeid(AnimatorController), {".controller.json", ".json"},
+                            [](const std::string& name, const std::string& path) -> std::shared_ptr<Asset> {
+                              std::string text;
+                              if (!Content::ReadText(path, text)) {
+                                Log::Error(fmt::format("Animator controller \"{}\": cannot read {}", name, path));
+                                return nullptr;
+                              }
+                              return AnimatorController::FromJsonText(text, name, &ClipLibrary::Default());
+                            });
+}
 
 AnimatorPlayback& Animator::Live() const {
   if (playback_.controller() != controller_) {

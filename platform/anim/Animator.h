@@ -24,6 +24,8 @@ enum class AnimatorUpdateMode : int32_t { Normal = 0, AnimatePhysics = 1, Unscal
 class Animator : public Behaviour {
  public:
   static int StringToHash(std::string_view name) { return AnimatorNameHash(name); }
+  // Lets Resources::Load<AnimatorController> read controller files.
+  static void RegisterControllerLoader();
 
   // ---- the controller ----
   const std::shared_ptr<AnimatorController>& runtimeAnimatorController() const { return controller_; }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/core/CheckedSize.h"
 #include "platform/core/Log.h"
 
 namespace sky {
@@ -122,13 +123,14 @@ bool ReadAccessor(const tinygltf::Model& model, int index, int wantType, std::ve
     return false;
   }
   const size_t elementSize = size_t(components) * size_t(componentSize);
-  const size_t start = view.byteOffset + acc.byteOffset;
-  if (acc.count > 0) {
-    const size_t last = start + (acc.count - 1) * size_t(stride) + elementSize;
-    if (last > data.size() || acc.byteOffset + (acc.count - 1) * size_t(stride) + elementSize > view.byteLength) {
-      why = "accessor reads past its buffer";
-      return false;
-    }
+  // Counts, offsets and strides come from the file: checked so that a huge count cannot wrap the test.
+  size_t start = 0, last = 0, inView = 0, viewEnd = 0;
+  if (!CheckedAdd(view.byteOffset, acc.byteOffset, start) ||
+      !StridedEnd(start, acc.count, size_t(stride), elementSize, last) || last > data.size() ||
+      !StridedEnd(acc.byteOffset, acc.count, size_t(stride), elementSize, inView) || inView > view.byteLength ||
+      !CheckedAdd(view.byteOffset, view.byteLength, viewEnd) || viewEnd > data.size()) {
+    why = "accessor reads past its buffer";
+    return false;
   }
   out.reserve(out.size() + acc.count * size_t(components));
   for (size_t i = 0; i < acc.count; ++i) {

@@ -7,8 +7,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(ParticleSystem);
-
 namespace {
 Vector3 g_gravity{0.0f, -9.81f, 0.0f};
 }  // namespace

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/app/SanitizerDriverPin.h"
 #include "platform/core/Log.h"
 #include "platform/render/Texture.h"
 
@@ -95,6 +96,7 @@ bool App::Init(const AppConfig& config) {
     return false;
   }
   SDL_GL_MakeCurrent(window_, context_);
+  PinGlDriverForLeakChecks();
   // Some drivers (Xvfb's) refuse to change the swap interval; the frame pacing below covers that.
   if (SDL_GL_SetSwapInterval(config.vsync ? 1 : 0) != 0)
     Log::Debug(fmt::format("Swap interval not set: {}", SDL_GetError()));

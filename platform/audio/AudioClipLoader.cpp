@@ -19,8 +19,4 @@ void AudioClipLoader::Register() {
   (void)registered;
 }
 
-namespace {
-const bool g_registered = (AudioClipLoader::Register(), true);
-}
-
 }  // namespace sky

@@ -7,8 +7,8 @@ namespace sky {
 
 class AudioClipLoader {
  public:
-  // Idempotent. Runs when the audio library loads; components call it too, so a loader is in place whatever
-  // the order of static start-up.
+  // Idempotent. The audio module's registration calls it; audio sources call it too, so a clip field reads
+  // even where only the audio library is set up.
   static void Register();
 };
 

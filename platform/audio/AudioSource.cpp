@@ -12,8 +12,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(AudioSource);
-
 void AudioSource::set_clip(std::shared_ptr<AudioClip> clip) {
   clip_ = std::move(clip);
   player_.SetClip(clip_);

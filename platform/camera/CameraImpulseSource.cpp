@@ -5,8 +5,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(CameraImpulseSource);
-
 void CameraImpulseSource::GenerateImpulseAt(Vector3 position, Vector3 velocity) {
   CameraImpulseSystem* system = CameraImpulseSystem::Get();
   if (!system) return;

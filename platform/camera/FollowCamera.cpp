@@ -7,8 +7,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(FollowCamera);
-
 namespace {
 // Exponential approach, independent of the frame rate: after `timeConstant` seconds 63% of the gap is gone.
 float Approach(float current, float goal, float timeConstant, float dt) {

@@ -35,7 +35,32 @@ bool ContentCache::EnsureFolder() {
     return false;
   }
   fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
+  if (!swept_) {
+    swept_ = true;
+    RemoveStalePartials();
+  }
   return true;
+}
+
+void ContentCache::RemoveStalePartials() {
+  const auto now = fs::file_time_type::clock::now();
+  for (const fs::path& dir : {folder_, folder_ / "unpacked"}) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      const fs::path& path = it->path();
+      if (path.extension() != ".partial") continue;
+      std::error_code timeError;
+      const auto written = fs::last_write_time(path, timeError);
+      if (timeError || now - written < kStalePartialAge) continue;
+      std::error_code removeError;
+      fs::remove_all(path, removeError);
+      if (removeError) {
+        Log::Warning(fmt::format("Content: cannot remove the unfinished {}: {}", path.string(), removeError.message()));
+      } else {
+        Log::Info(fmt::format("Content: removed {}, left unfinished by an earlier run", path.filename().string()));
+      }
+    }
+  }
 }
 
 bool ContentCache::Has(const Sha256Digest& digest, uint64_t size) {

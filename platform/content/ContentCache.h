@@ -3,6 +3,7 @@
 // loads from are unpacked below unpacked/<SHA-256>/: asset names become paths there and nowhere else.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -39,12 +40,19 @@ class ContentCache {
   // bundle's index; otherwise it is unpacked again. Each folder is checked once per run.
   std::filesystem::path Unpack(const ContentBundle& bundle, const Sha256Digest& digest);
 
+  // Leftovers of a write that never finished (a crash, a kill): "<name>.partial" files and folders that nothing
+  // has touched for this long are removed the first time a run writes to the cache. Younger ones may belong to
+  // another copy of the game writing right now.
+  static constexpr std::chrono::minutes kStalePartialAge{60};
+
  private:
   bool EnsureFolder();
+  void RemoveStalePartials();
 
   std::filesystem::path folder_;
   std::set<Sha256Digest> verified_;
   std::set<Sha256Digest> unpacked_;
+  bool swept_ = false;
 };
 
 }  // namespace sky

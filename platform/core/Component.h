@@ -197,7 +197,7 @@ const ComponentType& ComponentTypeOf() {
   return type;
 }
 
-// Name -> type, for scene and prefab files.
+// Name -> type, for scene and prefab files. Filled by the modules' registration functions (Registration.h).
 class ComponentRegistry {
  public:
   static bool Register(const ComponentType& type);
@@ -210,7 +210,3 @@ class ComponentRegistry {
 };
 
 }  // namespace sky
-
-// Registers a component type by its class name so scene and prefab files can create it.
-#define SKY_REGISTER_COMPONENT(T) \
-  static const bool SKY_CONCAT(sky_registered_component_, __LINE__) = ::sky::ComponentRegistry::Register<T>()

@@ -84,6 +84,3 @@ std::string Resources::ShortTypeNameOf() {
 }
 
 }  // namespace sky
-
-#define SKY_REGISTER_DATA_ASSET(T) \
-  static const bool SKY_CONCAT(sky_registered_asset_, __LINE__) = ::sky::Resources::RegisterDataAsset<T>()

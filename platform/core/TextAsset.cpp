@@ -4,7 +4,7 @@
 
 namespace sky {
 
-bool TextAsset::RegisterLoader() {
+void TextAsset::RegisterLoader() {
   Resources::RegisterLoader(typeid(TextAsset), {".txt", ".json"},
                             [](const std::string&, const std::string& path) -> std::shared_ptr<Asset> {
                               std::string text;
@@ -13,11 +13,6 @@ bool TextAsset::RegisterLoader() {
                               asset->set_text(std::move(text));
                               return asset;
                             });
-  return true;
 }
-
-namespace {
-const bool kTextLoaderRegistered = TextAsset::RegisterLoader();
-}  // namespace
 
 }  // namespace sky

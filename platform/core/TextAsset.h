@@ -12,8 +12,8 @@ class TextAsset : public Asset {
  public:
   const std::string& text() const { return text_; }
   void set_text(std::string t) { text_ = std::move(t); }
-  // Registers the loader with Resources; done once by the engine module itself.
-  static bool RegisterLoader();
+  // Lets Resources::Load<TextAsset> read .txt and .json files; the core module's registration calls it.
+  static void RegisterLoader();
 
  private:
   std::string text_;

@@ -215,7 +215,8 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view js
   JsonValue root;
   try {
     root = JsonValue::parse(json.begin(), json.end());
-  } catch (const JsonValue::parse_error& e) {
+  } catch (const JsonValue::exception& e) {
+    // Not only parse_error: a number beyond the double range (9e997) is reported as out_of_range.
     Log::Error(fmt::format("Input actions file '{}': not valid JSON: {}", source, e.what()));
     return nullptr;
   }

@@ -2,8 +2,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(BoxCollider);
-
 void BoxCollider::set_center(Vector3 c) {
   center_ = c;
   GeometryChanged();

@@ -6,8 +6,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(CapsuleCollider);
-
 void CapsuleCollider::set_center(Vector3 c) {
   center_ = c;
   GeometryChanged();

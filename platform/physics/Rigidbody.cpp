@@ -6,8 +6,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(Rigidbody);
-
 void Rigidbody::Fields(FieldVisitor& v) {
   Component::Fields(v);
   v("mass", mass_);

@@ -42,5 +42,6 @@ bool PlayerPrefs::HasKey(std::string_view key) { return Backend().HasKey(key); }
 void PlayerPrefs::DeleteKey(std::string_view key) { Backend().DeleteKey(key); }
 void PlayerPrefs::DeleteAll() { Backend().DeleteAll(); }
 bool PlayerPrefs::Save() { return Backend().Save(); }
+void PlayerPrefs::SaveInBackground() { Backend().SaveInBackground(); }
 
 }  // namespace sky

@@ -23,6 +23,7 @@ class PlayerPrefs {
   static void DeleteKey(std::string_view key);
   static void DeleteAll();
   static bool Save();
+  static void SaveInBackground();
 
   // Replaces the store (the old one is saved and closed). With nullptr, the next call opens the default store
   // again, which is how a test that moved the data folder makes the game pick the new place up.

@@ -23,6 +23,9 @@ class IPrefsBackend {
   virtual void DeleteAll() = 0;
   // Forces everything written so far onto stable storage. Returns false when that could not be done.
   virtual bool Save() = 0;
+  // Asks for everything written so far to reach stable storage without waiting for it: the caller's frame never
+  // waits for the disk. Stores with nothing slow to do simply save.
+  virtual void SaveInBackground() { Save(); }
 };
 
 }  // namespace sky

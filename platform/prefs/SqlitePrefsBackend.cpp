@@ -1,8 +1,11 @@
 #include "platform/prefs/SqlitePrefsBackend.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -61,6 +64,25 @@ bool MoveAside(const std::filesystem::path& file, std::filesystem::path& aside, 
   }
   return true;
 }
+// SQLite creates a missing file with the process's umask (0644 as a rule): make it first, owner-only. Its
+// journal companions take the main file's mode. A file that cannot be made here is left to the open to report.
+void CreatePrivateFile(const std::filesystem::path& file) {
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+}
+
+// A URI for SQLite's read-only, no-locking open of a file in a folder we cannot write.
+std::string ImmutableUri(const std::filesystem::path& file) {
+  std::string uri = "file:";
+  for (unsigned char c : std::filesystem::absolute(file).string()) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += fmt::format("%{:02X}", c);
+    }
+  }
+  return uri + "?immutable=1";
+}
 }  // namespace
 
 std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::Open(const std::filesystem::path& file) {
@@ -78,8 +100,13 @@ std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::Open(const std::filesyst
   }
 
   std::string reason;
-  OpenResult result = ec ? OpenResult::Unavailable : store->TryOpen(file, reason);
-  if (ec) reason = ec.message();
+  OpenResult result = OpenResult::Unavailable;
+  if (ec) {
+    reason = ec.message();
+  } else {
+    if (!std::filesystem::exists(file, ec)) CreatePrivateFile(file);
+    result = store->TryOpen(file, reason);
+  }
 
   if (result == OpenResult::Damaged) {
     std::filesystem::path aside;
@@ -93,17 +120,47 @@ std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::Open(const std::filesyst
       result = OpenResult::Unavailable;
     }
   }
-  if (result != OpenResult::Ok) {
+  if (result == OpenResult::ReadOnly) {
+    // What the file holds is still the player's: play on with it, in memory.
+    store->CloseDb();
+    if (store->values_.empty()) store->LoadReadOnly(file);
+    Log::Error(fmt::format("Preferences file {} is read-only; playing on with what it holds, but changes made in "
+                           "this run will not be kept",
+                           file.string()));
+  } else if (result != OpenResult::Ok) {
     store->CloseDb();
     store->values_.clear();
-    Log::Error(fmt::format("Preferences file {} cannot be used ({}); preferences will not be kept after this run",
-                           file.string(), reason));
+    bool loaded = store->LoadReadOnly(file);
+    Log::Error(fmt::format("Preferences file {} cannot be used ({}); {}preferences will not be kept after this run",
+                           file.string(), reason, loaded ? "playing on with what it holds, but " : ""));
   }
   store->persistent_ = store->db_ != nullptr;
   return store;
 }
 
-SqlitePrefsBackend::~SqlitePrefsBackend() { CloseDb(); }
+SqlitePrefsBackend::~SqlitePrefsBackend() {
+  StopCheckpoints();
+  CloseDb();
+}
+
+bool SqlitePrefsBackend::LoadReadOnly(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) == 0) return false;
+  int rc = sqlite3_open_v2(ImmutableUri(file).c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  std::string reason;
+  bool ok = rc == SQLITE_OK && LoadAll(reason);
+  CloseDb();
+  if (!ok) values_.clear();
+  return ok && !values_.empty();
+}
+
+// A file SQLite could open may still refuse writes: a read-only file opens read-only without an error, and a
+// folder that cannot take the write-ahead log fails only at the first write. Take the write lock once to know.
+bool SqlitePrefsBackend::CanWrite() {
+  if (sqlite3_db_readonly(db_, "main") == 1) return false;
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 void SqlitePrefsBackend::CloseDb() {
   for (sqlite3_stmt** stmt : {&upsert_, &delete_, &deleteAll_}) {
@@ -124,6 +181,7 @@ SqlitePrefsBackend::OpenResult SqlitePrefsBackend::TryOpen(const std::filesystem
     reason = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
     bool damaged = IsDamage(code) || (foreignLayoutIsDamage && (code & 0xff) == SQLITE_ERROR);
     CloseDb();
+    if ((code & 0xff) == SQLITE_READONLY) return OpenResult::ReadOnly;
     return damaged ? OpenResult::Damaged : OpenResult::Unavailable;
   };
   if (rc != SQLITE_OK) return fail(rc, false);
@@ -171,6 +229,10 @@ SqlitePrefsBackend::OpenResult SqlitePrefsBackend::TryOpen(const std::filesystem
   if (!LoadAll(reason)) {
     int code = sqlite3_errcode(db_);
     return fail(code == SQLITE_OK ? SQLITE_CORRUPT : code, true);
+  }
+  if (!CanWrite()) {
+    reason = "read-only";
+    return OpenResult::ReadOnly;
   }
   return OpenResult::Ok;
 }
@@ -286,9 +348,7 @@ void SqlitePrefsBackend::WriteValue(std::string_view key, const Value& value) {
     sqlite3_bind_text(upsert_, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
   }
   int rc = sqlite3_step(upsert_);
-  if (rc != SQLITE_DONE) {
-    Log::Error(fmt::format("Could not store preference \"{}\": {}", Printable(key), sqlite3_errmsg(db_)));
-  }
+  NoteWrite(rc == SQLITE_DONE, fmt::format("store preference \"{}\"", Printable(key)));
   sqlite3_reset(upsert_);
   sqlite3_clear_bindings(upsert_);
 }
@@ -305,9 +365,7 @@ void SqlitePrefsBackend::DeleteKey(std::string_view key) {
   values_.erase(it);
   if (db_ == nullptr) return;
   sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  if (sqlite3_step(delete_) != SQLITE_DONE) {
-    Log::Error(fmt::format("Could not delete preference \"{}\": {}", Printable(key), sqlite3_errmsg(db_)));
-  }
+  NoteWrite(sqlite3_step(delete_) == SQLITE_DONE, fmt::format("delete preference \"{}\"", Printable(key)));
   sqlite3_reset(delete_);
   sqlite3_clear_bindings(delete_);
 }
@@ -316,18 +374,25 @@ void SqlitePrefsBackend::DeleteAll() {
   std::lock_guard lock(mutex_);
   values_.clear();
   if (db_ == nullptr) return;
-  if (sqlite3_step(deleteAll_) != SQLITE_DONE) {
-    Log::Error(fmt::format("Could not delete the preferences: {}", sqlite3_errmsg(db_)));
-  }
+  NoteWrite(sqlite3_step(deleteAll_) == SQLITE_DONE, "delete the preferences");
   sqlite3_reset(deleteAll_);
+}
+
+void SqlitePrefsBackend::NoteWrite(bool ok, std::string_view what) {
+  if (ok && writesFailing_) {
+    writesFailing_ = false;
+    Log::Info(fmt::format("Preferences are being stored in {} again", file_.string()));
+  } else if (!ok && !writesFailing_) {
+    writesFailing_ = true;
+    Log::Error(fmt::format("Could not {}: {}; later failures are not logged until a write works again", what,
+                           sqlite3_errmsg(db_)));
+  }
 }
 
 bool SqlitePrefsBackend::Save() {
   std::lock_guard lock(mutex_);
-  if (db_ == nullptr) {
-    Log::Warning("Preferences are held in memory only; nothing to save to");
-    return false;
-  }
+  // A store in memory has nothing to save to; opening it said so once already.
+  if (db_ == nullptr) return false;
   // A checkpoint fsyncs the log, copies it into the main file, fsyncs that, and empties the log.
   int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   if (rc != SQLITE_OK) {
@@ -335,6 +400,56 @@ bool SqlitePrefsBackend::Save() {
     return false;
   }
   return true;
+}
+
+void SqlitePrefsBackend::SaveInBackground() {
+  {
+    std::lock_guard lock(mutex_);
+    if (db_ == nullptr) return;
+  }
+  std::lock_guard lock(checkpointMutex_);
+  checkpointAsked_ = true;
+  if (!checkpointThread_.joinable()) checkpointThread_ = std::thread([this] { CheckpointLoop(); });
+  checkpointWake_.notify_one();
+}
+
+// The checkpointer's own connection: a checkpoint of the log never holds the main connection, so the game's
+// writes go on while the disk syncs. A passive checkpoint syncs the whole log before copying it, so whatever was
+// committed before it started is durable when it ends, even if writes during it keep it from copying all.
+void SqlitePrefsBackend::CheckpointLoop() {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    Log::Error(fmt::format("Could not open {} for background saves: {}", file_.string(),
+                           db ? sqlite3_errmsg(db) : "out of memory"));
+    sqlite3_close(db);
+    return;
+  }
+  sqlite3_busy_timeout(db, 2000);
+  bool failing = false;
+  std::unique_lock lock(checkpointMutex_);
+  while (true) {
+    checkpointWake_.wait(lock, [this] { return checkpointAsked_ || checkpointStop_; });
+    if (checkpointStop_) break;
+    checkpointAsked_ = false;
+    lock.unlock();
+    int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc != SQLITE_OK && !failing) {
+      Log::Error(fmt::format("Could not save the preferences to {}: {}", file_.string(), sqlite3_errmsg(db)));
+    }
+    failing = rc != SQLITE_OK;
+    lock.lock();
+  }
+  lock.unlock();
+  sqlite3_close(db);
+}
+
+void SqlitePrefsBackend::StopCheckpoints() {
+  {
+    std::lock_guard lock(checkpointMutex_);
+    checkpointStop_ = true;
+    checkpointWake_.notify_one();
+  }
+  if (checkpointThread_.joinable()) checkpointThread_.join();
 }
 
 }  // namespace sky

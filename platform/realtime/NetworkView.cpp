@@ -4,13 +4,14 @@
 
 #include "platform/core/Core.h"
 #include "platform/realtime/Realtime.h"
+#include "platform/realtime/RealtimeSession.h"
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(NetworkView);
-
 namespace {
-bool ReachesThisClient(RpcTarget target) {
+RpcInfo g_currentCall;
+
+bool ReachesThisClientOffline(RpcTarget target) {
   switch (target) {
     case RpcTarget::All:
     case RpcTarget::AllBuffered:
@@ -26,14 +27,58 @@ bool ReachesThisClient(RpcTarget target) {
   return false;
 }
 
+// Online: whether the call also runs here before it leaves (the ViaServer groups come back from the server).
+bool RunsHereAtOnce(RpcTarget target, bool master) {
+  switch (target) {
+    case RpcTarget::All:
+    case RpcTarget::AllBuffered:
+      return true;
+    case RpcTarget::MasterClient:
+      return master;
+    default:
+      return false;
+  }
+}
+
 bool IsBuffered(RpcTarget target) {
   return target == RpcTarget::AllBuffered || target == RpcTarget::OthersBuffered ||
          target == RpcTarget::AllBufferedViaServer;
 }
 }  // namespace
 
+const RpcInfo& NetworkView::CurrentCallInfo() { return g_currentCall; }
+
+void NetworkView::SetViewID(int32_t id) {
+  RealtimeSession* session = RealtimeSession::Existing();
+  if (session && registered_) session->UnregisterView(this);
+  registered_ = false;
+  ViewID = id;
+  if (ViewID != 0 && (session = RealtimeSession::Current())) {
+    session->RegisterView(this);
+    registered_ = true;
+  }
+}
+
+void NetworkView::Awake() {
+  if (ViewID != 0) SetViewID(ViewID);
+}
+
+void NetworkView::OnDestroy() {
+  if (!registered_) return;
+  if (RealtimeSession* session = RealtimeSession::Existing()) session->UnregisterView(this);
+  registered_ = false;
+}
+
 void NetworkView::RPC(std::string_view method, RpcTarget target, RpcArgs args) {
-  const bool reaches = ReachesThisClient(target);
+  RealtimeSession* session = RealtimeSession::Existing();
+  if (session && session->Online() && session->client().InRoom()) {
+    session->client().SendRpc(ViewID, std::string(method), args, static_cast<int32_t>(target));
+    if (RunsHereAtOnce(target, session->client().IsMasterClient())) {
+      Deliver(method, args, RpcInfo{session->client().LocalActor(), 0});
+    }
+    return;
+  }
+  const bool reaches = ReachesThisClientOffline(target);
   bool keptForStart = false;
   // Offline the buffer serves only this client's late views; calls for others have nobody to wait for.
   if (IsBuffered(target) && reaches) {
@@ -46,8 +91,10 @@ void NetworkView::RPC(std::string_view method, RpcTarget target, RpcArgs args) {
   if (reaches && !keptForStart) Deliver(method, args);
 }
 
-bool NetworkView::Deliver(std::string_view method, const RpcArgs& args) {
+bool NetworkView::Deliver(std::string_view method, const RpcArgs& args, RpcInfo info) {
   bool taken = false;
+  const RpcInfo outer = g_currentCall;
+  g_currentCall = info;
   GameObject* go = gameObject();
   for (size_t i = 0; i < go->componentCount(); ++i) {
     Component* c = go->componentAt(i);
@@ -57,6 +104,7 @@ bool NetworkView::Deliver(std::string_view method, const RpcArgs& args) {
       Engine::Current().Invoke(c, "remote call", [&] { taken = receiver->OnRpc(method, args) || taken; });
     }
   }
+  g_currentCall = outer;
   if (!taken) {
     Log::Warning(fmt::format("Remote call '{}' has no receiver on object '{}' (view {})", method, go->name(), ViewID));
   }
@@ -65,6 +113,12 @@ bool NetworkView::Deliver(std::string_view method, const RpcArgs& args) {
 
 void NetworkView::Start() {
   started_ = true;
+  RealtimeSession* session = RealtimeSession::Existing();
+  if (!session) return;
+  if (session->Online()) {
+    session->DeliverPendingTo(this);
+    return;
+  }
   // A buffered call sent before this view existed reaches it now, as it reaches a client that joins late.
   RealtimeRoom* room = Realtime::CurrentRoom();
   if (!room) return;
@@ -78,6 +132,7 @@ void NetworkView::Start() {
 void NetworkView::Fields(FieldVisitor& v) {
   v("ViewID", ViewID);
   v("isMine", isMine);
+  v("OwnerActorNr", OwnerActorNr);
 }
 
 }  // namespace sky

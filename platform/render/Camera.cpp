@@ -7,9 +7,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(Camera);
-SKY_REGISTER_COMPONENT(Light);
-
 namespace {
 constexpr const char* kMainCameraTag = "MainCamera";
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/CheckedSize.h"
 #include "platform/core/Log.h"
 #include "platform/render/ModelData.h"
 
@@ -59,6 +60,18 @@ bool RefuseWrite(std::string* err, const std::string&, const std::vector<unsigne
   return false;
 }
 
+// The byte range an accessor reads, checked against its view and buffer with arithmetic that cannot wrap: the
+// counts, offsets and strides all come from the file. False when any element would fall outside.
+bool AccessorRange(const tinygltf::Accessor& a, const tinygltf::BufferView& bv, const tinygltf::Buffer& buf,
+                   size_t elemSize, size_t& start, size_t& stride) {
+  stride = bv.byteStride ? bv.byteStride : elemSize;
+  if (stride < elemSize) return false;
+  size_t viewEnd = 0, accessorEnd = 0;
+  if (!CheckedAdd(bv.byteOffset, bv.byteLength, viewEnd) || viewEnd > buf.data.size()) return false;
+  if (!CheckedAdd(bv.byteOffset, a.byteOffset, start)) return false;
+  return StridedEnd(start, a.count, stride, elemSize, accessorEnd) && accessorEnd <= viewEnd;
+}
+
 // Reads accessor elements as floats (normalised integers scaled to [0,1] or [-1,1]); false if the accessor
 // points past its buffer.
 bool ReadFloats(const tinygltf::Model& m, int accessorIndex, int components, std::vector<float>& out) {
@@ -72,15 +85,9 @@ bool ReadFloats(const tinygltf::Model& m, int accessorIndex, int components, std
   int ncomp = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type));
   if (compSize <= 0 || ncomp != components) return false;
   size_t elemSize = static_cast<size_t>(compSize) * ncomp;
-  size_t stride = bv.byteStride ? bv.byteStride : elemSize;
-  size_t start = bv.byteOffset + a.byteOffset;
-  if (a.count == 0) {
-    out.clear();
-    return true;
-  }
-  size_t end = start + stride * (a.count - 1) + elemSize;
-  if (end > buf.data.size() || end > bv.byteOffset + bv.byteLength) return false;
-  out.resize(a.count * components);
+  size_t start = 0, stride = 0;
+  if (!AccessorRange(a, bv, buf, elemSize, start, stride)) return false;
+  out.resize(a.count * components);  // cannot overflow: a.count elements fit inside the buffer
   for (size_t i = 0; i < a.count; ++i) {
     const unsigned char* p = buf.data.data() + start + i * stride;
     for (int c = 0; c < components; ++c) {
@@ -119,14 +126,8 @@ bool ReadIndices(const tinygltf::Model& m, int accessorIndex, std::vector<uint32
   const tinygltf::Buffer& buf = m.buffers[bv.buffer];
   int size = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
   if (size != 1 && size != 2 && size != 4) return false;
-  size_t stride = bv.byteStride ? bv.byteStride : size;
-  size_t start = bv.byteOffset + a.byteOffset;
-  if (a.count == 0) {
-    out.clear();
-    return true;
-  }
-  size_t end = start + stride * (a.count - 1) + size;
-  if (end > buf.data.size() || end > bv.byteOffset + bv.byteLength) return false;
+  size_t start = 0, stride = 0;
+  if (!AccessorRange(a, bv, buf, static_cast<size_t>(size), start, stride)) return false;
   out.resize(a.count);
   for (size_t i = 0; i < a.count; ++i) {
     const unsigned char* p = buf.data.data() + start + i * stride;

@@ -101,7 +101,9 @@ std::shared_ptr<Material> LoadMaterialJson(const std::string& name, const std::s
   return mat;
 }
 
-const bool kRegistered = [] {
+}  // namespace
+
+void RegisterRenderLoaders() {
   Resources::RegisterLoader(typeid(ModelAsset), {".glb", ".gltf"},
                             [](const std::string&, const std::string& path) -> std::shared_ptr<Asset> {
                               return ModelAsset::LoadFile(path);
@@ -134,10 +136,7 @@ const bool kRegistered = [] {
                               }
                               return std::make_shared<RenderTexture>(w, h, d);
                             });
-  return true;
-}();
-
-}  // namespace
+}
 
 std::shared_ptr<ModelAsset> ModelAsset::LoadFile(const std::string& path) {
   auto data = GltfLoader::LoadFile(path);

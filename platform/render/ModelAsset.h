@@ -26,4 +26,7 @@ class ModelAsset : public Asset {
 // What a submesh without a material of its own is drawn with.
 const std::shared_ptr<Material>& DefaultMaterial();
 
+// Lets Resources::Load read models, meshes, textures, materials, fonts and render textures from their files.
+void RegisterRenderLoaders();
+
 }  // namespace sky

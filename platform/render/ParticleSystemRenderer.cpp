@@ -5,8 +5,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(ParticleSystemRenderer);
-
 namespace {
 std::vector<ParticleSystemRenderer*>& List() {
   static std::vector<ParticleSystemRenderer*> list;

@@ -9,10 +9,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(MeshFilter);
-SKY_REGISTER_COMPONENT(MeshRenderer);
-SKY_REGISTER_COMPONENT(LineRenderer);
-
 void FieldCodec<std::shared_ptr<Mesh>, void>::Read(std::shared_ptr<Mesh>& f, const Json& j, ReadContext& ctx) {
   if (j.is_null()) {
     f.reset();

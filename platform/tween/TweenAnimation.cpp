@@ -20,8 +20,6 @@ bool ValidRotateMode(RotateMode m) {
 
 }  // namespace
 
-SKY_REGISTER_COMPONENT(TweenAnimation);
-
 void TweenAnimation::SetKindFactory(TweenAnimationType kind, KindFactory factory) {
   const int i = static_cast<int>(kind);
   if (i < 0 || i >= kTweenAnimationTypeCount) {

@@ -2,8 +2,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(Button);
-
 void Button::Press() {
   if (!isActiveAndEnabled() || !IsInteractable()) return;
   onClick.Invoke();

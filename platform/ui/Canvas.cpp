@@ -12,8 +12,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(Canvas);
-
 namespace {
 std::vector<Canvas*>& Enabled() {
   static std::vector<Canvas*> list;

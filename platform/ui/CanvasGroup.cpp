@@ -5,8 +5,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(CanvasGroup);
-
 namespace {
 // Walks the groups on `go` and above it, nearest first, until one ignores its parents. `fn` returns false to stop.
 template <class F>

@@ -4,8 +4,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(CanvasScaler);
-
 float CanvasScaler::ComputeScaleFactor(Vector2 screen) const {
   switch (uiScaleMode) {
     case ScaleMode::ConstantPixelSize:

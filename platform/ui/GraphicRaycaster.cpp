@@ -13,10 +13,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(RectMask2D);
-SKY_REGISTER_COMPONENT(Mask);
-SKY_REGISTER_COMPONENT(GraphicRaycaster);
-
 bool ScreenPointInCorners(const Vector3 c[4], Vector2 p) {
   // Same side of all four edges, whichever way round the corners go (mirrored elements still take hits).
   int positive = 0, negative = 0;
@@ -112,4 +108,3 @@ void GraphicRaycaster::Raycast(Vector2 screenPoint, int drawOrder, std::vector<R
 }
 
 }  // namespace sky
-

@@ -4,8 +4,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(Image);
-
 namespace {
 
 // Canvas units per sprite pixel: sprites made at 100 pixels per unit map one pixel to one canvas unit.

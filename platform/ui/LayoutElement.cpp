@@ -2,8 +2,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(LayoutElement);
-
 void LayoutElement::Fields(FieldVisitor& v) {
   v("ignoreLayout", ignoreLayout_);
   v("minWidth", minWidth_);

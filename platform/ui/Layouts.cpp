@@ -11,10 +11,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(HorizontalLayoutGroup);
-SKY_REGISTER_COMPONENT(VerticalLayoutGroup);
-SKY_REGISTER_COMPONENT(ContentSizeFitter);
-
 void ContentSizeFitter::Fit(int axis) {
   FitMode mode = axis == 0 ? horizontalFit : verticalFit;
   RectTransform* rt = RectTransform::Of(transform());

@@ -2,8 +2,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(OnScreenButton);
-
 OnScreenButtonFeed& OnScreenButton::feed() {
   if (!feed_) feed_ = std::make_unique<OnScreenButtonFeed>();
   if (feedPath_ != controlPath) {

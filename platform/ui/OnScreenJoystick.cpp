@@ -7,9 +7,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(FixedJoystick);
-SKY_REGISTER_COMPONENT(FloatingJoystick);
-
 namespace {
 // The feed turns an offset of this length into a full deflection; the joystick hands it offsets already
 // normalised, so the feed's value is exactly the joystick's.

@@ -6,8 +6,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(RawImage);
-
 // The camera that draws into a render texture loads it as a RenderTexture, so the image must ask for that type
 // to get the same instance; pictures come from the texture loader.
 template <>

@@ -7,8 +7,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(RectTransform);
-
 namespace {
 bool SameXY(Vector3 a, Vector2 b) { return a.x == b.x && a.y == b.y; }
 bool SameRect(const Rect& a, const Rect& b) {

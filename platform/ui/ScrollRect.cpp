@@ -8,8 +8,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(ScrollRect);
-
 namespace {
 
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {

@@ -8,8 +8,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(Slider);
-
 float Slider::ClampValue(float v) const {
   float lo = std::min(minValue_, maxValue_), hi = std::max(minValue_, maxValue_);
   float c = Mathf::Clamp(v, lo, hi);

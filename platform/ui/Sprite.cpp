@@ -66,7 +66,9 @@ std::shared_ptr<Asset> LoadSpriteJson(const std::string& name, const std::string
   return sprite;
 }
 
-const bool kRegistered = [] {
+}  // namespace
+
+void Sprite::RegisterLoader() {
   Resources::RegisterLoader(typeid(Sprite), {".sprite.json", ".png", ".jpg", ".jpeg"},
                             [](const std::string& name, const std::string& path) -> std::shared_ptr<Asset> {
                               if (path.size() > 12 && path.ends_with(".sprite.json")) return LoadSpriteJson(name, path);
@@ -75,8 +77,6 @@ const bool kRegistered = [] {
                               if (!texture) return nullptr;
                               return Sprite::Create(texture);
                             });
-  return true;
-}();
+}
 
-}  // namespace
 }  // namespace sky

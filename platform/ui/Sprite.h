@@ -14,6 +14,8 @@ namespace sky {
 
 class Sprite : public Asset {
  public:
+  // Lets Resources::Load<Sprite> read pictures and .sprite.json files.
+  static void RegisterLoader();
   // A sprite over `rect` (pixels) of `texture`; a rect of zero size means the whole texture.
   static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, Rect rect = Rect(),
                                         Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f,

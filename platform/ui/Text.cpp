@@ -4,8 +4,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(Text);
-
 const FontPtr& Text::font() const {
   if (font_) return font_;
   static const FontPtr fallback = Font::Default();

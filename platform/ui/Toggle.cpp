@@ -7,9 +7,6 @@
 
 namespace sky {
 
-SKY_REGISTER_COMPONENT(Toggle);
-SKY_REGISTER_COMPONENT(ToggleGroup);
-
 void Toggle::SetToggleGroup(ToggleGroup* g, bool notifyGroup) {
   if (registeredIn_ && IsAlive(registeredIn_)) registeredIn_->UnregisterToggle(this);
   registeredIn_ = nullptr;

@@ -38,16 +38,13 @@ void SetActiveCall(Object* target, const PersistentArgument& fixed, const Dynami
   if (go && detail::ArgumentAs(fixed, dynamic, value, where)) go->SetActive(value);
 }
 
-const bool kBuiltins = [] {
-  UiMethods::Register("GameObject", "SetActive", &SetActiveCall);
-  return true;
-}();
-
 void BadArgument(const char* where, const char* wanted, PersistentArgument::Kind got) {
   Log::Error(fmt::format("UI call {}: it takes a {}, the scene gives a {}", where, wanted, KindName(got)));
 }
 
 }  // namespace
+
+void UiMethods::RegisterBuiltins() { Register("GameObject", "SetActive", &SetActiveCall); }
 
 void UiMethods::Register(const std::string& typeName, const std::string& method, Invoker invoker) {
   Registry()[Key(typeName, method)] = invoker;

@@ -55,6 +55,8 @@ class UiMethods {
                            const char* where);
   static void Register(const std::string& typeName, const std::string& method, Invoker invoker);
   static Invoker Find(const std::string& typeName, const std::string& method);
+  // The object's own methods (GameObject.SetActive).
+  static void RegisterBuiltins();
 
   template <auto Method>
   static bool RegisterMethod(const char* typeName, const char* method);
@@ -194,11 +196,9 @@ struct FieldCodec<UiEvent<Args...>> {
 
 }  // namespace sky
 
-// Lets scene files call Type::Method (no argument, or one bool, int, float or string argument).
-#define SKY_UI_METHOD(Type, Method)                                                          \
-  static const bool SKY_CONCAT(sky_ui_method_, __LINE__) =                                   \
-      ::sky::UiMethods::RegisterMethod<&Type::Method>(#Type, #Method)
+// Lets scene files call Type::Method (no argument, or one bool, int, float or string argument). A statement for
+// a module's registration function (platform/core/Registration.h).
+#define SKY_UI_METHOD(Type, Method) ::sky::UiMethods::RegisterMethod<&Type::Method>(#Type, #Method)
 // The same for one overload of an overloaded method: SKY_UI_METHOD_OF(T, OpenUrl, void (T::*)()).
-#define SKY_UI_METHOD_OF(Type, Method, Signature)                                            \
-  static const bool SKY_CONCAT(sky_ui_method_, __LINE__) =                                   \
-      ::sky::UiMethods::RegisterMethod<static_cast<Signature>(&Type::Method)>(#Type, #Method)
+#define SKY_UI_METHOD_OF(Type, Method, Signature) \
+  ::sky::UiMethods::RegisterMethod<static_cast<Signature>(&Type::Method)>(#Type, #Method)

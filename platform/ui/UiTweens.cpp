@@ -105,14 +105,13 @@ Tween ColorKind(TweenAnimation& a) {
   return {};
 }
 
-const bool kKinds = [] {
+}  // namespace
+
+void RegisterUiTweenKinds() {
   TweenAnimation::SetKindFactory(TweenAnimationType::Fade, &FadeKind);
   TweenAnimation::SetKindFactory(TweenAnimationType::Fill, &FillKind);
   TweenAnimation::SetKindFactory(TweenAnimationType::AnchorPos, &AnchorPosKind);
   TweenAnimation::SetKindFactory(TweenAnimationType::Color, &ColorKind);
-  return true;
-}();
-
-}  // namespace
+}
 
 }  // namespace sky

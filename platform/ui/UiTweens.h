@@ -22,4 +22,7 @@ Tween DOAnchorPos(RectTransform* rect, Vector2 endPosition, float duration);
 Tween DOAnchorPosX(RectTransform* rect, float endX, float duration);
 Tween DOAnchorPosY(RectTransform* rect, float endY, float duration);
 
+// Lets a TweenAnimation component of a scene file fade, fill, colour and move interface elements.
+void RegisterUiTweenKinds();
+
 }  // namespace sky

@@ -28,8 +28,6 @@ class EventProbe : public Behaviour {
   }
   void Shout(const std::string& text) { shouts.push_back(text); }
 };
-SKY_REGISTER_ANIMATION_EVENT(EventProbe, OnPing);
-SKY_REGISTER_ANIMATION_EVENT(EventProbe, Shout);
 
 constexpr const char* kRigController = R"({
   "parameters": [{"name": "go", "type": "Trigger"}, {"name": "speed", "type": "Float", "default": 1}],
@@ -53,6 +51,8 @@ constexpr const char* kOtherController = R"({
 class AnimatorComponentTest : public test::EngineTest {
  protected:
   AnimatorComponentTest() {
+    SKY_REGISTER_ANIMATION_EVENT(EventProbe, OnPing);
+    SKY_REGISTER_ANIMATION_EVENT(EventProbe, Shout);
     const float s = 0.70710678f;
     std::filesystem::create_directories(content.path() / "models");
     EXPECT_TRUE(

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "platform/anim/ClipLibrary.h"
 #include "platform/anim/GltfAnimationLoader.h"
@@ -108,6 +109,23 @@ TEST(GltfRefusalTest, BadFilesFailWithAnErrorLine) {
   dir.Write("truncated.glb", bytes.substr(0, bytes.size() / 2));
   dir.Write("secret.bin", std::string(64, '\0'));
   dir.Write("sub/escape.gltf", R"({"asset":{"version":"2.0"},"buffers":[{"uri":"../secret.bin","byteLength":64}]})");
+  // A key count chosen so that (count - 1) * stride wraps to a small number in 64 bits: it used to pass the
+  // bounds test and abort in the allocation.
+  const std::string text = (dir.path() / "text.gltf").string();
+  ASSERT_TRUE(test::WriteTestModel(text, SampleAnimations(), false));
+  std::ifstream textIn(text);
+  std::string json((std::istreambuf_iterator<char>(textIn)), std::istreambuf_iterator<char>());
+  std::regex firstCount(R"re("count"\s*:\s*2\b)re");
+  ASSERT_TRUE(std::regex_search(json, firstCount));
+  dir.Write("huge.gltf", std::regex_replace(json, firstCount, "\"count\": 4611686018427387905",
+                                            std::regex_constants::format_first_only));
+
+  {
+    LogCapture log;
+    std::vector<AnimationClip> clips;
+    EXPECT_NO_THROW(GltfAnimationLoader::LoadFile((dir.path() / "huge.gltf").string(), clips));
+    EXPECT_TRUE(log.Contains("channel skipped: accessor reads past its buffer")) << ::testing::PrintToString(log.Texts());
+  }
 
   for (const std::string name : {"missing.glb", "truncated.glb", "sub/escape.gltf"}) {
     LogCapture log;

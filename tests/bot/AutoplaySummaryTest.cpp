@@ -27,11 +27,12 @@ struct CacheFolder {
   }
 };
 
-Output RunHeadless(const std::string& args) {
+Output RunHeadless(const std::string& args, const std::string& environment = "") {
   static const CacheFolder cache;
   Output out;
-  const std::string command = "XDG_CACHE_HOME=\"" + cache.path.string() + "\" \"" + SKYVANE_HEADLESS_EXE + "\" " +
-                              args + " 2>/dev/null";
+  // Saved data stays in a fresh folder of each run's own (the runner's default), not the suite's shared one.
+  const std::string command = "env -u SKYVANE_DATA_DIR " + environment + " XDG_CACHE_HOME=\"" + cache.path.string() +
+                              "\" \"" + SKYVANE_HEADLESS_EXE + "\" " + args + " 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return out;
   std::array<char, 4096> buffer{};
@@ -133,6 +134,16 @@ TEST(AutoplaySummary, SkippingTheTutorialScoresFromTheFirstMetre) {
   ASSERT_GE(taught, 0.0) << "no run started";
   EXPECT_LT(skipped, 5.0);
   EXPECT_GT(taught, 30.0) << "the bot should have flown the tutorial through to its end";
+}
+
+TEST(AutoplaySummary, SavedDataGoesToTheDataFolderTheEnvironmentNames) {
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("skyvane-bot-data-" + std::to_string(getpid()));
+  std::filesystem::remove_all(data);
+  const Output run = RunHeadless("--frames 30 --skip-tutorial", "SKYVANE_DATA_DIR=\"" + data.string() + "\"");
+  EXPECT_EQ(run.status, 0) << run.text;
+  EXPECT_TRUE(std::filesystem::exists(data / "prefs.db")) << "the store is kept where the README says";
+  std::filesystem::remove_all(data);
 }
 
 TEST(AutoplaySummary, ABadCommandLineGivesNoSummary) {

@@ -42,6 +42,30 @@ TEST(HeadlessOptions, DefaultsPlayNothingAndRunSixHundredFrames) {
   EXPECT_EQ(o->FrameCount(), 600);
 }
 
+// The README says saved data lives in $SKYVANE_DATA_DIR; an explicit --data-dir still wins, and with neither the
+// run gets a fresh folder of its own (empty here).
+TEST(HeadlessOptions, SavedDataGoesWhereTheCommandLineOrTheEnvironmentSays) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* environment;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{}, nullptr, ""},
+      {{}, "", ""},
+      {{}, "/srv/skyvane", "/srv/skyvane"},
+      {{"--data-dir", "/tmp/mine"}, "/srv/skyvane", "/tmp/mine"},
+      {{"--data-dir", "/tmp/mine"}, nullptr, "/tmp/mine"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment ? c.environment : "(unset)");
+    std::string error;
+    auto o = Parse(c.args, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(ChooseDataDir(*o, c.environment), c.expected);
+  }
+}
+
 TEST(HeadlessOptions, TheLengthOfARunComesFromMinutesAtTheFrameTime) {
   struct Case {
     std::vector<std::string> args;

@@ -236,5 +236,26 @@ TEST(ContentCacheTest, UnpackedFolderIsRepairedWhenItNoLongerMatches) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
 }
 
+// A crash during a write leaves "<name>.partial" behind, which nothing would ever clear: the first write of a
+// run removes those an earlier run left, and keeps a fresh one another copy of the game may be writing.
+TEST(ContentCacheTest, UnfinishedWritesOfAnEarlierRunAreRemovedAndFreshOnesKept) {
+  testing::ScratchDir dir;
+  const std::string hex(64, 'a');
+  dir.Write("cache/unpacked/" + hex + ".partial/models/pipe.bin", "half an unpack");
+  dir.Write("cache/" + hex + ".bundle.partial", "half a download");
+  dir.Write("cache/" + std::string(64, 'b') + ".bundle.partial", "being written now");
+  const auto old = std::filesystem::file_time_type::clock::now() - ContentCache::kStalePartialAge -
+                   std::chrono::minutes(1);
+  std::filesystem::last_write_time(dir.path() / "cache/unpacked" / (hex + ".partial"), old);
+  std::filesystem::last_write_time(dir.path() / "cache" / (hex + ".bundle.partial"), old);
+
+  ContentCache cache(dir.path() / "cache");
+  ASSERT_TRUE(cache.Store(Sha256::Of("bytes"), "bytes"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "cache/unpacked" / (hex + ".partial")));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "cache" / (hex + ".bundle.partial")));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "cache" / (std::string(64, 'b') + ".bundle.partial")));
+  EXPECT_TRUE(cache.Has(Sha256::Of("bytes"), 5));
+}
+
 }  // namespace
 }  // namespace sky

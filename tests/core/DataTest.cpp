@@ -15,10 +15,8 @@ class TuningAsset : public DataAsset {
     v("title", title);
   }
 };
-SKY_REGISTER_DATA_ASSET(TuningAsset);
 
 class OtherAsset : public DataAsset {};
-SKY_REGISTER_DATA_ASSET(OtherAsset);
 
 struct Record {
   int id = 0;
@@ -33,7 +31,13 @@ struct Record {
   }
 };
 
-using DataTest = test::EngineTest;
+class DataTest : public test::EngineTest {
+ protected:
+  DataTest() {
+    Resources::RegisterDataAsset<TuningAsset>();
+    Resources::RegisterDataAsset<OtherAsset>();
+  }
+};
 
 TEST_F(DataTest, FixedStepsFollowGameTimeAndStopAtTimeScaleZero) {
   Step(1, 0.05);

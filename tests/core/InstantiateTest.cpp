@@ -23,9 +23,11 @@ class Linker : public Behaviour {
     v("value", value);
   }
 };
-SKY_REGISTER_COMPONENT(Linker);
 
-using InstantiateTest = test::EngineTest;
+class InstantiateTest : public test::EngineTest {
+ protected:
+  InstantiateTest() { ComponentRegistry::Register<Linker>(); }
+};
 
 TEST_F(InstantiateTest, CopyRepointsInnerReferencesAndKeepsOuterOnes) {
   auto* world = GameObject::Create("World");
@@ -106,9 +108,9 @@ class SelfRemover : public Behaviour {
  public:
   void Awake() override { DestroyImmediate(gameObject()); }
 };
-SKY_REGISTER_COMPONENT(SelfRemover);
 
 TEST_F(InstantiateTest, CopyThatRemovesItselfOnWakingGivesNothingBack) {
+  ComponentRegistry::Register<SelfRemover>();
   WriteContent("prefabs/Service.json", R"({"name": "Service", "components": [{"type": "SelfRemover"}]})");
   GameObject* tpl = Resources::LoadPrefab("Service");
   ASSERT_NE(tpl, nullptr);

@@ -47,7 +47,6 @@ class Holder : public Behaviour {
     v("waves", waves);
   }
 };
-SKY_REGISTER_COMPONENT(Holder);
 
 const char* kLevel = R"({
   "objects": [
@@ -64,6 +63,7 @@ const char* kLevel = R"({
 class SceneTest : public test::EngineTest {
  protected:
   void SetUp() override {
+    ComponentRegistry::Register<Holder>();
     WriteContent("scenes/Level.json", kLevel);
     WriteContent("scenes/Other.json", R"({"objects": [{"name": "O"}]})");
     SceneManager::SetBuildList({"Level", "Other"});
@@ -193,9 +193,9 @@ class Typed : public Behaviour {
     v("size", size);
   }
 };
-SKY_REGISTER_COMPONENT(Typed);
 
 TEST_F(SceneTest, AFieldNamedTypeIsReadFromFieldsNotFromTheComponentsClassName) {
+  ComponentRegistry::Register<Typed>();
   WriteContent("scenes/Typed.json", R"({"objects": [
       {"name": "Plain", "components": [{"type": "Typed", "size": 2}]},
       {"name": "Filled", "components": [{"type": "Typed", "fields": {"type": 3}, "size": 4}]}]})");
@@ -213,7 +213,6 @@ class EffectAsset : public DataAsset {
   Ref<GameObject> effect;
   void Fields(FieldVisitor& v) override { v("effect", effect); }
 };
-SKY_REGISTER_DATA_ASSET(EffectAsset);
 
 class EffectUser : public Behaviour {
  public:
@@ -224,9 +223,10 @@ class EffectUser : public Behaviour {
     v("self", self);
   }
 };
-SKY_REGISTER_COMPONENT(EffectUser);
 
 TEST_F(SceneTest, AnAssetAndAPrefabThatNameEachOtherLoadAsOnePair) {
+  Resources::RegisterDataAsset<EffectAsset>();
+  ComponentRegistry::Register<EffectUser>();
   WriteContent("resources/Boost.json", R"({"type": "EffectAsset", "effect": {"prefab": "BoostEffect"}})");
   WriteContent("prefabs/BoostEffect.json", R"({"name": "BoostEffect",
       "components": [{"type": "EffectUser", "asset": "Boost", "self": {"prefab": "BoostEffect"}}]})");

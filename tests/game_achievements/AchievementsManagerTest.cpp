@@ -23,12 +23,12 @@ class ProbePopup : public sky::Behaviour, public IAchievementPopup {
   std::string shownName;
   void SetAchievementData(const Achievements& achievement) override { shownName = achievement.achievementName; }
 };
-SKY_REGISTER_COMPONENT(ProbePopup);
 
 namespace {
 
 class AchievementsManagerTest : public AchievementsTest {
  protected:
+  AchievementsManagerTest() { sky::ComponentRegistry::Register<ProbePopup>(); }
   AchievementsManager* Start(bool isDebug = true) { return StartManager(isDebug); }
 };
 

@@ -3,6 +3,11 @@
 // and stored text that cannot be read.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "game/core/EventManager.h"
+#include "platform/prefs/DataDirectory.h"
+#include "platform/prefs/SqlitePrefsBackend.h"
 #include "tests/game_achievements/AchievementsFixture.h"
 
 namespace skyvane::test {
@@ -39,9 +44,13 @@ TEST_F(AchievementsStorageTest, ProgressCompletionAndClaimsSurviveARestartAndCou
   Define("avoid_2", R"("gameplayType": 7, "scoreToAchieve": 2)");
   AchievementsManager* m = StartWithSave();
   m->UpdateAchievementProgress(Report(GameplayType::CoinPickup, 40, false));
+  EXPECT_NE(Stored().find(R"("coins_live":{"achievementID":"coins_live","achievementState":0,"currentScore":0.0})"),
+            std::string::npos)
+      << "progress waits in memory for a moment that matters";
+  EventManager::InvokeOnGameOver();
   EXPECT_NE(Stored().find(R"("coins_live":{"achievementID":"coins_live","achievementState":0,"currentScore":40.0})"),
             std::string::npos)
-      << "saved at once";
+      << "written when the run ends";
   EXPECT_NE(Stored().find(R"("coins_total":{"achievementID":"coins_total","achievementState":0,"currentScore":0.0})"),
             std::string::npos)
       << "not saved while open";
@@ -126,7 +135,104 @@ TEST_F(AchievementsStorageTest, AchievementsAddedAfterTheStoreWasMadeAreStoredTo
   stranger.achievementID = "stranger";
   stranger.currentScore = 5;
   save->SaveAchievement(stranger);
+  save->Flush();
   EXPECT_EQ(Stored(), before);
+}
+
+// Counts what reaches the store, over a real store.
+class CountingPrefs : public sky::IPrefsBackend {
+ public:
+  explicit CountingPrefs(std::unique_ptr<sky::IPrefsBackend> inner) : inner_(std::move(inner)) {}
+  int32_t GetInt(std::string_view k, int32_t d) override { return inner_->GetInt(k, d); }
+  float GetFloat(std::string_view k, float d) override { return inner_->GetFloat(k, d); }
+  std::string GetString(std::string_view k, std::string_view d) override { return inner_->GetString(k, d); }
+  void SetInt(std::string_view k, int32_t v) override { inner_->SetInt(k, v); }
+  void SetFloat(std::string_view k, float v) override { inner_->SetFloat(k, v); }
+  void SetString(std::string_view k, std::string_view v) override {
+    ++writes;
+    inner_->SetString(k, v);
+  }
+  bool HasKey(std::string_view k) override { return inner_->HasKey(k); }
+  void DeleteKey(std::string_view k) override { inner_->DeleteKey(k); }
+  void DeleteAll() override { inner_->DeleteAll(); }
+  bool Save() override {
+    ++framesWaitingForDisk;
+    return inner_->Save();
+  }
+  void SaveInBackground() override {
+    ++backgroundSaves;
+    inner_->SaveInBackground();
+  }
+  int writes = 0, backgroundSaves = 0, framesWaitingForDisk = 0;
+
+ private:
+  std::unique_ptr<sky::IPrefsBackend> inner_;
+};
+
+// Progress comes many times a second in play: it must cost the frame nothing, and reach the store at the moments
+// a player can leave the game from, without the frame waiting for the disk.
+TEST_F(AchievementsStorageTest, ProgressIsWrittenAtTheMomentsThatMatterNeverOnEveryReport) {
+  Define("coins_live", R"("gameplayType": 1, "scoreToAchieve": 100000, "saveInGameplay": true)");
+  Define("avoid_3", R"("gameplayType": 7, "scoreToAchieve": 3)");
+  struct Moment {
+    const char* what;
+    std::function<void(AchievementsSave&)> happen;
+  };
+  const Moment moments[] = {
+      {"the run ends", [](AchievementsSave&) { EventManager::InvokeOnGameOver(); }},
+      {"the game pauses", [this](AchievementsSave&) {
+         sky::Time::set_timeScale(0.0f);
+         Step();
+         sky::Time::set_timeScale(1.0f);
+       }},
+      {"the window loses focus", [](AchievementsSave& s) { s.OnApplicationFocus(false); }},
+      {"the app is paused", [](AchievementsSave& s) { s.OnApplicationPause(true); }},
+      {"the app quits", [](AchievementsSave& s) { s.OnApplicationQuit(); }},
+      {"the scene goes", [this](AchievementsSave& s) {
+         sky::Destroy(s.gameObject());
+         Step();
+       }},
+  };
+  for (const Moment& moment : moments) {
+    SCOPED_TRACE(moment.what);
+    Restart();
+    PlayerPrefs::DeleteAll();
+    auto counting = std::make_unique<CountingPrefs>(
+        sky::SqlitePrefsBackend::Open(sky::UserDataDirectory() / "prefs.db"));
+    CountingPrefs* prefs = counting.get();
+    PlayerPrefs::SetBackend(std::move(counting));
+    AchievementsManager* m = StartWithSave();
+    const int writesAtStart = prefs->writes, savesAtStart = prefs->backgroundSaves;
+
+    for (int report = 0; report < 600; ++report) {
+      m->UpdateAchievementProgress(Report(GameplayType::CoinPickup, 1, true));
+      if (report % 60 == 0) Step();
+    }
+    EXPECT_EQ(prefs->writes, writesAtStart) << "no write for a report";
+    EXPECT_EQ(prefs->backgroundSaves, savesAtStart);
+    EXPECT_TRUE(save->HasUnsavedProgress());
+
+    moment.happen(*save);
+    EXPECT_EQ(prefs->writes, writesAtStart + 1) << "one write of the whole map";
+    EXPECT_EQ(prefs->backgroundSaves, savesAtStart + 1) << "made durable off the frame";
+    EXPECT_EQ(prefs->framesWaitingForDisk, 0);
+    EXPECT_NE(Stored().find(R"("coins_live":{"achievementID":"coins_live","achievementState":0,"currentScore":600.0})"),
+              std::string::npos)
+        << Stored();
+
+    Restart();
+    StartWithSave();
+    EXPECT_FLOAT_EQ(Def("coins_live")->initialScore, 600) << "the next program run resumes from it";
+  }
+
+  // A completion is written at once: it must not come back in the next program run however the game ends.
+  Restart();
+  PlayerPrefs::DeleteAll();
+  AchievementsManager* m = StartWithSave();
+  for (int i = 0; i < 3; ++i) m->UpdateAchievementProgress(Report(GameplayType::AvoidObstacle, 1, true));
+  EXPECT_FALSE(save->HasUnsavedProgress());
+  EXPECT_NE(Stored().find(R"("avoid_3":{"achievementID":"avoid_3","achievementState":1,"currentScore":3.0})"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -144,8 +144,9 @@ TEST_F(ConnectedScoreServerTest, SignInFillsThePlayersRecordAndARaceResultFillsT
   api->UpdateMultiplayerData(true);
   LeaderBoardManager* board = hub->_leaderBoardManager.Get();
   ASSERT_TRUE(WaitFor([&] {
+    // The sign-in already asked for both lists; these are the ones asked for after the score and the race.
     return !board->multiplayerLeaderBoardItemsList.empty() && api->PlayerServerModel.highScore == 1500 &&
-           !board->leaderBoardItemsList.empty();
+           !board->leaderBoardItemsList.empty() && board->leaderBoardItemsList[0].score == 1500;
   })) << platform.output();
   EXPECT_EQ(board->multiplayerLeaderBoardItemsList[0].username, "Pilot");
   EXPECT_EQ(board->multiplayerLeaderBoardItemsList[0].winCount, 1);

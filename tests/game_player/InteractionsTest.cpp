@@ -27,7 +27,6 @@ class ProbeObstacle : public BaseObstacle {
   void PlayHitSound() override { ++sounds; }
   void ObstacleAvoided(sky::GameObject*) override { ++avoids; }
 };
-SKY_REGISTER_COMPONENT(ProbeObstacle);
 
 // A timed effect with the shared life cycle: it starts its timer on its first frame and ends through
 // DestroyPowerup, early or by the timer.
@@ -46,12 +45,15 @@ class ProbeEffect : public BasePowerup {
     gameObject()->SetActive(false);
   }
 };
-SKY_REGISTER_COMPONENT(ProbeEffect);
 
 namespace {
 
 class InteractionsTest : public PlayerRig {
  protected:
+  InteractionsTest() {
+    sky::ComponentRegistry::Register<ProbeObstacle>();
+    sky::ComponentRegistry::Register<ProbeEffect>();
+  }
   sky::GameObject* Trigger(const char* name, const char* tag, sky::Vector3 at, sky::Transform* parent = nullptr) {
     sky::GameObject* go = sky::GameObject::Create(name, parent);
     go->set_tag(tag);

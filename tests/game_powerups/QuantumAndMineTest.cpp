@@ -14,7 +14,6 @@ class PulseTarget : public BaseObstacle {
   int destroyed = 0;
   void DestroyObstacle() override { ++destroyed; }
 };
-SKY_REGISTER_COMPONENT(PulseTarget);
 
 namespace {
 
@@ -22,6 +21,7 @@ constexpr int kObstacleLayer = 8;
 
 class QuantumAndMineTest : public PowerupsTest {
  protected:
+  QuantumAndMineTest() { sky::ComponentRegistry::Register<PulseTarget>(); }
   // An obstacle whose behaviour sits on the root and whose collider is a child, as the track builds them.
   PulseTarget* Obstacle(float z, int layer = kObstacleLayer) {
     sky::GameObject* root = sky::GameObject::Create("Obstacle");

@@ -106,11 +106,13 @@ TEST_F(SaveDataTest, AnUnreadableRecordIsKeptAsideAndAnEmptyOneTakesItsPlace) {
   const std::string bad[] = {
       "coins=120",                 // not JSON
       "[120, 0, 845.5]",           // not an object
-      R"({"coins": "many"})",      // wrong type
-      R"({"coins": 3000000000})",  // does not fit a 32-bit count
-      R"({"gems": 2.5})",          // not whole
-      R"({"score": true})",        // wrong type
-      R"({"score": 1e300})",       // beyond a float
+      R"({"coins": "many", "score": 1})",      // wrong type
+      R"({"coins": 3000000000, "score": 1})",  // does not fit a 32-bit count
+      R"({"coins": 1, "gems": 2.5, "score": 1})",  // not whole
+      R"({"coins": 1, "score": true})",        // wrong type
+      R"({"coins": 0, "score": 1e300})",  // beyond a float
+      R"({"coinz": 120, "gems": 0, "score": 845.5})",  // the balance's key damaged: not a balance of 0
+      R"({"coins": 120, "gems": 0})",                   // the best score missing
   };
   for (size_t i = 0; i < std::size(bad); ++i) {
     SCOPED_TRACE(bad[i]);
@@ -134,7 +136,7 @@ TEST_F(SaveDataTest, AnUnreadableRecordIsKeptAsideAndAnEmptyOneTakesItsPlace) {
   PlayerPrefs::SetString("Slot", "{broken again");
   PlaceSaveData();
   Step();
-  EXPECT_EQ(PlayerPrefs::GetString("Slot.unreadable"), R"({"score": 1e300})");
+  EXPECT_EQ(PlayerPrefs::GetString("Slot.unreadable"), R"({"coins": 120, "gems": 0})");
   EXPECT_EQ(PlayerPrefs::GetString("Slot.unreadable.1"), "{broken again");
 }
 

@@ -20,10 +20,10 @@ class PoolProbe : public sky::Behaviour {
     v("hits", hits);
   }
 };
-SKY_REGISTER_COMPONENT(PoolProbe);
 
 class ObjectPoolerTest : public sky::test::EngineTest {
  protected:
+  ObjectPoolerTest() { sky::ComponentRegistry::Register<PoolProbe>(); }
   void WritePrefab(const std::string& name) {
     WriteContent("prefabs/" + name + ".json",
                  R"({"name": ")" + name + R"(", "components": [{"type": "PoolProbe"}]})");

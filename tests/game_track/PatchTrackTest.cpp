@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +18,42 @@ namespace {
 
 class PatchTrackTest : public TrackTest {
  protected:
+  ~PatchTrackTest() override {
+    // Leave the shared catalogue without this test's entries.
+    sky::ContentCatalog& catalog = sky::ContentCatalog::Shared();
+    for (int i = 0; i < 600 && engine && !catalog.idle(); ++i) Step();
+    catalog.SetCatalog({}, "");
+  }
+
+  struct Hosted {
+    std::string key;
+    std::filesystem::path bundle;
+    sky::CatalogData data;
+    std::string baseUrl;
+  };
+  // Packs the written environment's scene into a bundle hosted under a file: address and lists it in a
+  // catalogue under `key`; the plain scene stays installed only with `keepInstalled`.
+  Hosted HostInCatalogue(const std::string& name, const std::string& key, bool keepInstalled) {
+    const std::filesystem::path plain = content.path() / "scenes" / (name + ".json");
+    std::stringstream sceneJson;
+    sceneJson << std::ifstream(plain).rdbuf();
+    if (!keepInstalled) std::filesystem::remove(plain);
+    sky::BundleWriter bundle;
+    bundle.Add("packed.scene.json", sceneJson.str());
+    const std::string bytes = bundle.Build();
+    Hosted hosted;
+    hosted.key = key;
+    const std::filesystem::path folder = content.path() / "hosted";
+    std::filesystem::create_directories(folder);
+    hosted.bundle = folder / ("env_" + name + ".skb");
+    EXPECT_TRUE(bundle.WriteFile(hosted.bundle));
+    hosted.data.Upsert({key, hosted.bundle.filename().string(), bytes.size(), sky::Sha256::Of(bytes), {},
+                        "packed.scene.json"});
+    hosted.baseUrl = "file://" + folder.string() + "/";
+    EXPECT_TRUE(sky::ContentCatalog::Shared().SetCacheFolder(content.path() / "cache"));
+    return hosted;
+  }
+
   std::vector<float> Zs(const std::string& env, int count) {
     std::vector<float> z;
     for (int i = 0; i < count; ++i) z.push_back(Z(PatchName(env, i)));
@@ -222,21 +259,8 @@ TEST_F(PatchTrackTest, AnEnvironmentInTheContentCatalogueLoadsFromItsBundle) {
   TutorialSeen();
   // The environment is only in a bundle of the installed catalogue, not among the plain scenes.
   WriteEnvironment({.name = "Packed", .lengths = {12, 12}});
-  const std::filesystem::path plain = content.path() / "scenes" / "Packed.json";
-  std::stringstream sceneJson;
-  sceneJson << std::ifstream(plain).rdbuf();
-  std::filesystem::remove(plain);
-  sky::BundleWriter bundle;
-  bundle.Add("packed.scene.json", sceneJson.str());
-  const std::string bytes = bundle.Build();
-  const std::filesystem::path hosted = content.path() / "hosted";
-  std::filesystem::create_directories(hosted);
-  ASSERT_TRUE(bundle.WriteFile(hosted / "env_packed.skb"));
-  sky::CatalogData data;
-  data.Upsert({"Environments/Packed", "env_packed.skb", bytes.size(), sky::Sha256::Of(bytes), {}, "packed.scene.json"});
-  sky::ContentCatalog& catalog = sky::ContentCatalog::Shared();
-  ASSERT_TRUE(catalog.SetCacheFolder(content.path() / "cache"));
-  catalog.SetCatalog(data, "file://" + hosted.string() + "/");
+  Hosted hosted = HostInCatalogue("Packed", "Environments/Packed", /*keepInstalled=*/false);
+  sky::ContentCatalog::Shared().SetCatalog(hosted.data, hosted.baseUrl);
 
   StartGameplay({"Environments/Packed"});
   for (int i = 0; i < 600 && manager->ActivePatches.empty(); ++i) Step();
@@ -246,11 +270,64 @@ TEST_F(PatchTrackTest, AnEnvironmentInTheContentCatalogueLoadsFromItsBundle) {
   EXPECT_EQ(sky::SceneManager::GetActiveScene(), manager->ActivePatches[0]->scene());
   manager->MovePreviousPatchForward();
   EXPECT_FLOAT_EQ(Z("Packed_P0"), 24);
-
-  // Leave the shared catalogue without this test's entries.
-  for (int i = 0; i < 600 && !catalog.idle(); ++i) Step();
-  catalog.SetCatalog({}, "");
 }
 
+// A first environment whose content cannot be used must not hold the run on its loading screen for good: the
+// copy installed with the game is played, or, without one, the run starts in the next environment.
+TEST_F(PatchTrackTest, ADamagedFirstEnvironmentFallsBackToTheInstalledCopyOrTheNextEnvironment) {
+  struct Damage {
+    const char* what;
+    std::function<void(Hosted&)> apply;
+  };
+  const Damage damages[] = {
+      {"one flipped byte in the bundle", [](Hosted& h) {
+         std::fstream f(h.bundle, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekg(100);
+         char c = 0;
+         f.read(&c, 1);
+         c = static_cast<char>(c ^ 0x20);
+         f.seekp(100);
+         f.write(&c, 1);
+       }},
+      {"a wrong hash in the catalogue", [](Hosted& h) {
+         sky::CatalogEntry entry = *h.data.Find(h.key);
+         entry.sha256[0] ^= 1;
+         h.data.Upsert(entry);
+       }},
+      {"the cache folder replaced by a file", [this](Hosted&) {
+         ASSERT_TRUE(sky::ContentCatalog::Shared().SetCacheFolder(content.path() / "cache-file"));
+         std::ofstream(content.path() / "cache-file") << "not a folder";
+       }},
+  };
+  for (const Damage& damage : damages) {
+    for (const bool installed : {true, false}) {
+      SCOPED_TRACE(fmt::format("{}, {} installed copy", damage.what, installed ? "with an" : "without an"));
+      engine.reset();
+      engine = std::make_unique<sky::Engine>();
+      TutorialSeen();
+      WriteEnvironment({.name = "Packed", .lengths = {12, 12}});
+      WriteEnvironment({.name = "Next", .lengths = {10, 10, 10}});
+      Hosted hosted = HostInCatalogue("Packed", "Packed", installed);
+      damage.apply(hosted);
+      sky::ContentCatalog::Shared().SetCatalog(hosted.data, hosted.baseUrl);
+      log.Clear();
+
+      StartGameplay({"Packed", "Next"});
+      for (int i = 0; i < 600 && manager->ActivePatches.empty(); ++i) Step();
+      ASSERT_EQ(manager->ActivePatches.size(), installed ? 2u : 3u);
+      EXPECT_EQ(manager->ActivePatches[0]->name(), installed ? "Packed_P0" : "Next_P0");
+      EXPECT_EQ(sky::SceneManager::GetActiveScene(), manager->ActivePatches[0]->scene());
+      if (installed) {
+        EXPECT_TRUE(log.Contains("Environment 'Packed' could not be loaded from its content")) << damage.what;
+        EXPECT_TRUE(log.Contains("the installed copy is played instead"));
+      } else {
+        EXPECT_TRUE(log.Contains("environment 'Packed' is skipped; the run starts in 'Next'"));
+      }
+      Seconds(2.1);
+      EXPECT_FALSE(FindInactive("Loading")->activeSelf()) << "the loading screen goes";
+      EXPECT_TRUE(player->activeSelf());
+    }
+  }
+}
 }  // namespace
 }  // namespace skyvane::test

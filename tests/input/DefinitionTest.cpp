@@ -312,6 +312,13 @@ TEST(Definition, MalformedFilesFailWithTheFileAndFieldNamed) {
   LogCapture capture;
   EXPECT_EQ(InputActionAsset::FromJson("{ \"maps\": [ ", "cut.inputactions", system), nullptr);
   EXPECT_TRUE(capture.Contains("Input actions file 'cut.inputactions': not valid JSON"));
+  // Numbers beyond the double range are refused like any other unreadable text, not thrown past the loader.
+  for (const char* huge : {"9e997", R"({"name":"a","maps":[1e999]})"}) {
+    SCOPED_TRACE(huge);
+    LogCapture hugeCapture;
+    EXPECT_EQ(InputActionAsset::FromJson(huge, "huge.inputactions", system), nullptr);
+    EXPECT_TRUE(hugeCapture.Contains("Input actions file 'huge.inputactions': not valid JSON"));
+  }
   EXPECT_EQ(InputActionAsset::LoadFromFile("/nonexistent/x.inputactions", system), nullptr);
   EXPECT_TRUE(capture.Contains("Input actions file '/nonexistent/x.inputactions': cannot be opened"));
 }

@@ -19,8 +19,10 @@ namespace {
 constexpr int kSaveEvery = 7;
 
 // The child: counts up from what the store holds, marks every seventh step with its own key and a Save(), and
-// tells the parent through the pipe which step's Save() has returned. Stops by itself after a few seconds.
-[[noreturn]] void WriterLoop(const std::filesystem::path& file, int ackFd) {
+// tells the parent through the pipe which step's Save() has returned. With `background`, every other step also
+// asks for a background save, so kills fall while the store's own checkpointer is at work too. Stops by itself
+// after a few seconds.
+[[noreturn]] void WriterLoop(const std::filesystem::path& file, int ackFd, bool background) {
   auto store = SqlitePrefsBackend::Open(file);
   int32_t i = store->GetInt("counter", 0);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -31,12 +33,17 @@ constexpr int kSaveEvery = 7;
     if (i % kSaveEvery == 0) {
       store->SetInt(fmt::format("saved-{}", i), i);
       if (store->Save() && write(ackFd, &i, sizeof i) != sizeof i) break;
+    } else if (background && i % 2 == 0) {
+      store->SaveInBackground();
     }
   }
   _exit(0);
 }
 
-TEST(PrefsKill, KillAtRandomMomentsNeverLosesTheFileOrASavedValue) {
+class PrefsKill : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PrefsKill, KillAtRandomMomentsNeverLosesTheFileOrASavedValue) {
+  const bool background = GetParam();
   test::TempDir dir;
   auto file = dir.path() / "prefs.db";
   unsigned seed = std::random_device{}();
@@ -55,7 +62,7 @@ TEST(PrefsKill, KillAtRandomMomentsNeverLosesTheFileOrASavedValue) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       close(fds[0]);
-      WriterLoop(file, fds[1]);
+      WriterLoop(file, fds[1], background);
     }
     close(fds[1]);
     usleep(static_cast<useconds_t>(delayUs(rng)));
@@ -89,6 +96,11 @@ TEST(PrefsKill, KillAtRandomMomentsNeverLosesTheFileOrASavedValue) {
     EXPECT_EQ(entry.path().filename().string().find("corrupt"), std::string::npos) << entry.path();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(SaveKinds, PrefsKill, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WithBackgroundSaves" : "WithSavesOnly";
+                         });
 
 }  // namespace
 }  // namespace sky

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <variant>
@@ -245,6 +248,103 @@ TEST(SqlitePrefs, UnusableFolderKeepsValuesForThisRunOnly) {
   store->SetInt("Music", 1);
   EXPECT_EQ(store->GetInt("Music", 0), 1);
   EXPECT_FALSE(store->Save());
+  EXPECT_FALSE(store->Save());
+  EXPECT_EQ(log.CountLevel(LogLevel::Error) + log.CountLevel(LogLevel::Warning), 1)
+      << "said once, at open, not again at every save";
+}
+
+// Runs `body` in a child process that cannot write what root could: as root (tests often run so), the child
+// drops to the unprivileged "nobody" first, since file modes do not bind root. The child's failures come back
+// as its stderr and exit status.
+void InUnprivilegedChild(const std::function<bool(std::string&)>& body) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(fds[0]);
+    std::string failure;
+    bool ok = (geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0)) && body(failure);
+    if (!ok && failure.empty()) failure = "could not drop privileges";
+    if (!failure.empty() && write(fds[1], failure.data(), failure.size()) < 0) _exit(3);
+    _exit(ok ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string failure;
+  char buffer[512];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) failure.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << failure;
+}
+
+// A store that cannot be written must say so once, when it opens, and play on with what it holds: it used to
+// open read-only without noticing and log every failed write (hundreds of lines in minutes).
+TEST(SqlitePrefs, AReadOnlyFileOrFolderIsFoundAtOpenSaidOnceAndPlayedFromMemory) {
+  struct Case {
+    const char* what;
+    bool lockFolder;
+  };
+  for (const Case c : {Case{"read-only file", false}, Case{"read-only folder", true}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const auto folder = dir.path() / "data";
+    const auto file = folder / "prefs.db";
+    {
+      auto store = SqlitePrefsBackend::Open(file);
+      store->SetInt("Music", 1);
+      store->SetString("SaveSlot", R"({"coins":120,"gems":0,"score":845.5})");
+    }
+    namespace fs = std::filesystem;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    if (c.lockFolder) {
+      // The file itself stays writable by the player; only the folder (where the write-ahead log goes) is not.
+      ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+      fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+      fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    } else {
+      // The folder is the player's (the write-ahead log can be made there); the file is 0444.
+      ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+      fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    InUnprivilegedChild([&](std::string& failure) {
+      LogCapture log;
+      auto store = SqlitePrefsBackend::Open(file);
+      if (store->persistent()) failure += "the store claims it keeps what is written; ";
+      if (store->GetInt("Music", 0) != 1 || store->GetString("SaveSlot", "").find("845.5") == std::string::npos)
+        failure += "what the file holds was not read; ";
+      for (int i = 0; i < 500; ++i) {
+        store->SetInt("Music", i % 2);
+        store->SetString("SaveSlot", std::to_string(i));
+        store->Save();
+        store->SaveInBackground();
+      }
+      if (store->GetString("SaveSlot", "") != "499") failure += "values set in this run are not held; ";
+      if (log.CountLevel(LogLevel::Error) + log.CountLevel(LogLevel::Warning) != 1 ||
+          !log.Contains("is read-only") && !log.Contains("cannot be used"))
+        failure += "not one line: " + ::testing::PrintToString(log.Texts());
+      return failure.empty();
+    });
+  }
+}
+
+// The store is the player's own: a file made in a folder that already exists is owner-only, like the folder
+// (SQLite alone would make it with the umask's 0644), and so are its journal files.
+TEST(SqlitePrefs, ANewFileIsOwnerOnlyEvenInAFolderThatAlreadyExists) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  auto store = SqlitePrefsBackend::Open(dir.path() / "prefs.db");
+  store->SetInt("Music", 1);
+  for (const char* name : {"prefs.db", "prefs.db-wal", "prefs.db-shm"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(fs::exists(dir.path() / name));
+    const fs::perms mode = fs::status(dir.path() / name).permissions();
+    EXPECT_EQ(mode & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+  }
 }
 
 TEST(SqlitePrefs, UnreadableRowsAreSkippedAndTheRestLoads) {

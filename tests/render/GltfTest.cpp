@@ -218,6 +218,33 @@ TEST(Gltf, BrokenInputFailsWithAReason) {
   EXPECT_TRUE(log.Contains("Model file not found: /nonexistent/model.glb"));
 }
 
+// Counts and offsets from a downloaded model are checked with arithmetic that cannot wrap: a count chosen so that
+// count * stride overflows used to pass the bounds test and then abort the program in the allocation.
+TEST(Gltf, HugeCountsAndOffsetsAreRefusedWithoutAllocating) {
+  const std::string wraps = "4611686018427387905";  // (count - 1) * 12 wraps to 0 in 64 bits
+  struct Case {
+    const char* what;
+    std::string from, to;
+  };
+  const Case cases[] = {
+      {"position count", R"("count":4,"type":"VEC3","min":[0,0,0])", R"("count":)" + wraps + R"(,"type":"VEC3","min":[0,0,0])"},
+      {"index count", R"("count":6,"type":"SCALAR")", R"("count":)" + wraps + R"(,"type":"SCALAR")"},
+      {"view offset", R"("byteOffset":128,"byteLength":24)", R"("byteOffset":18446744073709551600,"byteLength":24)"},
+      {"view length", R"("byteOffset":0,"byteLength":48)", R"("byteOffset":0,"byteLength":18446744073709551615)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    size_t at = f.json.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    f.json.replace(at, c.from.size(), c.to);
+    LogCapture log;
+    std::shared_ptr<ModelData> model;
+    EXPECT_NO_THROW(model = GltfLoader::LoadMemory(f.Bytes(), "", "hostile"));
+    EXPECT_GE(log.CountLevel(LogLevel::Error) + log.CountLevel(LogLevel::Warning), 1);
+  }
+}
+
 TEST(Gltf, ExternalFilesResolveInsideTheModelFolderOnly) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("sky-gltf-" + std::to_string(::getpid()));

@@ -100,6 +100,24 @@ void ServiceProcess::Stop() {
   out_ = -1;
 }
 
+void ServiceProcess::Kill() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+}
+
+bool ServiceProcess::WaitForOutput(const std::string& text, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    Drain(20);
+    if (output_.find(text) != std::string::npos) return true;
+    if (std::chrono::steady_clock::now() >= deadline || out_ < 0) return output_.find(text) != std::string::npos;
+  }
+}
+
 bool StartIdentityProvider(ServiceProcess& process, const std::vector<std::string>& extraArgs) {
   std::vector<std::string> argv = {"node", std::string(SKY_SOURCE_DIR) + "/services/identity/server.mjs", "--port", "0"};
   argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());

@@ -25,6 +25,10 @@ class ServiceProcess {
              std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // SIGTERM, then SIGKILL after a second. Safe to call twice.
   void Stop();
+  // SIGKILL at once, as a crash would end it.
+  void Kill();
+  // Waits until the output holds `text`, or `timeout` passes (false).
+  bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout);
 
   bool running() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }

@@ -171,12 +171,12 @@ class MenuProbe : public Behaviour {
   void OnClick(std::string which) { calls.push_back("click " + which); }
   void OnMusicClicked(bool on) { calls.push_back(on ? "music on" : "music off"); }
 };
-SKY_REGISTER_COMPONENT(MenuProbe);
-SKY_UI_METHOD(MenuProbe, PauseGame);
-SKY_UI_METHOD(MenuProbe, OnClick);
-SKY_UI_METHOD(MenuProbe, OnMusicClicked);
 
 TEST_F(EventSystemTest, SceneFilesBindButtonsAndTogglesToRegisteredMethods) {
+  ComponentRegistry::Register<MenuProbe>();
+  SKY_UI_METHOD(MenuProbe, PauseGame);
+  SKY_UI_METHOD(MenuProbe, OnClick);
+  SKY_UI_METHOD(MenuProbe, OnMusicClicked);
   WriteContent("scenes/Hud.json", R"({"objects": [
     {"id": "ctl", "name": "Controller", "components": [{"type": "MenuProbe"}]},
     {"id": "canvas", "name": "Canvas", "transform": {"type": "RectTransform"},

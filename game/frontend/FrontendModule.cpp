@@ -1,0 +1,33 @@
+#include "game/frontend/FrontendModule.h"
+
+#include "game/core/GameShellModule.h"
+#include "game/frontend/AdditionalImageColorChangeOnButtonHover.h"
+#include "game/frontend/ChildEnablerDisabler.h"
+#include "game/frontend/DebugManager.h"
+#include "game/frontend/LeadOnToMainMenu.h"
+#include "game/frontend/MainMenuUIController.h"
+#include "game/frontend/SpriteSwapOnHover.h"
+#include "game/frontend/TextColorChangeOnButtonHover.h"
+#include "game/frontend/UIButtonClickSound.h"
+#include "platform/core/Registration.h"
+#include "platform/ui/UiEvent.h"
+
+namespace skyvane {
+
+void RegisterFrontendModule() {
+  static bool registered = false;
+  if (std::exchange(registered, true)) return;
+  RegisterGameShellModule();
+  sky::ComponentRegistry::Register<AdditionalImageColorChangeOnButtonHover>();
+  sky::ComponentRegistry::Register<ChildEnablerDisabler>();
+  sky::ComponentRegistry::Register<DebugManager>();
+  sky::ComponentRegistry::Register<LeadOnToMainMenu>();
+  sky::ComponentRegistry::Register<MainMenuUIController>();
+  SKY_UI_METHOD(MainMenuUIController, OnClick);
+  SKY_UI_METHOD(MainMenuUIController, PlayClickSFX);
+  sky::ComponentRegistry::Register<SpriteSwapOnHover>();
+  sky::ComponentRegistry::Register<TextColorChangeOnButtonHover>();
+  sky::ComponentRegistry::Register<UIButtonClickSound>();
+}
+
+}  // namespace skyvane

@@ -1,0 +1,32 @@
+#include "game/multiplayer/MultiplayerModule.h"
+
+#include "game/core/GameShellModule.h"
+#include "game/multiplayer/CurrentRoom.h"
+#include "game/multiplayer/GameplayControllerMultiplayer.h"
+#include "game/multiplayer/MultiplayerHandler.h"
+#include "game/multiplayer/PatchManagerMultiplayer.h"
+#include "game/multiplayer/RoomBrowserReturn.h"
+#include "game/multiplayer/RoomListUI.h"
+#include "game/multiplayer/RoomUIController.h"
+#include "platform/core/Registration.h"
+#include "platform/ui/UiEvent.h"
+
+namespace skyvane {
+
+void RegisterMultiplayerModule() {
+  static bool registered = false;
+  if (std::exchange(registered, true)) return;
+  RegisterGameShellModule();
+  sky::ComponentRegistry::Register<GameplayControllerMultiplayer>();
+  sky::ComponentRegistry::Register<PatchManagerMultiplayer>();
+  sky::ComponentRegistry::Register<RoomListUI>();
+  sky::ComponentRegistry::Register<RoomUIController>();
+  sky::ComponentRegistry::Register<MultiplayerHandler>();
+  sky::ComponentRegistry::Register<RoomBrowserReturn>();
+  sky::Resources::RegisterDataAsset<CurrentRoom>();
+  SKY_UI_METHOD(RoomUIController, ClosePressed);
+  SKY_UI_METHOD(RoomUIController, SwitchScene);
+  SKY_UI_METHOD(MultiplayerHandler, BackToMenuPressed);
+}
+
+}  // namespace skyvane

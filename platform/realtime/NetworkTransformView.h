@@ -1,0 +1,59 @@
+// Follows a networked object's transform across the room: the owner's copy is sampled by the realtime
+// session (20 times a second, batched with every other owned view), and the other copies replay the samples
+// a little in the past on the network clock, blending between the two around that moment, or running on
+// with the last velocity for a short while when samples are late. Needs a NetworkView on the same object.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace sky {
+
+class NetworkView;
+
+class NetworkTransformView : public Behaviour {
+ public:
+  // How far behind the owner the other copies show the object, in seconds: enough for two samples to be
+  // on hand at 20 a second with some jitter.
+  float interpolationBackTime = 0.1f;
+  // The longest a copy runs on past its last sample.
+  float maxExtrapolation = 0.25f;
+
+  struct Snapshot {
+    double time = 0;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 velocity;
+  };
+
+  // ---- used by the realtime session ----
+  NetworkView* View();
+  bool IsOwned();
+  // The owner's current state; velocity from the change since the last sample.
+  Snapshot Sample(double now);
+  void AddSnapshot(const Snapshot& snapshot);
+  size_t snapshotCount() const { return count_; }
+  // Where a copy is shown at network time `renderTime` (exposed for tests).
+  bool Evaluate(double renderTime, Vector3& position, Quaternion& rotation) const;
+
+  void Awake() override;
+  void OnDestroy() override;
+  void Update() override;
+  void Fields(FieldVisitor& v) override;
+
+ private:
+  static constexpr size_t kBuffer = 16;
+  const Snapshot& At(size_t i) const { return buffer_[(first_ + i) % kBuffer]; }
+
+  std::array<Snapshot, kBuffer> buffer_{};
+  size_t first_ = 0;
+  size_t count_ = 0;
+  bool sampledBefore_ = false;
+  Vector3 lastSentPosition_;
+  double lastSentTime_ = 0;
+};
+
+}  // namespace sky
