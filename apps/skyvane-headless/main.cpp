@@ -10,6 +10,7 @@
 
 #include "apps/skyvane-headless/FrameTimer.h"
 #include "apps/skyvane-headless/HeadlessOptions.h"
+#include "apps/skyvane-headless/PlainSummary.h"
 #include "game/GameModules.h"
 #include "game/bot/AutoPilot.h"
 #include "game/bot/RunDirector.h"
@@ -151,6 +152,8 @@ int main(int argc, char** argv) {
       // handling would.
       summary["frameCostMedianUs"] = timer.PercentileMicros(50);
       summary["frameCostP99Us"] = timer.PercentileMicros(99);
+      // Words for a person first; the JSON stays the last line for scripts.
+      if (options->autoplay) std::cout << PlainSummary(summary);
       std::cout << summary.dump() << std::endl;
     }
   }

@@ -63,7 +63,8 @@ bool AchievementsSave::AddMissingDefinitions() {
 void AchievementsSave::SaveCurrentData() {
   AddMissingDefinitions();
   const std::string text = WriteStoredAchievements(totalSavedAchievements);
-  sky::Log::Info(text);
+  // The whole record: a developer's view, below what a player's terminal shows.
+  sky::Log::Debug(text);
   sky::PlayerPrefs::SetString(achievementsSaveKey, text);
   GetAchievements();
 }

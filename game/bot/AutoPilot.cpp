@@ -148,10 +148,12 @@ sky::Vector2 AutoPilot::Steer(PlayerMovement& movement, sky::Vector2 target, boo
   const float ay = strafe * kVerticalSteerFactor;
   const sky::Vector3 pos = scanner_.playerCentre();
   sky::Vector3 vel;
+  sky::Vector3 drag;
   bool gravity = false;
   if (sky::Rigidbody* body = movement.RB.Get()) {
     vel = body->velocity();
     gravity = body->useGravity();
+    drag = body->axisDrag() + sky::Vector3::one() * body->drag();
   }
   // Fly each axis at the speed from which braking still stops on the target (close by, a gentler speed that
   // shrinks with the distance), and steer to that speed.
@@ -160,8 +162,13 @@ sky::Vector2 AutoPilot::Steer(PlayerMovement& movement, sky::Vector2 target, boo
     const float speed = std::min(std::sqrt(2.0f * brakeShare * a * std::fabs(d)), steeringResponse * std::fabs(d));
     return kSpeedGain * (std::copysign(speed, d) - v);
   };
-  const float wantX = axis(target.x - pos.x, vel.x, ax);
-  float wantY = axis(target.y - pos.y, vel.y, ay);
+  // The body's drag takes speed away all the time: what holds the wanted speed is added, as for gravity.
+  auto held = [&](float d, float v, float a, float k) {
+    const float speed = std::min(std::sqrt(2.0f * brakeShare * a * std::fabs(d)), steeringResponse * std::fabs(d));
+    return axis(d, v, a) + k * std::copysign(speed, d);
+  };
+  const float wantX = held(target.x - pos.x, vel.x, ax, drag.x);
+  float wantY = held(target.y - pos.y, vel.y, ay, drag.y);
   // Hold the avatar up against gravity as well as steering it.
   if (gravity) wantY -= sky::Physics::gravity().y;
   return {std::clamp(wantX / ax, -1.0f, 1.0f), std::clamp(wantY / ay, -1.0f, 1.0f)};

@@ -17,7 +17,7 @@ void GamePreferences::SetSelectedNFT(std::string_view val) { sky::PlayerPrefs::S
 
 bool GamePreferences::IsReservedKey(std::string_view key) {
   for (const char* reserved :
-       {MusicKey, SoundKey, ConsentKey, SelectedNFTKey, TutorialKey, LoginKey, AchievementsKey}) {
+       {MusicKey, SoundKey, ConsentKey, SelectedNFTKey, TutorialKey, LoginKey, AchievementsKey, BestRunScoreKey}) {
     if (key == reserved) return true;
   }
   return false;

@@ -24,6 +24,8 @@ class GamePreferences {
   static constexpr const char* LoginKey = "Login";
   // Text: the stored achievements.
   static constexpr const char* AchievementsKey = "AchievementsSaveData";
+  // The best final score the game-over screen has shown on this device (whole number; 0 before any run).
+  static constexpr const char* BestRunScoreKey = "BestRunScore";
 
   static bool IsMusicOn();
   static bool IsSoundOn();

@@ -30,7 +30,7 @@ sky::Component* GameServices::Add(std::string_view name, sky::GameObject* host) 
   auto it = Adders().find(std::string(name));
   if (it == Adders().end()) {
     if (Reported().insert(std::string(name)).second)
-      sky::Log::Warning(fmt::format("No {} is built into this game; the game runs without it", name));
+      sky::Log::Info(fmt::format("No {} is built into this game; the game runs without it", name));
     return nullptr;
   }
   return it->second(host);

@@ -6,6 +6,7 @@
 #include "game/frontend/DebugManager.h"
 #include "game/frontend/LeadOnToMainMenu.h"
 #include "game/frontend/MainMenuUIController.h"
+#include "game/frontend/Spinner.h"
 #include "game/frontend/SpriteSwapOnHover.h"
 #include "game/frontend/TextColorChangeOnButtonHover.h"
 #include "game/frontend/UIButtonClickSound.h"
@@ -25,6 +26,7 @@ void RegisterFrontendModule() {
   sky::ComponentRegistry::Register<MainMenuUIController>();
   SKY_UI_METHOD(MainMenuUIController, OnClick);
   SKY_UI_METHOD(MainMenuUIController, PlayClickSFX);
+  sky::ComponentRegistry::Register<Spinner>();
   sky::ComponentRegistry::Register<SpriteSwapOnHover>();
   sky::ComponentRegistry::Register<TextColorChangeOnButtonHover>();
   sky::ComponentRegistry::Register<UIButtonClickSound>();

@@ -67,7 +67,7 @@ void QuantumPulse::ShowCount() {
 void QuantumPulse::ShootQuantumPulse(const sky::InputAction::CallbackContext&) {
   if (HasEnded() || QuantumCount <= 0) return;
   if (sky::GameObject* laser = laserEffect.Get()) laser->SetActive(true);
-  StartCoroutine(SwitchOffLaser());
+  StartCoroutine(SwitchOffLaser(++shotsFired_));
 
   sky::RaycastHit hit;
   if (sky::Physics::Raycast(transform()->position(), sky::Vector3(0.0f, 0.0f, 1.0f), hit, PulseRaySize, ToHitLayer)) {
@@ -82,8 +82,11 @@ void QuantumPulse::ShootQuantumPulse(const sky::InputAction::CallbackContext&) {
   ShowCount();
 }
 
-sky::Routine QuantumPulse::SwitchOffLaser() {
+sky::Routine QuantumPulse::SwitchOffLaser(int32_t shot) {
   co_await sky::WaitForSeconds(RayDuration);
+  // Quick fire: an earlier shot's display ends while a later beam still shows; that beam, and the effect,
+  // last until its own display is over.
+  if (shot != shotsFired_) co_return;
   if (sky::GameObject* laser = laserEffect.Get()) laser->SetActive(false);
   if (QuantumCount == 0 && !HasEnded()) {
     QuantumCount = kCharges;

@@ -51,7 +51,9 @@ class QuantumPulse : public BasePowerup {
   friend struct sky::ComponentAccess;
 
  private:
-  sky::Routine SwitchOffLaser();
+  // Each shot's display; only the latest shot's end hides the beam and, with no charge left, ends the effect.
+  sky::Routine SwitchOffLaser(int32_t shot);
+  int32_t shotsFired_ = 0;
   void ShowCount();
   GameplayController* Hud() const;
 

@@ -1,6 +1,8 @@
 // The single-player game-over screen. It counts the run's numbers up one after another (distance, distance
 // tier, achievement count, coins), then the final score it derives from them, and at last grows the main-menu
-// and restart buttons into view.
+// and restart buttons to full size. The buttons work from the moment the screen shows, and any press while
+// the numbers count (a key, a click, a tap, a pad button) shows them all at once. Beside the score it keeps the
+// best one this device has seen and marks a new record when the count is done.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,9 @@ class GameOverUI : public sky::Behaviour {
   // The two buttons; the screen lays them out hidden at a small scale.
   sky::Ref<sky::Transform> mainmenu;
   sky::Ref<sky::Transform> restart;
+  // May be absent: "Best" and the best score so far, and the badge shown for a new record.
+  sky::Ref<sky::Text> bestScoreText;
+  sky::Ref<sky::GameObject> newRecord;
 
   // Starts the reveal. A reveal already running is dropped first.
   void SetData(int32_t distanceCovered, int32_t distanceMultiplier, int32_t achievemntMultiplier, int32_t totalCoins);
@@ -35,10 +40,17 @@ class GameOverUI : public sky::Behaviour {
   void SetTotalCoins(float value);
   void SetScoreText(float value);
 
+  // Ends the count-up at once: every number at its end, the buttons at full size, a record marked.
+  void SkipReveal();
+  bool revealing() const { return revealing_; }
+  // This run's final score beat the best one stored before it.
+  bool isNewRecord() const { return newRecord_; }
+
   // The score the screen shows: the distance raised by a tenth per tier, times the achievement count. This
   // is what the labels "x1.<tier>" and "x<count>" promise the player.
   static float ShownScore(int32_t distanceCovered, int32_t distanceMultiplier, int32_t achievemntMultiplier);
 
+  void Update() override;
   void OnDestroy() override;
   void Fields(sky::FieldVisitor& v) override;
 
@@ -54,11 +66,16 @@ class GameOverUI : public sky::Behaviour {
   void RevealCoinsStep();
   void RevealScoreStep();
   void ScaleButtons();
+  void ShowBest(int64_t best);
+  static bool AnyPressThisFrame();
 
   int32_t distance_ = 0;
   int32_t tier_ = 0;
   int32_t achievements_ = 0;
   int32_t coins_ = 0;
+  int64_t best_ = 0;
+  bool revealing_ = false;
+  bool newRecord_ = false;
 };
 
 }  // namespace skyvane

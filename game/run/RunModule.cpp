@@ -1,10 +1,12 @@
 #include "game/run/RunModule.h"
 
 #include "game/core/GameShellModule.h"
+#include "game/run/CrashBeat.h"
 #include "game/run/GameOverUI.h"
 #include "game/run/GameplayController.h"
 #include "game/run/MobileTutorialStep.h"
 #include "game/run/ScoreManager.h"
+#include "game/run/TrackReadyOverlay.h"
 #include "game/run/TutorialManager.h"
 #include "platform/core/Registration.h"
 #include "platform/ui/UiEvent.h"
@@ -15,6 +17,7 @@ void RegisterRunModule() {
   static bool registered = false;
   if (std::exchange(registered, true)) return;
   RegisterGameShellModule();
+  sky::ComponentRegistry::Register<CrashBeat>();
   sky::ComponentRegistry::Register<GameOverUI>();
   sky::ComponentRegistry::Register<GameplayController>();
   SKY_UI_METHOD(GameplayController, PauseGame);
@@ -24,6 +27,7 @@ void RegisterRunModule() {
   SKY_UI_METHOD(GameplayController, PlayClickSFX);
   sky::ComponentRegistry::Register<MobileTutorialStep>();
   sky::ComponentRegistry::Register<ScoreManager>();
+  sky::ComponentRegistry::Register<TrackReadyOverlay>();
   sky::ComponentRegistry::Register<TutorialManager>();
 }
 

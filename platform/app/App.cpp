@@ -151,6 +151,10 @@ void App::PollEvents() {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && onFocusChanged) onFocusChanged(true);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && onFocusChanged) onFocusChanged(false);
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateDrawableSize();
+        // The window's content may be gone: the next frame is drawn even if nothing in the game changed.
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
+          renderer_->RequestRedraw();
         break;
       case SDL_KEYDOWN:
         if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
@@ -184,15 +188,19 @@ bool App::Frame(const UpdateFn& update, const RenderFn& render) {
   lastCounter_ = now;
   if (update) update(dt);
   UpdateDrawableSize();
+  const bool screenshotDue = !config_.screenshotPath.empty() && frame_ + 1 == config_.screenshotFrames;
+  // A screenshot reads what this frame draws.
+  if (screenshotDue) renderer_->RequestRedraw();
   renderer_->BeginFrame(drawW_, drawH_);
   if (render) render(*renderer_, drawW_, drawH_);
   renderer_->EndFrame();
   ++frame_;
-  if (!config_.screenshotPath.empty() && frame_ == config_.screenshotFrames) {
+  if (screenshotDue) {
     if (!SaveScreenshot(config_.screenshotPath)) exitCode_ = 1;
     services_.Quit();
   }
-  SDL_GL_SwapWindow(window_);
+  // An unchanged frame was not drawn: the window still shows the last one.
+  if (!renderer_->keptLastFrame()) SDL_GL_SwapWindow(window_);
   if (config_.maxFrames > 0 && frame_ >= config_.maxFrames) services_.Quit();
   if (config_.targetFrameRate > 0) {
     double budget = 1.0 / config_.targetFrameRate;

@@ -66,6 +66,8 @@ class App {
   int drawableWidth() const { return drawW_; }
   int drawableHeight() const { return drawH_; }
   int frameCount() const { return frame_; }
+  // Non-zero when a screenshot could not be written.
+  int exitCode() const { return exitCode_; }
   DesktopAppServices& services() { return services_; }
 
  private:

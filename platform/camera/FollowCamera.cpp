@@ -1,5 +1,6 @@
 #include "platform/camera/FollowCamera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/camera/CameraImpulseSystem.h"
@@ -17,7 +18,19 @@ float Approach(float current, float goal, float timeConstant, float dt) {
 
 Vector3 FollowCamera::Goal() const {
   Transform* target = Follow.Get();
-  return target ? target->position() + followOffset : base_;
+  if (!target) return base_;
+  const Vector3 t = target->position();
+  const Vector3 scaled{followCentre.x + (t.x - followCentre.x) * followScale.x,
+                       followCentre.y + (t.y - followCentre.y) * followScale.y,
+                       followCentre.z + (t.z - followCentre.z) * followScale.z};
+  return Confined(scaled + followOffset);
+}
+
+Vector3 FollowCamera::Confined(Vector3 p) const {
+  if (!confine) return p;
+  return {std::clamp(p.x, confineMin.x, std::max(confineMin.x, confineMax.x)),
+          std::clamp(p.y, confineMin.y, std::max(confineMin.y, confineMax.y)),
+          std::clamp(p.z, confineMin.z, std::max(confineMin.z, confineMax.z))};
 }
 
 void FollowCamera::SetFollow(Transform* target) { Follow.Reset(target); }
@@ -52,7 +65,7 @@ void FollowCamera::LateUpdate() {
       shake = system->Displacement(base_, impulseChannelMask, Time::timeAsDouble()) * impulseGain;
     }
   }
-  Vector3 position = base_ + shake;
+  Vector3 position = Confined(base_ + shake);
   transform()->set_position(position);
   if (Transform* look = LookAt.Get()) {
     Vector3 toTarget = look->position() - position;
@@ -65,6 +78,11 @@ void FollowCamera::Fields(FieldVisitor& v) {
   v("LookAt", LookAt);
   v("followOffset", followOffset);
   v("damping", damping);
+  v("followScale", followScale);
+  v("followCentre", followCentre);
+  v("confine", confine);
+  v("confineMin", confineMin);
+  v("confineMax", confineMax);
   v("reactToImpulses", reactToImpulses);
   v("impulseChannelMask", impulseChannelMask);
   v("impulseGain", impulseGain);

@@ -1,5 +1,7 @@
 #include "platform/input/InputDevice.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "platform/input/InputStrings.h"
@@ -246,6 +248,18 @@ void InputDevice::ApplyEvent(const InputEvent& event, double) {
   if (event.type == InputEvent::Type::Touch) return;
   if (event.controlIndex < 0 || event.controlIndex >= static_cast<int>(all_.size())) return;
   WriteControl(*all_[event.controlIndex], event.value, event.type == InputEvent::Type::AddValue);
+}
+
+bool InputDevice::UndoesChangeThisUpdate(const InputEvent& event) const {
+  if (event.type != InputEvent::Type::SetValue) return false;
+  if (event.controlIndex < 0 || event.controlIndex >= static_cast<int>(all_.size())) return false;
+  const InputControl& c = *all_[event.controlIndex];
+  if (c.valueType() != InputValueType::Float) return false;
+  const float pressPoint = c.PressPoint();
+  const bool wasDown = c.MagnitudeIn(previous_.data()) >= pressPoint;
+  const bool isDown = c.MagnitudeIn(state_.data()) >= pressPoint;
+  if (wasDown == isDown) return false;
+  return (std::fabs(event.value[0]) >= pressPoint) == wasDown;
 }
 
 bool InputDevice::BeginUpdate() {

@@ -76,6 +76,9 @@ class InputDevice {
   // Applies one event at `time`. The base handles SetValue/AddValue on stored controls; devices with contacts
   // (touchscreens) handle their own event types.
   virtual void ApplyEvent(const InputEvent& event, double time);
+  // Whether the event would take back a press or release that already happened in this update: applied now,
+  // a click that went down and up between two frames would leave no trace for readers that look once a frame.
+  virtual bool UndoesChangeThisUpdate(const InputEvent& event) const;
   // Start of an input update: remembers the state for "this frame" queries and clears delta and pulse values.
   // Returns whether any value changed.
   virtual bool BeginUpdate();

@@ -238,10 +238,19 @@ void InputSystem::Update(double time) {
   }
 
   processing_.swap(queue_);
+  heldBack_.clear();
   for (const InputEvent& event : processing_) {
     InputDevice* device = FindDevice(event.deviceId);
     if (device == nullptr) continue;  // it was removed after the event was queued
     if (std::find(pendingRemoval_.begin(), pendingRemoval_.end(), device) != pendingRemoval_.end()) continue;
+    // A release that would undo this update's press (a click or tap between two frames) waits for the next
+    // update, and so does everything after it from the same device, so the device's events keep their order.
+    const bool held = std::find(heldBack_.begin(), heldBack_.end(), device) != heldBack_.end();
+    if (held || device->UndoesChangeThisUpdate(event)) {
+      if (!held) heldBack_.push_back(device);
+      queue_.push_back(event);
+      continue;
+    }
     double at = event.time < 0.0 ? time_ : std::min(event.time, time_);
     device->ApplyEvent(event, at);
     device->lastEventUpdate_ = updateCount_;

@@ -119,6 +119,8 @@ class InputSystem {
   std::vector<InputActionAsset*> assets_;
   std::vector<InputEvent> queue_;
   std::vector<InputEvent> processing_;
+  // Devices whose remaining events of this update wait for the next one.
+  std::vector<InputDevice*> heldBack_;
   double time_ = 0.0;
   uint64_t updateCount_ = 0;
   int nextDeviceId_ = 1;

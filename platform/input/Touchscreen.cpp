@@ -61,6 +61,16 @@ void Touchscreen::ApplyEvent(const InputEvent& event, double time) {
   ApplyTouch(event, time);
 }
 
+bool Touchscreen::UndoesChangeThisUpdate(const InputEvent& event) const {
+  if (event.type != InputEvent::Type::Touch) return InputDevice::UndoesChangeThisUpdate(event);
+  if (event.touchPhase != TouchPhase::Ended && event.touchPhase != TouchPhase::Canceled) return false;
+  for (const Slot& s : slots_) {
+    if (s.inProgress && static_cast<int>(Get(*s.controls.touchId)) == event.touchId)
+      return s.controls.press->wasPressedThisFrame();
+  }
+  return false;
+}
+
 void Touchscreen::ApplyTouch(const InputEvent& event, double time) {
   const InputSettings defaults;
   const InputSettings& settings = system() != nullptr ? system()->settings() : defaults;

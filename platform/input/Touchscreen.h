@@ -38,6 +38,8 @@ class Touchscreen : public Pointer {
 
  protected:
   void ApplyEvent(const InputEvent& event, double time) override;
+  // A contact that lands and lifts between two frames lifts in the next update, so its press is seen.
+  bool UndoesChangeThisUpdate(const InputEvent& event) const override;
   bool BeginUpdate() override;
 
  private:

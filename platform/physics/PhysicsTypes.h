@@ -75,6 +75,9 @@ struct BodyDef {
   Vector3 angularVelocity;  // radians per second, world axes
   float mass = 1.0f;
   float drag = 0.0f;
+  // More drag along single world axes, on top of `drag`: a flyer that settles sideways once steering stops
+  // but keeps its speed down the corridor.
+  Vector3 axisDrag;
   float angularDrag = 0.05f;
   bool useGravity = true;
   bool enabled = true;

@@ -30,6 +30,8 @@ constexpr float kMinMass = 1e-6f;
 bool Finite(float v) { return std::isfinite(v); }
 bool Finite(Vector3 v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
 bool Finite(Quaternion q) { return Finite(q.x) && Finite(q.y) && Finite(q.z) && Finite(q.w); }
+float ClampedDrag(float d) { return Finite(d) ? std::max(0.0f, d) : 0.0f; }
+Vector3 ClampedAxisDrag(Vector3 d) { return {ClampedDrag(d.x), ClampedDrag(d.y), ClampedDrag(d.z)}; }
 
 Vector3 ClipAgainst(Vector3 v, Vector3 n) {
   float d = Vector3::Dot(v, n);
@@ -119,6 +121,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
   b.useGravity = def.useGravity;
   b.constraints = def.constraints;
   b.drag = std::max(0.0f, def.drag);
+  b.axisDrag = ClampedAxisDrag(def.axisDrag);
   b.angularDrag = std::max(0.0f, def.angularDrag);
   b.userData = def.userData;
   ++bodyCount_;
@@ -313,6 +316,15 @@ float PhysicsWorld::GetDrag(BodyId id) const {
 
 void PhysicsWorld::SetDrag(BodyId id, float drag) {
   if (Body* b = GetBody(id)) b->drag = Finite(drag) ? std::max(0.0f, drag) : 0.0f;
+}
+
+Vector3 PhysicsWorld::GetAxisDrag(BodyId id) const {
+  const Body* b = GetBody(id);
+  return b ? b->axisDrag : Vector3::zero();
+}
+
+void PhysicsWorld::SetAxisDrag(BodyId id, Vector3 drag) {
+  if (Body* b = GetBody(id)) b->axisDrag = ClampedAxisDrag(drag);
 }
 
 float PhysicsWorld::GetAngularDrag(BodyId id) const {
@@ -824,6 +836,9 @@ void PhysicsWorld::StepDynamic(int32_t index, float dt) {
   b.velocity += accel * dt + b.velocityDelta;
   b.accel = b.velocityDelta = Vector3::zero();
   if (b.drag > 0.0f) b.velocity *= 1.0f / (1.0f + b.drag * dt);
+  if (b.axisDrag.x > 0.0f) b.velocity.x *= 1.0f / (1.0f + b.axisDrag.x * dt);
+  if (b.axisDrag.y > 0.0f) b.velocity.y *= 1.0f / (1.0f + b.axisDrag.y * dt);
+  if (b.axisDrag.z > 0.0f) b.velocity.z *= 1.0f / (1.0f + b.axisDrag.z * dt);
   if (b.angularDrag > 0.0f) b.angularVelocity *= 1.0f / (1.0f + b.angularDrag * dt);
   b.velocity = FreezePositionAxes(b.velocity, b.constraints);
   b.angularVelocity = FreezeRotationAxes(b.angularVelocity, b.constraints);

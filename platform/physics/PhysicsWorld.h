@@ -55,6 +55,8 @@ class PhysicsWorld {
   void SetMass(BodyId id, float mass);
   float GetDrag(BodyId id) const;
   void SetDrag(BodyId id, float drag);
+  Vector3 GetAxisDrag(BodyId id) const;
+  void SetAxisDrag(BodyId id, Vector3 drag);
   float GetAngularDrag(BodyId id) const;
   void SetAngularDrag(BodyId id, float drag);
   bool GetUseGravity(BodyId id) const;
@@ -144,6 +146,7 @@ class PhysicsWorld {
     float mass = 1.0f;
     float invMass = 1.0f;
     float drag = 0.0f;
+    Vector3 axisDrag;
     float angularDrag = 0.05f;
     bool useGravity = true;
     RigidbodyConstraints constraints = RigidbodyConstraints::None;

@@ -10,6 +10,7 @@ void Rigidbody::Fields(FieldVisitor& v) {
   Component::Fields(v);
   v("mass", mass_);
   v("drag", drag_);
+  v("axisDrag", axisDrag_);
   v("angularDrag", angularDrag_);
   v("useGravity", useGravity_);
   v("isKinematic", isKinematic_);
@@ -30,6 +31,7 @@ void Rigidbody::Awake() {
   def.angularVelocity = angularVelocity_;
   def.mass = mass_;
   def.drag = drag_;
+  def.axisDrag = axisDrag_;
   def.angularDrag = angularDrag_;
   def.useGravity = useGravity_;
   def.constraints = constraints_;
@@ -92,6 +94,11 @@ void Rigidbody::set_mass(float m) {
 void Rigidbody::set_drag(float d) {
   drag_ = d;
   if (HasBody()) system_->world().SetDrag(body_, d);
+}
+
+void Rigidbody::set_axisDrag(Vector3 d) {
+  axisDrag_ = d;
+  if (HasBody()) system_->world().SetAxisDrag(body_, d);
 }
 
 void Rigidbody::set_angularDrag(float d) {

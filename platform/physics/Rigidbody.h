@@ -24,6 +24,9 @@ class Rigidbody : public Component {
   void set_mass(float m);
   float drag() const { return drag_; }
   void set_drag(float d);
+  // Drag along single world axes, on top of drag().
+  Vector3 axisDrag() const { return axisDrag_; }
+  void set_axisDrag(Vector3 d);
   float angularDrag() const { return angularDrag_; }
   void set_angularDrag(float d);
   bool useGravity() const { return useGravity_; }
@@ -63,6 +66,7 @@ class Rigidbody : public Component {
 
   float mass_ = 1.0f;
   float drag_ = 0.0f;
+  Vector3 axisDrag_;
   float angularDrag_ = 0.05f;
   bool useGravity_ = true;
   bool isKinematic_ = false;

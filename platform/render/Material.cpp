@@ -130,6 +130,10 @@ bool Material::HasProperty(std::string_view prop) const {
 Color Material::color() const { return GetColor(IdColor()); }
 void Material::SetColor(Color c) { SetColor(IdColor(), c); }
 TexturePtr Material::mainTexture() const { return GetTexture(IdMainTex()); }
+const Texture* Material::mainTexturePtr() const {
+  const TexProp* t = FindTex(IdMainTex());
+  return t ? t->texture.get() : nullptr;
+}
 void Material::SetMainTexture(TexturePtr t) { SetTexture(IdMainTex(), std::move(t)); }
 Vector2 Material::mainTextureScale() const { return GetTextureScale(MaterialProps::MainTex); }
 void Material::SetMainTextureScale(Vector2 s) { SetTextureScale(MaterialProps::MainTex, s); }

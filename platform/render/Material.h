@@ -65,6 +65,8 @@ class Material : public Asset {
   Color color() const;
   void SetColor(Color c);
   TexturePtr mainTexture() const;
+  // The same without taking a share of it (null when unset).
+  const Texture* mainTexturePtr() const;
   void SetMainTexture(TexturePtr t);
   Vector2 mainTextureScale() const;
   void SetMainTextureScale(Vector2 s);

@@ -77,6 +77,11 @@ class IRenderBackend {
   virtual const RenderStats& stats() const = 0;
   // The window's last frame as an image (bottom row first), for screenshots.
   virtual bool ReadPixels(Texture2D& out) = 0;
+  // Whether the window still shows the last frame drawn, so a frame that would look the same can be left
+  // undrawn. A backend that cannot keep it (or was told the window needs painting again) says no.
+  virtual bool CanKeepLastFrame() const { return false; }
+  // This frame draws nothing: the window keeps showing the last one.
+  virtual void KeepLastFrame() {}
 };
 
 }  // namespace sky

@@ -4,6 +4,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
+#include "platform/render/FrameSignature.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/RenderSettings.h"
@@ -130,13 +131,19 @@ void RenderSystem::OnRender() {
     light.color = sun->color;
     light.intensity = sun->intensity;
   }
-  for (Camera* cam : Camera::allCameras()) {
-    CollectForCamera(*cam, items_, lines_);
-    batches_.clear();
+  // Everything is gathered first, so the frame can be compared with the last one before anything is drawn.
+  const auto& cameras = Camera::allCameras();
+  if (views_.size() < cameras.size()) views_.resize(cameras.size());
+  for (size_t c = 0; c < cameras.size(); ++c) {
+    Camera* cam = cameras[c];
+    ViewWork& work = views_[c];
+    CollectForCamera(*cam, work.items, work.lines);
+    work.batches.clear();
     for (const QueuedBatch& q : queued_)
       if (cam->cullingMask.Contains(q.layer))
-        batches_.push_back({std::span<const Billboard>(particles_.data() + q.first, q.count), q.material});
-    CameraView view;
+        work.batches.push_back({std::span<const Billboard>(particles_.data() + q.first, q.count), q.material});
+    CameraView& view = work.view;
+    view = CameraView{};
     view.view = cam->worldToCameraMatrix();
     view.projection = cam->projectionMatrix();
     view.position = cam->transform()->position();
@@ -146,14 +153,96 @@ void RenderSystem::OnRender() {
     view.clearDepth = cam->clearFlags != CameraClearFlags::Nothing;
     view.background = cam->backgroundColor;
     view.target = cam->targetTexture.get();
-    backend_->RenderView(view, sun ? &light : nullptr, settings, items_, lines_, batches_);
   }
-  if (!overlays_.empty()) {
+  const bool hasOverlay = !overlays_.empty();
+  if (hasOverlay) {
     batch2D_.Begin(Screen::width(), Screen::height());
     for (auto& [token, fn] : overlays_) fn(batch2D_);
-    backend_->DrawBatch2D(batch2D_);
   }
+
+  if (skipUnchanged_) {
+    const uint64_t signature = Signature(sun ? &light : nullptr, settings, cameras.size());
+    if (hasLast_ && signature == lastSignature_ && backend_->CanKeepLastFrame()) {
+      backend_->KeepLastFrame();
+      ++keptFrames_;
+      return;
+    }
+    lastSignature_ = signature;
+    hasLast_ = true;
+  }
+  for (size_t c = 0; c < cameras.size(); ++c) {
+    const ViewWork& work = views_[c];
+    backend_->RenderView(work.view, sun ? &light : nullptr, settings, work.items, work.lines, work.batches);
+  }
+  if (hasOverlay) backend_->DrawBatch2D(batch2D_);
   stats_ = backend_->stats();
+}
+
+uint64_t RenderSystem::Signature(const DirectionalLight* light, const RenderSettings& settings, size_t views) const {
+  FrameSignature sig;
+  sig.Add(Screen::width());
+  sig.Add(Screen::height());
+  sig.Add(settings.ambientLight);
+  sig.Add(settings.fog);
+  sig.Add(settings.fogMode);
+  sig.Add(settings.fogColor);
+  sig.Add(settings.fogDensity);
+  sig.Add(settings.fogStartDistance);
+  sig.Add(settings.fogEndDistance);
+  sig.Add(light != nullptr);
+  if (light) sig.Add(*light);
+  sig.Add(views);
+  auto material = [&sig](const Material* m) {
+    sig.Add(m);
+    if (!m) return;
+    sig.Add(m->version());
+    if (const Texture* t = m->mainTexturePtr()) sig.Add(t->version());
+  };
+  for (size_t c = 0; c < views; ++c) {
+    const ViewWork& work = views_[c];
+    const CameraView& v = work.view;
+    sig.Add(v.view);
+    sig.Add(v.projection);
+    sig.Add(v.viewport);
+    sig.Add(v.clearColor);
+    sig.Add(v.clearDepth);
+    sig.Add(v.background);
+    sig.Add(v.target);
+    sig.Add(work.items.size());
+    for (const DrawItem& item : work.items) {
+      sig.Add(item.mesh);
+      sig.Add(item.mesh->version());
+      sig.Add(item.submesh);
+      sig.Add(item.world);
+      material(item.material);
+    }
+    sig.Add(work.lines.size());
+    for (const LineItem& line : work.lines) {
+      sig.AddSpan(line.points);
+      sig.Add(line.startWidth);
+      sig.Add(line.endWidth);
+      sig.Add(line.startColor);
+      sig.Add(line.endColor);
+      material(line.material);
+    }
+    sig.Add(work.batches.size());
+    for (const BillboardBatch& batch : work.batches) {
+      sig.AddSpan(batch.particles);
+      material(batch.material);
+    }
+  }
+  sig.Add(!overlays_.empty());
+  if (!overlays_.empty()) {
+    sig.Add(batch2D_.screenWidth());
+    sig.Add(batch2D_.screenHeight());
+    sig.AddSpan(std::span<const Vertex2D>(batch2D_.vertices()));
+    sig.AddSpan(std::span<const uint32_t>(batch2D_.indices()));
+    for (const DrawCommand2D& cmd : batch2D_.commands()) {
+      sig.Add(cmd);
+      if (cmd.texture) sig.Add(cmd.texture->version());
+    }
+  }
+  return sig.value();
 }
 
 void RenderSystem::OnEndOfFrame() {

@@ -44,6 +44,10 @@ class RenderSystem : public EngineSystem {
 
   const RenderStats& lastStats() const { return stats_; }
   int lastCulled() const { return culled_; }
+  // Off: every frame is drawn even when it would look like the last one.
+  void SetSkipUnchangedFrames(bool on) { skipUnchanged_ = on; }
+  // Frames left undrawn because nothing on the screen had changed, since the system started.
+  int64_t keptFrames() const { return keptFrames_; }
 
  private:
   struct QueuedBatch {
@@ -51,11 +55,18 @@ class RenderSystem : public EngineSystem {
     const Material* material;
     int layer;
   };
+  // One camera's share of the frame, gathered before anything is drawn.
+  struct ViewWork {
+    CameraView view;
+    std::vector<DrawItem> items;
+    std::vector<LineItem> lines;
+    std::vector<BillboardBatch> batches;
+  };
+  uint64_t Signature(const DirectionalLight* light, const RenderSettings& settings, size_t views) const;
 
   int activeSceneToken_ = 0;
   IRenderBackend* backend_ = nullptr;
-  std::vector<DrawItem> items_;
-  std::vector<LineItem> lines_;
+  std::vector<ViewWork> views_;
   std::vector<Billboard> particles_;
   std::vector<Billboard> particleScratch_;
   std::vector<QueuedBatch> queued_;
@@ -65,6 +76,10 @@ class RenderSystem : public EngineSystem {
   Batch2D batch2D_;
   RenderStats stats_;
   int culled_ = 0;
+  bool skipUnchanged_ = true;
+  bool hasLast_ = false;
+  uint64_t lastSignature_ = 0;
+  int64_t keptFrames_ = 0;
 };
 
 }  // namespace sky

@@ -14,14 +14,38 @@
 #include "platform/input/Mouse.h"
 #include "platform/input/Touchscreen.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/DefaultSelectable.h"
 #include "platform/ui/ExecuteEvents.h"
 #include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
 #include "platform/ui/UiSystem.h"
 
 namespace sky {
 
 namespace {
 SKY_PROGRAM_STATIC_RESET([] { EventSystem::raycasters().clear(); });
+
+bool Navigable(const Selectable* s) {
+  return s && s->isActiveAndEnabled() && s->IsInteractable() && s->navigation.mode != Navigation::Mode::None;
+}
+
+// Where a control's canvas draws among the others: higher is on top; -1 outside any drawn canvas.
+int DrawRank(Selectable* s) {
+  Canvas* canvas = s->gameObject()->GetComponentInParent<Canvas>();
+  if (!canvas) return -1;
+  Canvas* owner = canvas->drawsOnItsOwn() ? canvas : canvas->rootCanvas();
+  const auto& order = UiSystem::Get().drawOrder();
+  auto it = std::find(order.begin(), order.end(), owner);
+  return it == order.end() ? -1 : static_cast<int>(it - order.begin());
+}
+
+Vector2 ScreenCentre(const Selectable* s) {
+  const RectTransform* r = RectTransform::Of(s->transform());
+  const Vector2 c = r ? r->rect().center() : Vector2();
+  const Vector3 w = s->transform()->TransformPoint({c.x, c.y, 0});
+  return {w.x, w.y};
+}
 
 GameObject* FindCommonRoot(GameObject* a, GameObject* b) {
   if (!a || !b) return nullptr;
@@ -256,7 +280,54 @@ void EventSystem::ProcessPointer(int pointerId, Vector2 position, bool pressed, 
   }
 }
 
-void EventSystem::ProcessNavigation(Vector2 move, bool submit, bool cancel) {
+void EventSystem::CollectTopControls() {
+  topControls_.clear();
+  int top = -1;
+  for (Selectable* s : Selectable::allSelectables()) {
+    if (!Navigable(s)) continue;
+    const int rank = DrawRank(s);
+    if (rank < 0) continue;
+    if (rank > top) {
+      top = rank;
+      topControls_.clear();
+    }
+    if (rank == top) topControls_.push_back(s);
+  }
+  std::sort(topControls_.begin(), topControls_.end(), [](const Selectable* a, const Selectable* b) {
+    const Vector2 pa = ScreenCentre(a), pb = ScreenCentre(b);
+    // Rows a few pixels apart still read as one row.
+    if (std::fabs(pa.y - pb.y) > 4.0f) return pa.y > pb.y;
+    return pa.x < pb.x;
+  });
+}
+
+Selectable* EventSystem::NavigationTarget() {
+  CollectTopControls();
+  if (topControls_.empty()) return nullptr;
+  GameObject* sel = selected_.Get();
+  Selectable* current = sel ? sel->GetComponent<Selectable>() : nullptr;
+  if (current && std::find(topControls_.begin(), topControls_.end(), current) != topControls_.end()) return current;
+  if (GameObject* first = firstSelectedGameObject.Get()) {
+    Selectable* s = first->GetComponent<Selectable>();
+    if (s && std::find(topControls_.begin(), topControls_.end(), s) != topControls_.end()) return s;
+  }
+  for (DefaultSelectable* marker : DefaultSelectable::all()) {
+    Selectable* s = marker->GetComponent<Selectable>();
+    if (s && std::find(topControls_.begin(), topControls_.end(), s) != topControls_.end()) return s;
+  }
+  return topControls_.front();
+}
+
+Selectable* EventSystem::StepThroughTopControls(Selectable* from, int step) {
+  if (topControls_.empty()) return nullptr;
+  auto it = std::find(topControls_.begin(), topControls_.end(), from);
+  if (it == topControls_.end()) return topControls_.front();
+  const int n = static_cast<int>(topControls_.size());
+  const int i = static_cast<int>(it - topControls_.begin());
+  return topControls_[static_cast<size_t>(((i + step) % n + n) % n)];
+}
+
+void EventSystem::ProcessNavigation(Vector2 move, bool submit, bool cancel, int tab) {
   GameObject* sel = selected_.Get();
   if (sel && !sel->activeInHierarchy()) sel = nullptr;
   if (sel) ExecuteEvents::Execute(sel, baseEvent_, &IUpdateSelectedHandler::OnUpdateSelected);
@@ -268,25 +339,43 @@ void EventSystem::ProcessNavigation(Vector2 move, bool submit, bool cancel) {
     else dir = move.y > 0 ? MoveDirection::Up : MoveDirection::Down;
   }
   double now = Time::unscaledTimeAsDouble();
+  bool fire = false;
   if (dir == MoveDirection::None) {
     lastMoveDir_ = MoveDirection::None;
     consecutiveMoves_ = 0;
   } else {
     // A hair of slack: frame times summed in floating point land just short of the repeat time.
-    bool fire = dir != lastMoveDir_ || now + 1e-6 >= nextMoveTime_;
+    fire = dir != lastMoveDir_ || now + 1e-6 >= nextMoveTime_;
     if (fire) {
-      if (!sel && firstSelectedGameObject.Get()) {
-        SetSelectedGameObject(firstSelectedGameObject.Get());
-      } else if (sel) {
-        AxisEventData axis;
-        axis.moveVector = move;
-        axis.moveDir = dir;
-        ExecuteEvents::Execute(sel, axis, &IMoveHandler::OnMove);
-      }
       consecutiveMoves_ = dir == lastMoveDir_ ? consecutiveMoves_ + 1 : 1;
       nextMoveTime_ = now + (consecutiveMoves_ == 1 ? moveRepeatDelay : moveRepeatRate);
       lastMoveDir_ = dir;
     }
+  }
+  if (!fire && !submit && !cancel && tab == 0) return;
+
+  // An object that handles navigation itself (not a control) keeps it; otherwise the keys act on the
+  // topmost panel, starting from its default when the selection is elsewhere.
+  const bool custom = sel && !sel->GetComponent<Selectable>();
+  bool picked = false;
+  if (!custom) {
+    Selectable* target = NavigationTarget();
+    GameObject* go = target ? target->gameObject() : nullptr;
+    if (go != sel || (!go && selected_.Get())) {
+      SetSelectedGameObject(go);
+      sel = go;
+      picked = go != nullptr;
+    }
+  }
+  if (fire && sel && !picked) {
+    AxisEventData axis;
+    axis.moveVector = move;
+    axis.moveDir = dir;
+    ExecuteEvents::Execute(sel, axis, &IMoveHandler::OnMove);
+  }
+  if (tab != 0 && !custom && !picked) {
+    if (Selectable* next = StepThroughTopControls(sel ? sel->GetComponent<Selectable>() : nullptr, tab))
+      SetSelectedGameObject(next->gameObject());
   }
   sel = selected_.Get();
   if (sel && !sel->activeInHierarchy()) sel = nullptr;
@@ -326,21 +415,27 @@ void EventSystem::ReadDevices() {
 
   Vector2 move;
   bool submit = false, cancel = false;
+  int tab = 0;
   for (InputDevice* d : input.devices()) {
     if (input.IsVirtualDevice(*d)) continue;
     if (auto* k = dynamic_cast<Keyboard*>(d)) {
       auto held = [k](Key key) { return k->key(key).isPressed() ? 1.0f : 0.0f; };
       move.x += held(Key::RightArrow) + held(Key::D) - held(Key::LeftArrow) - held(Key::A);
       move.y += held(Key::UpArrow) + held(Key::W) - held(Key::DownArrow) - held(Key::S);
-      submit = submit || k->key(Key::Enter).wasPressedThisFrame() || k->key(Key::NumpadEnter).wasPressedThisFrame();
+      submit = submit || k->key(Key::Enter).wasPressedThisFrame() || k->key(Key::NumpadEnter).wasPressedThisFrame() ||
+               k->key(Key::Space).wasPressedThisFrame();
       cancel = cancel || k->key(Key::Escape).wasPressedThisFrame();
+      if (k->key(Key::Tab).wasPressedThisFrame()) {
+        const bool back = k->key(Key::LeftShift).isPressed() || k->key(Key::RightShift).isPressed();
+        tab = back ? -1 : 1;
+      }
     } else if (auto* g = dynamic_cast<Gamepad*>(d)) {
       move = move + g->dpad().ReadValue<Vector2>() + g->leftStick().ReadValue<Vector2>();
       submit = submit || g->buttonSouth().wasPressedThisFrame();
       cancel = cancel || g->buttonEast().wasPressedThisFrame();
     }
   }
-  ProcessNavigation(move, submit, cancel);
+  ProcessNavigation(move, submit, cancel, tab);
 }
 
 void EventSystem::OnFrameStart() {

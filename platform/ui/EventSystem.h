@@ -4,6 +4,11 @@
 // cancel) sent to the selection. Mouse and touch both drive pointers: the mouse is pointer -1, touches are
 // pointers 0.. by contact slot. On-screen widgets' virtual pads do not navigate, so steering with the
 // on-screen stick never moves the selection.
+//
+// Keyboard and gamepad work whatever panel is up: navigation acts on the topmost canvas that has navigable
+// controls. A selection elsewhere (a panel underneath, a control switched off) gives way to that canvas's
+// default (its DefaultSelectable, else its first control in reading order), so Enter, Space or the gamepad's
+// A press it at once. Tab and Shift+Tab step through that canvas's controls in reading order.
 #pragma once
 
 #include <vector>
@@ -14,6 +19,7 @@
 namespace sky {
 
 class GraphicRaycaster;
+class Selectable;
 
 class EventSystem : public EngineSystem {
  public:
@@ -50,8 +56,12 @@ class EventSystem : public EngineSystem {
   // on release; the mouse hovers.
   void ProcessPointer(int pointerId, Vector2 position, bool pressedThisFrame, bool releasedThisFrame,
                       Vector2 scrollDelta, bool touch);
-  // Navigation input for this frame: a move vector and whether submit or cancel went down.
-  void ProcessNavigation(Vector2 move, bool submit, bool cancel);
+  // Navigation input for this frame: a move vector, whether submit or cancel went down, and Tab (+1) or
+  // Shift+Tab (-1).
+  void ProcessNavigation(Vector2 move, bool submit, bool cancel, int tab = 0);
+  // The control keyboard and gamepad act on now: the selection when it is a live, navigable control on the
+  // topmost canvas that has any, otherwise that canvas's default. Null when no canvas offers a control.
+  Selectable* NavigationTarget();
 
   // Enabled raycasters; GraphicRaycaster registers itself.
   static std::vector<GraphicRaycaster*>& raycasters();
@@ -76,9 +86,13 @@ class EventSystem : public EngineSystem {
   void HandlePointerExitAndEnter(PointerEventData& d, GameObject* newEnter);
   void SetPointerPress(PointerEventData& d, GameObject* go);
   void DeselectIfSelectionChanged(GameObject* over, BaseEventData& d);
+  // The navigable controls of the topmost canvas that has any, in reading order (top row first, left to right).
+  void CollectTopControls();
+  Selectable* StepThroughTopControls(Selectable* from, int step);
 
   std::vector<Pointer> pointers_;
   std::vector<RaycastResult> hits_;
+  std::vector<Selectable*> topControls_;
   Ref<GameObject> selected_;
   bool selecting_ = false;
   BaseEventData baseEvent_;

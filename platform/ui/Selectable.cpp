@@ -6,6 +6,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
@@ -26,6 +27,13 @@ Vector2 PointOnRectEdge(const RectTransform* rect, Vector2 dir) {
   if (m > 0) dir = dir / m;
   Rect r = rect->rect();
   return {r.center().x + r.width * dir.x * 0.5f, r.center().y + r.height * dir.y * 0.5f};
+}
+
+// The canvas a control is drawn with: its own when it draws on its own, otherwise its root's.
+const Canvas* PanelOf(Selectable* s) {
+  Canvas* canvas = s->gameObject()->GetComponentInParent<Canvas>();
+  if (!canvas) return nullptr;
+  return canvas->drawsOnItsOwn() ? canvas : canvas->rootCanvas();
 }
 }  // namespace
 
@@ -157,8 +165,12 @@ Selectable* Selectable::FindSelectable(Vector2 dir) {
   Vector3 pos = transform()->TransformPoint({edge.x, edge.y, 0});
   float maxScore = -Mathf::Infinity;
   Selectable* best = nullptr;
+  // Navigation stays on its own panel: a control of a canvas underneath (the heads-up display under a pause
+  // menu) is not a neighbour.
+  const Canvas* panel = PanelOf(this);
   for (Selectable* s : Enabled()) {
     if (s == this || !s->IsInteractable() || s->navigation.mode == Navigation::Mode::None) continue;
+    if (PanelOf(s) != panel) continue;
     const RectTransform* r = RectTransform::Of(s->transform());
     Vector2 c = r ? r->rect().center() : Vector2();
     Vector3 to = s->transform()->TransformPoint({c.x, c.y, 0}) - pos;

@@ -4,10 +4,12 @@
 #include "platform/render/RenderModule.h"
 #include "platform/tween/TweenModule.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ButtonShortcut.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/ContentSizeFitter.h"
+#include "platform/ui/DefaultSelectable.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
 #include "platform/ui/Image.h"
@@ -39,6 +41,7 @@ void RegisterUiModule() {
   UiMethods::RegisterBuiltins();
   RegisterUiTweenKinds();
   ComponentRegistry::Register<Button>();
+  ComponentRegistry::Register<ButtonShortcut>();
   ComponentRegistry::Register<Canvas>();
   ComponentRegistry::Register<CanvasGroup>();
   ComponentRegistry::Register<CanvasScaler>();
@@ -50,6 +53,7 @@ void RegisterUiModule() {
   ComponentRegistry::Register<HorizontalLayoutGroup>();
   ComponentRegistry::Register<VerticalLayoutGroup>();
   ComponentRegistry::Register<ContentSizeFitter>();
+  ComponentRegistry::Register<DefaultSelectable>();
   ComponentRegistry::Register<OnScreenButton>();
   ComponentRegistry::Register<FixedJoystick>();
   ComponentRegistry::Register<FloatingJoystick>();

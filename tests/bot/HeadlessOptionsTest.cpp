@@ -1,10 +1,12 @@
-// The headless runner's command line: what each option sets, how a run's length comes out, and the refusals.
+// The headless runner's command line (what each option sets, how a run's length comes out, the refusals) and
+// the autoplay summary in plain words.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "apps/skyvane-headless/HeadlessOptions.h"
+#include "apps/skyvane-headless/PlainSummary.h"
 
 namespace skyvane::headless {
 namespace {
@@ -110,6 +112,31 @@ TEST(HeadlessOptions, BadCommandLinesAreRefusedWithAReason) {
     EXPECT_FALSE(Parse(c.args, error)) << c.args.front();
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.args.front() << ": " << error;
   }
+}
+
+}  // namespace
+}  // namespace skyvane::headless
+
+namespace skyvane::headless {
+namespace {
+
+TEST(PlainSummary, TellsEachRunInWordsAndSaysNothingWithoutRuns) {
+  const sky::Json summary = sky::Json::parse(R"({
+    "gameTime": 300.0, "deaths": 1, "shots": 7,
+    "runs": [{"started": true, "died": true, "seconds": 95.4, "distance": 2150.7, "coins": 400, "healthLost": 100},
+             {"started": true, "died": false, "seconds": 199.0, "distance": 4020.2, "coins": 911, "healthLost": 15}],
+    "powerups": {"Magnet": 3, "Shield": 1}, "hits": {"Pulsers": 2, "unknown": 1}})");
+  const std::string text = PlainSummary(summary);
+  EXPECT_NE(text.find("The bot played 5:00 of game time: 2 runs, 1 death."), std::string::npos) << text;
+  EXPECT_NE(text.find("Run 1: 1:35 flying, 2151 m, 400 coins, 100 health lost, crashed."), std::string::npos) << text;
+  EXPECT_NE(text.find("Run 2: 3:19 flying, 4020 m, 911 coins, 15 health lost, still flying at the end."),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Best run: 4020 m."), std::string::npos) << text;
+  EXPECT_NE(text.find("Power-ups taken: 3 Magnet, 1 Shield."), std::string::npos) << text;
+  EXPECT_NE(text.find("Obstacles hit: 3; quantum pulse shots: 7."), std::string::npos) << text;
+  EXPECT_EQ(PlainSummary(sky::Json::parse(R"({"frames": 600})")), "");
+  EXPECT_EQ(PlainSummary(sky::Json::parse(R"({"runs": "broken"})")), "");
 }
 
 }  // namespace

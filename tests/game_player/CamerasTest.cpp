@@ -84,6 +84,43 @@ TEST_F(CamerasTest, MyCameraFollowSnapsWhenItsStepReachesTheGoalAndFindsThePlaye
       << "it turns to look where the target looks";
 }
 
+TEST_F(CamerasTest, AConfinedRigStaysInItsBoxShakeIncludedAndLeansTowardTheCentreLine) {
+  // A corridor camera: it takes 60 % of the avatar's sideways move and never leaves the corridor's inside.
+  sky::Transform* target = Target({0.0f, 1.0f, 0.0f});
+  auto* rig = sky::GameObject::Create("Rig")->AddComponent<sky::FollowCamera>();
+  rig->Follow = target;
+  rig->followOffset = {0.0f, 1.0f, -3.5f};
+  rig->damping = {0.0f, 0.0f, 0.0f};
+  rig->followScale = {0.6f, 1.0f, 1.0f};
+  rig->confine = true;
+  rig->confineMin = {-1.2f, 0.5f, -1e6f};
+  rig->confineMax = {1.2f, 2.6f, 1e6f};
+  struct Case {
+    sky::Vector3 avatar, camera;
+  };
+  const Case cases[] = {
+      {{1.0f, 1.0f, 10.0f}, {0.6f, 2.0f, 6.5f}},     // leans toward the middle
+      {{1.4f, 3.0f, 20.0f}, {0.84f, 2.6f, 16.5f}},   // up at the ceiling: held below it
+      {{-3.0f, -1.0f, 30.0f}, {-1.2f, 0.5f, 26.5f}}, // beyond the walls: held inside
+  };
+  for (const Case& c : cases) {
+    target->set_position(c.avatar);
+    Step();
+    const sky::Vector3 p = rig->transform()->position();
+    EXPECT_NEAR(p.x, c.camera.x, 1e-4f);
+    EXPECT_NEAR(p.y, c.camera.y, 1e-4f);
+    EXPECT_NEAR(p.z, c.camera.z, 1e-4f);
+  }
+  auto* source = sky::GameObject::Create("Shaker")->AddComponent<sky::CameraImpulseSource>();
+  source->GenerateImpulse({-3.0f, -3.0f, 0.0f});
+  for (int i = 0; i < 20; ++i) {
+    Step();
+    const sky::Vector3 p = rig->transform()->position();
+    ASSERT_GE(p.x, -1.2f);
+    ASSERT_GE(p.y, 0.5f);
+  }
+}
+
 TEST_F(CamerasTest, TheRigFollowsWithPerAxisDampingAndShakeNeverAccumulates) {
   sky::Transform* target = Target({0.0f, 0.0f, 0.0f});
   auto* rig = sky::GameObject::Create("Rig")->AddComponent<sky::FollowCamera>();

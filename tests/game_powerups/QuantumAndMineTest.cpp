@@ -49,6 +49,26 @@ class QuantumAndMineTest : public PowerupsTest {
   }
 };
 
+TEST_F(QuantumAndMineTest, UnderQuickFireTheLastBeamShowsItsWholeTimeAndTheEffectEndsAfterIt) {
+  Build();
+  AddHud();
+  PickUp(QuantumKind());
+  QuantumPulse* pulse = Running<QuantumPulse>();
+  ASSERT_NE(pulse, nullptr);
+  for (int shot = 0; shot < 3; ++shot) {
+    Shoot();
+    if (shot < 2) StepSeconds(0.1);
+  }
+  EXPECT_EQ(quantumText->text(), "0");
+  // The first shot's display ends 0.3 s after the third press: the third beam has 0.2 s still to show.
+  StepSeconds(0.4);
+  ASSERT_NE(Running<QuantumPulse>(), nullptr) << "the last beam is still showing";
+  EXPECT_TRUE(pulse->laserEffect->activeSelf());
+  StepSeconds(0.15);
+  EXPECT_EQ(Running<QuantumPulse>(), nullptr) << "ended after the last charge's display";
+  EXPECT_FALSE(quantumBar->activeSelf());
+}
+
 TEST_F(QuantumAndMineTest, ThreeShotsEachDestroyTheFirstObstacleAheadWithinReachThenThePulseEnds) {
   Build();
   AddHud();

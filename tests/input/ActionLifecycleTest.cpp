@@ -60,6 +60,9 @@ TEST_F(Lifecycle, InitialStateCheckPicksUpWhatIsAlreadyHeldOnlyWhereWanted) {
   devices.Release(Key::F);
   devices.Press(Key::F);
   devices.Update();
+  // Let go and pressed again between two frames: the new press lands in the next update, so that the
+  // release is seen first.
+  devices.Update();
   EXPECT_EQ(log.Phases("Shoot"), "started performed");
 }
 

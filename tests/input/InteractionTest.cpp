@@ -93,12 +93,16 @@ TEST_F(Interactions, TapPerformsOnAQuickReleaseAndCancelsWhenHeldTooLong) {
 }
 
 TEST_F(Interactions, PressAndReleaseInOneFrameStillPerforms) {
+  // The release waits for the next update, so the press is there for a whole frame.
   InputAction& press = KeyAction("Press");
   devices.Press(Key::Space);
   devices.Release(Key::Space);
   devices.Update();
-  EXPECT_EQ(log.Phases(), "started performed canceled");
+  EXPECT_EQ(log.Phases(), "started performed");
   EXPECT_TRUE(press.WasPressedThisFrame());
+  EXPECT_TRUE(press.IsPressed());
+  devices.Update();
+  EXPECT_EQ(log.Phases(), "started performed canceled");
   EXPECT_TRUE(press.WasReleasedThisFrame());
   EXPECT_FALSE(press.IsPressed());
 }

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <functional>
+
 #include "InputTestSupport.h"
 #include "platform/input/NimbrelSkyvane.h"
 #include "platform/input/SdlInputBackend.h"
@@ -99,6 +101,64 @@ TEST_F(SdlBackend, KeysMouseWheelAndFingersReachTheActions) {
   backend.HandleEvent(finger);
   Step();
   EXPECT_TRUE(c.Player.Jump.triggered()) << "a quick still finger is a tap";
+}
+
+TEST_F(SdlBackend, APressAndReleaseBetweenTwoFramesIsSeenAsAPressThenARelease) {
+  // A touchpad tap or xdotool's click goes down and up before the next frame; a reader that looks once a
+  // frame (the UI) must still see the press, then the release a frame later.
+  SDL_Event down{}, up{};
+  down.type = SDL_MOUSEBUTTONDOWN;
+  down.button.button = SDL_BUTTON_LEFT;
+  down.button.x = 10;
+  down.button.y = 10;
+  up = down;
+  up.type = SDL_MOUSEBUTTONUP;
+  SDL_Event fingerDown{}, fingerUp{};
+  fingerDown.type = SDL_FINGERDOWN;
+  fingerDown.tfinger.touchId = 1;
+  fingerDown.tfinger.fingerId = 5;
+  fingerDown.tfinger.x = fingerDown.tfinger.y = 0.5f;
+  fingerUp = fingerDown;
+  fingerUp.type = SDL_FINGERUP;
+  struct Case {
+    const char* what;
+    SDL_Event press, release;
+    std::function<const InputControl&()> control;
+  };
+  const Case cases[] = {
+      {"mouse button", down, up, [this]() -> const InputControl& { return backend.mouse().leftButton(); }},
+      {"key", Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN), Key(SDL_KEYUP, SDL_SCANCODE_RETURN),
+       [this]() -> const InputControl& { return backend.keyboard().key(Key::Enter); }},
+      {"finger", fingerDown, fingerUp,
+       [this]() -> const InputControl& { return *backend.touchscreen()->touch(0).press; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    backend.HandleEvent(k.press);
+    backend.HandleEvent(k.release);
+    Step();
+    EXPECT_TRUE(k.control().wasPressedThisFrame());
+    Step();
+    EXPECT_TRUE(k.control().wasReleasedThisFrame());
+    EXPECT_FALSE(k.control().isPressed());
+    Step();
+    EXPECT_FALSE(k.control().wasPressedThisFrame() || k.control().wasReleasedThisFrame());
+  }
+
+  // Down, up and down again in one frame: each change gets a frame of its own, in order, and it ends down.
+  backend.HandleEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_F));
+  backend.HandleEvent(Key(SDL_KEYUP, SDL_SCANCODE_F));
+  backend.HandleEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_F));
+  const InputControl& f = backend.keyboard().key(Key::F);
+  Step();
+  EXPECT_TRUE(f.wasPressedThisFrame());
+  Step();
+  EXPECT_TRUE(f.wasReleasedThisFrame());
+  Step();
+  EXPECT_TRUE(f.wasPressedThisFrame());
+  Step();
+  EXPECT_TRUE(f.isPressed());
+  EXPECT_EQ(system.queuedEventCount(), 0u);
 }
 
 TEST_F(SdlBackend, FocusLossReleasesHeldKeys) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 
@@ -126,6 +128,26 @@ TEST(BodyDynamics, DragSlowsABodyTowardsRest) {
     last = v;
   }
   EXPECT_LT(last, 10.0f * std::exp(-2.0f * 2.0f) * 1.2f);
+}
+
+TEST(BodyDynamics, AxisDragSettlesOneAxisAndLeavesTheOthers) {
+  // A flyer pushed forward and nudged sideways: its sideways speed dies away within a second, its forward
+  // acceleration is untouched.
+  PhysicsWorld world;
+  BodyDef def;
+  def.useGravity = false;
+  def.axisDrag = {5.0f, 0.0f, 0.0f};
+  def.velocity = {3, 0, 0};
+  BodyId body = world.CreateBody(def);
+  for (int i = 0; i < 50; ++i) {
+    world.AddForce(body, {0, 0, 10}, ForceMode::Acceleration);
+    world.Step(kDt);
+  }
+  EXPECT_LT(std::fabs(world.GetVelocity(body).x), 0.05f);
+  EXPECT_NEAR(world.GetVelocity(body).z, 10.0f, 1e-3f);
+
+  world.SetAxisDrag(body, {-1.0f, std::nanf(""), 2.0f});
+  EXPECT_EQ(world.GetAxisDrag(body), Vector3(0, 0, 2)) << "negative or not-a-number drag reads as none";
 }
 
 TEST(BodyDynamics, StaleIdsAreIgnoredAndBadNumbersAreRefused) {

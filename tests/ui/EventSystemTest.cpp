@@ -1,7 +1,10 @@
 // Pointer events through the event system, from injected mouse and touch input stepped by the engine: hover,
 // click, the topmost canvas winning, canvas groups letting rays through or disabling controls, keyboard
-// navigation with repeat and submit, and button calls bound in a scene file.
+// navigation with repeat and submit, quick clicks, keys on the topmost panel and shortcut keys, and button
+// calls bound in a scene file.
 #include "UiTestSupport.h"
+
+#include <functional>
 
 namespace sky {
 namespace {
@@ -161,6 +164,127 @@ TEST_F(EventSystemTest, KeyboardNavigatesBetweenButtonsAndSubmits) {
   middle->set_interactable(false);
   Key(Key::DownArrow);
   EXPECT_EQ(es->currentSelectedGameObject(), bottom->gameObject());
+}
+
+TEST_F(EventSystemTest, QuickClicksAndTapsBetweenTwoFramesStillClick) {
+  GameObject* canvas = MakeCanvas();
+  Button* play = MakeButton("Play", canvas, {0, 0});
+  int clicks = 0;
+  play->onClick.AddListener([&] { ++clicks; });
+  Step();
+  MouseTo(CentreOf(play));
+  input.Press(input.mouse().leftButton());
+  input.Release(input.mouse().leftButton());
+  Step(2);
+  EXPECT_EQ(clicks, 1) << "a 0 ms click";
+  input.BeginTouch(3, CentreOf(play));
+  input.EndTouch(3, CentreOf(play));
+  Step(2);
+  EXPECT_EQ(clicks, 2) << "a touchpad-quick tap";
+}
+
+TEST_F(EventSystemTest, KeysWorkTheTopmostPanelFromItsDefaultButton) {
+  // A heads-up display with a control navigation leaves alone, under a menu of two buttons.
+  GameObject* hud = MakeCanvas("Hud", 0);
+  Button* pause = MakeButton("Pause", hud, {800, 450});
+  pause->navigation.mode = Navigation::Mode::None;
+  GameObject* menu = MakeCanvas("Menu", 5);
+  Button* home = MakeButton("Home", menu, {-300, 0});
+  Button* again = MakeButton("Again", menu, {300, 0});
+  again->gameObject()->AddComponent<DefaultSelectable>();
+  std::string pressed;
+  for (Button* b : {pause, home, again}) b->onClick.AddListener([&, b] { pressed += b->GetName() + " "; });
+  auto* es = EventSystem::current();
+  Step();
+
+  struct Case {
+    const char* what;
+    std::function<void()> keys;
+    const char* pressed;
+    Button* selected;
+  };
+  const Case cases[] = {
+      {"Enter presses the default at once", [&] { Key(Key::Enter); }, "Again ", again},
+      {"Space presses too", [&] { Key(Key::Space); }, "Again ", again},
+      {"the first arrow shows the default, the next moves on the panel",
+       [&] { Key(Key::LeftArrow), Key(Key::LeftArrow), Key(Key::Enter); }, "Home ", home},
+      {"Tab steps in reading order and wraps", [&] { Key(Key::Tab), Key(Key::Tab), Key(Key::Enter); }, "Home ",
+       home},
+      {"Shift+Tab steps back",
+       [&] {
+         input.Press(Key::LeftShift);
+         Key(Key::Tab);
+         input.Release(Key::LeftShift);
+         Key(Key::Enter);
+       },
+       "Again ", again},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    es->SetSelectedGameObject(nullptr);
+    if (std::string(c.what).find("Shift") != std::string::npos) es->SetSelectedGameObject(home->gameObject());
+    pressed.clear();
+    c.keys();
+    EXPECT_EQ(pressed, c.pressed);
+    EXPECT_EQ(es->currentSelectedGameObject(), c.selected->gameObject());
+  }
+
+  // A selection left on a panel underneath gives way to the top panel's default.
+  GameObject* lower = MakeCanvas("Lower", 1);
+  Button* stale = MakeButton("Stale", lower, {0, -300});
+  stale->onClick.AddListener([&] { pressed += "Stale "; });
+  Step();
+  es->SetSelectedGameObject(stale->gameObject());
+  pressed.clear();
+  Key(Key::Enter);
+  EXPECT_EQ(pressed, "Again ");
+
+  // With the menu gone, keys work the panel that is left; the heads-up display's pause never takes them.
+  menu->SetActive(false);
+  lower->SetActive(false);
+  Step();
+  pressed.clear();
+  Key(Key::Enter);
+  Key(Key::Space);
+  EXPECT_EQ(pressed, "");
+  EXPECT_EQ(es->currentSelectedGameObject(), nullptr);
+}
+
+TEST_F(EventSystemTest, ShortcutKeysToggleBetweenPanelsOnePressAtATime) {
+  GameObject* hud = MakeCanvas("Hud", 0);
+  Button* pause = MakeButton("Pause", hud, {800, 450});
+  GameObject* menu = MakeCanvas("Pause Menu", 5);
+  Button* resume = MakeButton("Resume", menu, {0, 0});
+  for (auto [button, keys] : {std::pair{pause, std::vector<std::string>{"<Keyboard>/escape", "<Keyboard>/p"}},
+                              std::pair{resume, std::vector<std::string>{"<Keyboard>/escape", "<Keyboard>/p",
+                                                                         "<Keyboard"}}}) {
+    button->gameObject()->AddComponent<ButtonShortcut>()->bindings = keys;
+  }
+  int pauses = 0, resumes = 0;
+  pause->onClick.AddListener([&] {
+    ++pauses;
+    menu->SetActive(true);
+  });
+  resume->onClick.AddListener([&] {
+    ++resumes;
+    menu->SetActive(false);
+  });
+  menu->SetActive(false);
+  Step();
+
+  Key(Key::Escape);
+  EXPECT_EQ(pauses, 1);
+  EXPECT_EQ(resumes, 0) << "the press that opened the menu does not also close it";
+  EXPECT_TRUE(menu->activeSelf());
+  Key(Key::P);
+  EXPECT_EQ(resumes, 1) << "the topmost panel's shortcut takes the key";
+  EXPECT_EQ(pauses, 1);
+  EXPECT_FALSE(menu->activeSelf());
+  EXPECT_TRUE(log.Contains("'<Keyboard' is not a control path"));
+
+  pause->set_interactable(false);
+  Key(Key::Escape);
+  EXPECT_EQ(pauses, 1) << "a button that takes no clicks takes no shortcut either";
 }
 
 // A screen controller of the kind game code writes, with methods the scene binds to buttons.

@@ -14,6 +14,9 @@ namespace {
 constexpr float kCorridorWidth = 3.2f;
 constexpr float kCorridorHeight = 3.2f;
 constexpr float kWallThickness = 0.4f;
+// The solid walls and ceiling stand this far inside the drawn ones: the avatar's body (wider than its
+// collider) stops short of the wall's rails and panels instead of sinking into them.
+constexpr float kWallMargin = 0.15f;
 
 Json Box(Vector3 center, Vector3 size, bool trigger) {
   Json c = {{"type", "BoxCollider"}, {"center", {center.x, center.y, center.z}}, {"size", {size.x, size.y, size.z}}};
@@ -24,14 +27,15 @@ Json Box(Vector3 center, Vector3 size, bool trigger) {
 // Solid walls, floor and ceiling of one patch, so the avatar stays inside the corridor. The floor is
 // "Ground": touching it is what the avatar's landing pose listens for.
 Json PatchColliders(float length) {
-  const float w = kCorridorWidth * 0.5f + kWallThickness * 0.5f;
+  const float w = kCorridorWidth * 0.5f - kWallMargin + kWallThickness * 0.5f;
+  const float ceiling = kCorridorHeight - kWallMargin;
   Json ground = {{"name", "Ground"}, {"tag", "Ground"}, {"layer", "Track"},
                  {"components", Json::array({Box({0, -kWallThickness * 0.5f, length * 0.5f},
                                                  {kCorridorWidth + 2 * kWallThickness, kWallThickness, length}, false)})}};
   Json walls = {{"name", "Walls"}, {"layer", "Track"},
                 {"components", Json::array({Box({-w, kCorridorHeight * 0.5f, length * 0.5f}, {kWallThickness, kCorridorHeight, length}, false),
                                             Box({w, kCorridorHeight * 0.5f, length * 0.5f}, {kWallThickness, kCorridorHeight, length}, false),
-                                            Box({0, kCorridorHeight + kWallThickness * 0.5f, length * 0.5f},
+                                            Box({0, ceiling + kWallThickness * 0.5f, length * 0.5f},
                                                 {kCorridorWidth + 2 * kWallThickness, kWallThickness, length}, false)})}};
   return {{"name", "Collision"}, {"children", Json::array({ground, walls})}};
 }

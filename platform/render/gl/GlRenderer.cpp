@@ -283,14 +283,20 @@ bool GlRenderer::Init() {
 }
 
 void GlRenderer::BeginFrame(int width, int height) {
+  if (width != width_ || height != height_) mustRedraw_ = true;
   width_ = width;
   height_ = height;
+  kept_ = false;
   stats_ = {};
 }
 
 void GlRenderer::EndFrame() {
   glBindVertexArray(0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!kept_) {
+    shown_ = true;
+    mustRedraw_ = false;
+  }
 }
 
 unsigned GlRenderer::TextureFor(const Texture* t) {

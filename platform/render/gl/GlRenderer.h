@@ -30,6 +30,12 @@ class GlRenderer : public IRenderBackend {
   void EndFrame() override;
   const RenderStats& stats() const override { return stats_; }
   bool ReadPixels(Texture2D& out) override;
+  bool CanKeepLastFrame() const override { return shown_ && !mustRedraw_; }
+  void KeepLastFrame() override { kept_ = true; }
+  // The window needs painting again (exposed, resized, or a screenshot is due): the next frame is drawn.
+  void RequestRedraw() { mustRedraw_ = true; }
+  // This frame drew nothing: the window keeps the last one, so it is not swapped.
+  bool keptLastFrame() const { return kept_; }
 
  private:
   struct Sorted {
@@ -48,6 +54,9 @@ class GlRenderer : public IRenderBackend {
   void BindMesh(const Mesh& mesh);
 
   bool ready_ = false;
+  bool shown_ = false;
+  bool mustRedraw_ = true;
+  bool kept_ = false;
   int width_ = 0, height_ = 0;
   unsigned meshProgram_ = 0, uiProgram_ = 0;
   unsigned instanceVbo_ = 0, dynVao_ = 0, dynVbo_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;

@@ -1,0 +1,177 @@
+#include "apps/skyvane/WindowGame.h"
+
+#include <fmt/format.h>
+
+#include <string>
+
+#include "game/bot/AutoPilot.h"
+#include "game/bot/RunDirector.h"
+#include "game/core/GameController.h"
+#include "game/run/GameplayController.h"
+#include "platform/app/CorridorShowcase.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/InputUpdateSystem.h"
+#include "platform/input/SdlInputBackend.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Button.h"
+
+namespace skyvane::window {
+
+// A window that loses the focus in the middle of a single-player run pauses it the way the heads-up pause
+// button does (click, pause, pause menu), so the player comes back to a held game and goes on from the
+// menu. The game's own classes take no notice of focus; the window is where it changes. A scene without such
+// a button is paused through its controller and resumed when the focus comes back, as no menu would be
+// there to resume from.
+class FocusPause {
+ public:
+  void OnFocusChanged(bool hasFocus) {
+    if (hasFocus) {
+      GameplayController* controller = held_.Get();
+      held_ = nullptr;
+      if (controller && sky::Time::timeScale() == 0.0f) controller->ResumeGame();
+      return;
+    }
+    GameController* hub = GameController::Current();
+    if (hub && hub->isGameOver) return;
+    GameplayController* controller = hub ? hub->_gameplayController.Get() : nullptr;
+    if (!controller) controller = sky::FindObjectOfType<GameplayController>();
+    if (!controller || !controller->isActiveAndEnabled() || sky::Time::timeScale() == 0.0f) return;
+    if (sky::Button* pause = PauseButton()) {
+      pause->onClick.Invoke();
+      return;
+    }
+    controller->PauseGame();
+    held_ = controller;
+  }
+
+ private:
+  // The active button whose click pauses the run.
+  static sky::Button* PauseButton() {
+    for (sky::Button* b : sky::FindObjectsOfType<sky::Button>()) {
+      for (const sky::PersistentCall& call : b->onClick.persistentCalls) {
+        if (call.component == "GameplayController" && call.method == "PauseGame") return b;
+      }
+    }
+    return nullptr;
+  }
+
+  sky::Ref<GameplayController> held_;
+};
+
+WindowGame::WindowGame() = default;
+
+WindowGame::~WindowGame() { Close(); }
+
+bool WindowGame::Open(const WindowOptions& options) {
+  using namespace sky;
+  Log::SetLevel(options.logLevel);
+  fixedFrameTime_ = options.frameTime;
+  requestedFps_ = options.app.targetFrameRate;
+  // An uncapped loop (tests, benchmarks) stays uncapped in menus too.
+  menuFps_ = options.app.targetFrameRate > 0 ? kMenuFrameRate : 0;
+  if (!options.keys.empty()) {
+    std::string error;
+    if (!keys_.Parse(options.keys, error)) {
+      Log::Error(fmt::format("--keys: {}", error));
+      return false;
+    }
+  }
+  if (!app_.Init(options.app)) return false;
+  engine_ = std::make_unique<Engine>();
+  open_ = true;
+  ProjectSettings::Load();
+  AudioOutput::OpenDevice();
+  engine_->GetOrAddSystem<RenderSystem>().SetBackend(&app_.renderer());
+  input_ = std::make_unique<SdlInputBackend>(InputSystem::Main());
+  InputUpdateSystem::EnsureFor(InputSystem::Main());
+  app_.AddEventHook([this](const SDL_Event& e) { input_->HandleEvent(e); });
+  focusPause_ = std::make_unique<FocusPause>();
+  app_.onFocusChanged = [this](bool focus) {
+    engine_->SetApplicationFocus(focus);
+    focusPause_->OnFocusChanged(focus);
+  };
+  // A minimised window (or an app sent to the background) is paused as far as the engine's components go;
+  // the loss of focus that comes with it holds the run.
+  app_.AddEventHook([this](const SDL_Event& e) {
+    const bool away = (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MINIMIZED) ||
+                      e.type == SDL_APP_WILLENTERBACKGROUND;
+    // Restored also follows an un-maximise; only a return from the background counts.
+    const bool back = (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_RESTORED) ||
+                      e.type == SDL_APP_DIDENTERFOREGROUND;
+    if (away && !backgrounded_) {
+      backgrounded_ = true;
+      engine_->SetApplicationPause(true);
+    } else if (back && backgrounded_) {
+      backgrounded_ = false;
+      engine_->SetApplicationPause(false);
+    }
+  });
+
+  if (options.autoplay) {
+    engine_->GetOrAddSystem<bot::RunDirector>();
+    engine_->GetOrAddSystem<bot::AutoPilot>();
+  }
+
+  RegisterCorridorShowcase();
+  std::string sceneName = options.scene;
+  if (sceneName.empty() && !SceneManager::BuildList().empty()) sceneName = SceneManager::BuildList()[0];
+  if (sceneName.empty() || !SceneManager::CanLoad(sceneName)) {
+    if (!sceneName.empty()) Log::Warning(fmt::format("Scene '{}' not found; showing the corridor", sceneName));
+    sceneName = kCorridorShowcaseScene;
+  }
+  SceneManager::LoadScene(sceneName);
+  return true;
+}
+
+bool WindowGame::Frame() {
+  using namespace sky;
+  if (!open_) return false;
+  if (!keys_.empty()) keys_.Advance(engine_->time().unscaledTime, SDL_GetWindowID(app_.window()));
+  return app_.Frame([this](float delta) { dt_ = fixedFrameTime_ > 0.0 ? static_cast<float>(fixedFrameTime_) : delta; },
+                    [this](GlRenderer&, int width, int height) {
+                      Screen::SetSize(width, height);
+                      input_->SetWindowSize(width, height);
+                      Screen::SetFullScreen(app_.fullscreen());
+                      // The game can ask for another rate at any time; the loop follows, lower outside a run.
+                      app_.SetTargetFrameRate(FrameRateCap());
+                      engine_->Step(dt_);
+                      if (engine_->quitRequested()) app_.services().Quit();
+                    });
+}
+
+bool WindowGame::InRun() {
+  GameController* hub = GameController::Current();
+  return hub && hub->isGameStarted && !hub->isGameOver && sky::Time::timeScale() > 0.0f;
+}
+
+int WindowGame::FrameRateCap() const {
+  int cap = sky::Time::targetFrameRate() > 0 ? sky::Time::targetFrameRate() : requestedFps_;
+  // Menus, the pause menu and the game-over screen move little: they need fewer frames than flying does.
+  if (!InRun() && menuFps_ > 0 && (cap <= 0 || cap > menuFps_)) cap = menuFps_;
+  return cap;
+}
+
+int WindowGame::Run() {
+  while (Frame()) {
+  }
+  return app_.exitCode();
+}
+
+void WindowGame::Close() {
+  if (!open_) return;
+  open_ = false;
+  engine_->Quit();
+  engine_->GetOrAddSystem<sky::RenderSystem>().SetBackend(nullptr);
+  input_.reset();
+  focusPause_.reset();
+  engine_.reset();
+  // Saved data is written as it changes; closing syncs it and the sound device goes last.
+  sky::PlayerPrefs::Close();
+  sky::AudioOutput::Close();
+  app_.Shutdown();
+}
+
+}  // namespace skyvane::window

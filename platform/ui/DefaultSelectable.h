@@ -1,0 +1,19 @@
+// Marks the control that keyboard and gamepad navigation starts from on its panel: when the panel is the
+// topmost one with controls and nothing there is selected, the first move, Tab or submit picks this one (a
+// game-over screen's restart, a pause menu's resume).
+#pragma once
+
+#include "platform/core/Component.h"
+
+namespace sky {
+
+class DefaultSelectable : public Behaviour {
+ public:
+  // Enabled markers on active objects.
+  static const std::vector<DefaultSelectable*>& all();
+
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+}  // namespace sky
