@@ -13,6 +13,7 @@
 #include "game/core/GameServices.h"
 #include "game/core/LoadingUIController.h"
 #include "game/core/PersistentService.h"
+#include "game/identity/SSOHelper.h"
 #include "platform/content/BundleRequest.h"
 #include "platform/content/ContentCatalog.h"
 #include "platform/http/HttpClient.h"
@@ -61,9 +62,9 @@ void APIController::Awake() { ApplyPersistentServiceRule(this, isCreated, GameCo
 void APIController::Start() {
   if (GameController* hub = GameController::Current(); hub && hub->_GameConstants)
     accessToken = hub->_GameConstants->GAME_ACCESS_TOKEN;
-  // There is no login in this game yet, so every start is a guest's, and continuing as a guest starts the
-  // content download at once.
-  DependencyDownloadCaller();
+  // With an identity holder the download follows the login or guest play (and its start-up calls); without
+  // one every start is a guest's, which starts the download at once.
+  if (!SSOHelper::Instance()) DependencyDownloadCaller();
 }
 
 void APIController::Fields(sky::FieldVisitor& v) {

@@ -8,7 +8,7 @@ namespace skyvane::GamingAPI {
 
 class GameConfigData : public sky::DataAsset {
  public:
-  static constexpr const char* kResourceName = "Game Config Data";
+  static constexpr const char* kResourceName = "GameConfigData";
   static constexpr const char* kKeySetting = "SKYVANE_GAME_KEY";
 
   sky::SecretString gameKey;

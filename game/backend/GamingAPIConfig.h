@@ -12,7 +12,7 @@ namespace skyvane {
 
 class GamingAPIConfig : public sky::DataAsset {
  public:
-  static constexpr const char* kResourceName = "Gaming API Config";
+  static constexpr const char* kResourceName = "GamingAPIConfig";
   static constexpr const char* kPlatformSetting = "SKYVANE_PLATFORM_URL";
 
   std::string baseUrl;

@@ -95,7 +95,7 @@ sky::Routine HttpClientUtility::DownloadTextureRoutine(std::string url, TextureC
     decoded->set_name(r.url());
     const std::string& bytes = r.data();
     if (!decoded->LoadImage(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
-                           kMaxPicturePixels)) {
+                           kMaxPictureSide)) {
       error = "the answer is not a PNG or JPEG picture";
       return false;
     }

@@ -69,7 +69,7 @@ class HttpClientUtility {
   static inline double timeoutSeconds = 20.0;
   static constexpr uint64_t kMaxAnswerBytes = 4 * 1024 * 1024;
   static constexpr uint64_t kMaxPictureBytes = 16 * 1024 * 1024;
-  static constexpr int64_t kMaxPicturePixels = 4096 * 4096;
+  static constexpr int kMaxPictureSide = 4096;
 
   static const char* MethodText(RequestType type);
 

@@ -171,7 +171,7 @@ void ReadRecordJson(void* record, void (*visit)(void*, FieldVisitor&), const Jso
   }
   JsonReadVisitor v(j, ctx);
   visit(record, v);
-  if (!ctx.objectMapperRules()) v.WarnUnknownKeys({});
+  v.WarnUnknownKeys({});
 }
 
 void EraseNullMembers(Json& j) {
@@ -280,6 +280,7 @@ void JsonReadVisitor::Visit(const char* name, void* field, const FieldOps& ops) 
 }
 
 void JsonReadVisitor::WarnUnknownKeys(std::initializer_list<const char*> ignored) {
+  if (ctx_.ignoreUnknownKeys()) return;
   auto check = [&](const Json& obj, bool top) {
     for (auto it = obj.begin(); it != obj.end(); ++it) {
       const std::string& key = it.key();

@@ -67,9 +67,15 @@ class ReadContext {
   void Error(const std::string& message);
   void Warning(const std::string& message);
   int errors() const { return errors_; }
+  // Records from outside (a server's answer, a profile) may carry members we do not read: no warning for them.
+  void set_ignoreUnknownKeys(bool ignore) { ignoreUnknownKeys_ = ignore; }
+  bool ignoreUnknownKeys() const { return ignoreUnknownKeys_; }
   // The object mapper's rules: keys no field claims are ignored, and errors are collected for the caller's
   // one log line instead of being logged each.
-  void UseObjectMapperRules() { mapperRules_ = true; }
+  void UseObjectMapperRules() {
+    mapperRules_ = true;
+    ignoreUnknownKeys_ = true;
+  }
   bool objectMapperRules() const { return mapperRules_; }
   // "location: message" of the first error (empty while there is none).
   const std::string& firstError() const { return firstError_; }
@@ -98,6 +104,7 @@ class ReadContext {
   std::vector<Pending> pending_;
   std::unordered_map<std::string, GameObject*> ids_;
   int errors_ = 0;
+  bool ignoreUnknownKeys_ = false;
   bool mapperRules_ = false;
   std::string firstError_;
 };

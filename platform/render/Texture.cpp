@@ -46,17 +46,12 @@ void Texture2D::SetPixelsTopDown(int width, int height, std::span<const uint8_t>
   Touch();
 }
 
-bool Texture2D::LoadImage(std::span<const uint8_t> bytes, int64_t maxPixels) {
+bool Texture2D::LoadImage(std::span<const uint8_t> bytes) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
     Log::Error(fmt::format("Texture '{}': no image data", name()));
     return false;
   }
   int w = 0, h = 0, channels = 0;
-  if (maxPixels > 0 && stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) &&
-      static_cast<int64_t>(w) * h > maxPixels) {
-    Log::Error(fmt::format("Texture '{}': {}x{} is larger than a picture may be", name(), w, h));
-    return false;
-  }
   stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
   if (data == nullptr) {
     Log::Error(fmt::format("Texture '{}': cannot decode image ({})", name(), stbi_failure_reason()));
@@ -65,6 +60,20 @@ bool Texture2D::LoadImage(std::span<const uint8_t> bytes, int64_t maxPixels) {
   SetPixelsTopDown(w, h, {data, static_cast<size_t>(w) * h * 4});
   stbi_image_free(data);
   return true;
+}
+
+bool Texture2D::LoadImage(std::span<const uint8_t> bytes, int maxSide) {
+  int w = 0, h = 0, channels = 0;
+  if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()) ||
+      !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels)) {
+    Log::Error(fmt::format("Texture '{}': not a picture", name()));
+    return false;
+  }
+  if (w <= 0 || h <= 0 || w > maxSide || h > maxSide) {
+    Log::Error(fmt::format("Texture '{}': a {}x{} picture is larger than {} a side", name(), w, h, maxSide));
+    return false;
+  }
+  return LoadImage(bytes);
 }
 
 std::shared_ptr<Texture2D> Texture2D::LoadFromFile(const std::string& path) {
