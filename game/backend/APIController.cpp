@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "game/backend/IPlatformIdentity.h"
 #include "game/backend/LeaderBoardManager.h"
 #include "game/backend/ServerController.h"
 #include "game/core/EventManager.h"
@@ -13,7 +14,6 @@
 #include "game/core/GameServices.h"
 #include "game/core/LoadingUIController.h"
 #include "game/core/PersistentService.h"
-#include "game/identity/SSOHelper.h"
 #include "platform/content/BundleRequest.h"
 #include "platform/content/ContentCatalog.h"
 #include "platform/http/HttpClient.h"
@@ -64,7 +64,23 @@ void APIController::Start() {
     accessToken = hub->_GameConstants->GAME_ACCESS_TOKEN;
   // With an identity holder the download follows the login or guest play (and its start-up calls); without
   // one every start is a guest's, which starts the download at once.
-  if (!SSOHelper::Instance()) DependencyDownloadCaller();
+  if (!IPlatformIdentity::Current()) DependencyDownloadCaller();
+}
+
+void APIController::OnEnable() { EventManager::OnLogin.Add(this, &APIController::SignInToScoreServer); }
+
+void APIController::OnDisable() { EventManager::OnLogin.Remove(this, &APIController::SignInToScoreServer); }
+
+void APIController::SignInToScoreServer() {
+  if (scoreSignInAsked_ || !ServerController::Instance()->connectTransport) return;
+  IPlatformIdentity* identity = IPlatformIdentity::Current();
+  if (!identity || !identity->isLoggedIn()) return;
+  // Once: the sign-in's own answer raises the login event again.
+  scoreSignInAsked_ = true;
+  sky::Ref<APIController> self(this);
+  identity->GetToken([self](bool success, const std::string& token) {
+    if (APIController* api = self.Get(); api && success && !token.empty()) api->LoginRequest(token);
+  });
 }
 
 void APIController::Fields(sky::FieldVisitor& v) {

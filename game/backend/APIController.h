@@ -78,8 +78,14 @@ class APIController : public sky::Behaviour {
   // run needs are on disk (or their download has failed and been reported), and the menu may follow.
   bool startupContentReady() const { return startupContentReady_; }
 
+  // With the score server connected: a logged-in player signs in to it with the platform token once the login
+  // event comes (the game's flow never calls LoginRequest itself), so later scores reach that player's record.
+  void SignInToScoreServer();
+
   void Awake() override;
   void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void Fields(sky::FieldVisitor& v) override;
 
   static constexpr const char* kInstalledCatalogue = "bundles/catalog.json";
@@ -108,6 +114,7 @@ class APIController : public sky::Behaviour {
   bool AcceptedUpdate(bool status, const sky::Json* json, const std::string* ex);
 
   bool startupContentReady_ = false;
+  bool scoreSignInAsked_ = false;
   sky::ContentOperationPtr catalogueLoad_;
 };
 

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "game/backend/EventLogger.h"
-#include "game/identity/SSOHelper.h"
+#include "game/backend/IPlatformIdentity.h"
 
 namespace skyvane {
 
@@ -44,7 +44,7 @@ void ApplicationFocusTracker::OnApplicationFocusChanged(bool hasFocus) {
 }
 
 void ApplicationFocusTracker::LogTime() {
-  SSOHelper* identity = SSOHelper::Instance();
+  IPlatformIdentity* identity = IPlatformIdentity::Current();
   if (!identity) {
     // Without an identity holder no token answer could ever come, and the exit button would do nothing.
     sky::Log::Warning("Play time: no identity service, so no play-time event; quitting");

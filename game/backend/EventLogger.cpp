@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "game/backend/IPlatformIdentity.h"
 #include "platform/http/FileUrl.h"
 
 namespace skyvane {
@@ -27,25 +28,26 @@ void EventLogger::Fields(sky::FieldVisitor& v) {
 }
 
 void EventLogger::TakeMissingSettings() {
-  if (!GameConfigData) {
-    if (SSOHelper* identity = SSOHelper::Instance()) GameConfigData = identity->gameConfigData;
-  }
-  if (!GameConfigData) GameConfigData = sky::Resources::Load<GamingAPI::GameConfigData>(GamingAPI::GameConfigData::kResourceName);
+  IPlatformIdentity* identity = IPlatformIdentity::Current();
+  if (!devGamingApiUrlConfig && identity) devGamingApiUrlConfig = identity->PlatformAddresses();
   if (!devGamingApiUrlConfig) devGamingApiUrlConfig = sky::Resources::Load<GamingAPIConfig>(GamingAPIConfig::kResourceName);
+  // The key: set here, else the login bridge's (GameKey), else the shipped asset.
+  if (!GameConfigData && (!identity || identity->GameKey().empty()))
+    GameConfigData = sky::Resources::Load<GamingAPI::GameConfigData>(GamingAPI::GameConfigData::kResourceName);
 }
 
 std::string EventLogger::GameKey() const {
   if (GameConfigData) return GameConfigData->gameKey.value;
-  SSOHelper* identity = SSOHelper::Instance();
-  return identity && identity->gameConfigData ? identity->gameConfigData->gameKey.value : std::string();
+  IPlatformIdentity* identity = IPlatformIdentity::Current();
+  return identity ? identity->GameKey() : std::string();
 }
 
 EventLogger::Headers EventLogger::RequestHeaders(const std::string& token) {
-  SSOHelper* identity = SSOHelper::Instance();
+  IPlatformIdentity* identity = IPlatformIdentity::Current();
   EventLogger* logger = Instance();
   std::string key;
   if (logger) key = logger->GameKey();
-  else if (identity && identity->gameConfigData) key = identity->gameConfigData->gameKey.value;
+  else if (identity) key = identity->GameKey();
   return GamingHeaders::Event(token, identity && identity->isLoggedIn(), key);
 }
 

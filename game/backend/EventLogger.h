@@ -12,7 +12,6 @@
 #include "game/backend/GamingAPIConfig.h"
 #include "game/backend/GamingHeaders.h"
 #include "game/backend/LeaderboardRank.h"
-#include "game/identity/SSOHelper.h"
 #include "platform/core/Core.h"
 
 namespace skyvane {
@@ -28,7 +27,6 @@ class EventLogger : public sky::Behaviour {
 
   std::shared_ptr<GamingAPI::GameConfigData> GameConfigData;
   std::shared_ptr<GamingAPIConfig> devGamingApiUrlConfig;
-  SSOAuthData ssoToken;
 
   // The headers every event carries: the bearer token when the player is logged in, the game key, and the
   // device's id, platform and version.

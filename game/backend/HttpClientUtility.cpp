@@ -24,6 +24,19 @@ std::shared_ptr<sky::HttpRequest> WithHeaders(std::shared_ptr<sky::HttpRequest> 
   return request;
 }
 
+// The waiting half of Send. It is a member of an object that lives as long as the program, not a static
+// function: clang 14 cannot compile a non-member coroutine with the fuzzing sanitizer build's coverage counters.
+struct RequestWaiter {
+  sky::Routine Wait(std::shared_ptr<sky::HttpRequest> request, HttpClientUtility::Callback callback) const {
+    AbandonUnlessDone guard{request};
+    sky::HttpClient::Shared().Send(request, nullptr);
+    sky::HttpRequest* pending = request.get();
+    co_await sky::WaitUntil([pending] { return pending->isDone(); });
+    if (callback) callback(*request);
+  }
+};
+constexpr RequestWaiter kWaiter;
+
 }  // namespace
 
 const char* HttpClientUtility::MethodText(RequestType type) {
@@ -54,11 +67,7 @@ void HttpClientUtility::SendDetached(const std::shared_ptr<sky::HttpRequest>& re
 }
 
 sky::Routine HttpClientUtility::Send(std::shared_ptr<sky::HttpRequest> request, Callback callback) {
-  AbandonUnlessDone guard{request};
-  sky::HttpClient::Shared().Send(request, nullptr);
-  sky::HttpRequest* pending = request.get();
-  co_await sky::WaitUntil([pending] { return pending->isDone(); });
-  if (callback) callback(*request);
+  return kWaiter.Wait(std::move(request), std::move(callback));
 }
 
 sky::Routine HttpClientUtility::GetRequest(std::string path, Callback callback) {

@@ -39,11 +39,15 @@ class HttpCall {
     bool done = false;
     std::optional<T> result;
     std::string error;
+
+    // A member, not a static function: clang 14 cannot compile a non-member coroutine with the fuzzing
+    // sanitizer build's coverage counters. `self` keeps the state alive while the routine waits.
+    sky::Routine WaitFor(std::shared_ptr<State> self);
   };
 
   explicit HttpCall(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
-  sky::Routine Wait() { return WaitFor(state_); }
+  sky::Routine Wait() { return state_->WaitFor(state_); }
   bool done() const { return state_->done; }
   bool failed() const { return state_->done && !state_->result; }
   // Why the call failed: the transfer's error, or the converter's when the answer was not the record.
@@ -52,7 +56,6 @@ class HttpCall {
   sky::HttpRequest& request() { return *state_->request; }
 
  private:
-  static sky::Routine WaitFor(std::shared_ptr<State> s);
   std::shared_ptr<State> state_;
 };
 
@@ -132,16 +135,16 @@ class HttpClientUtility {
 };
 
 template <class T>
-sky::Routine HttpCall<T>::WaitFor(std::shared_ptr<State> s) {
-  while (!s->request->isDone()) co_await sky::WaitForSecondsRealtime(s->pollSeconds);
+sky::Routine HttpCall<T>::State::WaitFor(std::shared_ptr<State> self) {
+  while (!request->isDone()) co_await sky::WaitForSecondsRealtime(pollSeconds);
   T value{};
-  std::string error;
-  if (sky::JsonMapper::Deserialize(s->request->text(), value, error)) {
-    s->result = std::move(value);
+  std::string why;
+  if (sky::JsonMapper::Deserialize(request->text(), value, why)) {
+    result = std::move(value);
   } else {
-    s->error = s->request->result() == sky::HttpResult::Success ? error : s->request->error();
+    error = request->result() == sky::HttpResult::Success ? why : request->error();
   }
-  s->done = true;
+  done = true;
 }
 
 }  // namespace skyvane

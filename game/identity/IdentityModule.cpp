@@ -1,6 +1,7 @@
 #include "game/identity/IdentityModule.h"
 
-#include "game/core/GameShellModule.h"
+#include "game/backend/BackendModule.h"
+#include "game/backend/IPlatformIdentity.h"
 #include "game/identity/CorvelScriptForSSO.h"
 #include "game/identity/OpenLoginOverlay.h"
 #include "game/identity/SSOHelper.h"
@@ -15,7 +16,8 @@ namespace skyvane {
 void RegisterIdentityModule() {
   static bool registered = false;
   if (std::exchange(registered, true)) return;
-  RegisterGameShellModule();
+  RegisterBackendModule();
+  IPlatformIdentity::SetLookup([]() -> IPlatformIdentity* { return SSOHelper::Instance(); });
   sky::ComponentRegistry::Register<SSOHelper>();
   SKY_UI_METHOD(SSOHelper, ContinueAsGuest);
   SKY_UI_METHOD(SSOHelper, LogOutFunction);

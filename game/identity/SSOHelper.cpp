@@ -55,6 +55,8 @@ void SSOHelper::OnDestroy() {
   if (instance_.Get() == this) instance_.Reset();
 }
 
+std::string SSOHelper::GameKey() const { return gameConfigData ? gameConfigData->gameKey.value : std::string(); }
+
 void SSOHelper::Fields(sky::FieldVisitor& v) {
   v("isTesting", isTesting);
   v("devGamingApiUrlConfig", devGamingApiUrlConfig);

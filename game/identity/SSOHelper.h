@@ -14,6 +14,7 @@
 #include "game/backend/GameConfigData.h"
 #include "game/backend/GameInfo.h"
 #include "game/backend/GamingAPIConfig.h"
+#include "game/backend/IPlatformIdentity.h"
 #include "game/identity/ProfileRecords.h"
 #include "game/identity/SSOAuthData.h"
 #include "platform/core/Core.h"
@@ -21,7 +22,7 @@
 
 namespace skyvane {
 
-class SSOHelper : public sky::Behaviour {
+class SSOHelper : public sky::Behaviour, public IPlatformIdentity {
  public:
   using TokenCallback = std::function<void(bool success, const std::string& token)>;
 
@@ -41,12 +42,14 @@ class SSOHelper : public sky::Behaviour {
   std::shared_ptr<sky::Sprite> UserProfileSprt;
   std::vector<TokenCallback> gettingTokenAct;
 
-  bool isLoggedIn() const { return _root.authenticated; }
+  bool isLoggedIn() const override { return _root.authenticated; }
+  std::string GameKey() const override;
+  std::shared_ptr<GamingAPIConfig> PlatformAddresses() const override { return devGamingApiUrlConfig; }
   // True from ContinueAsGuest until a login starts: token requests are answered "no token" at once.
   bool playingAsGuest() const { return guest_; }
 
   // --- token hand-out ---
-  void GetToken(TokenCallback callback);
+  void GetToken(TokenCallback callback) override;
   // A login component that can renew the token registers here; GetToken asks it when the token is due.
   void SetTokenRenewer(std::function<void()> renew) { renewToken_ = std::move(renew); }
   // The login component's fresh token (empty: the login has ended); the waiting callbacks get it.

@@ -106,6 +106,7 @@ void SSOHelperAndroid::Login() {
 void SSOHelperAndroid::initlizerwait() { ssoManagerObject->login(gameObject()->name(), "LoginSucess", "LoginFail"); }
 
 void SSOHelperAndroid::LoginSucess(const std::string&) {
+  stage_ = Stage::Interactive;
   StartCoroutine(After(kPluginPauseSeconds, &SSOHelperAndroid::tokengetting));
 }
 

@@ -6,6 +6,7 @@
 #include "game/backend/LeaderBoardManager.h"
 #include "game/backend/ServerController.h"
 #include "game/core/GamePreferences.h"
+#include "game/identity/SSOHelper.h"
 #include "tests/game_backend/BackendFixture.h"
 #include "tests/support/LocalPlatform.h"
 
@@ -152,6 +153,18 @@ TEST_F(ConnectedScoreServerTest, SignInFillsThePlayersRecordAndARaceResultFillsT
   EXPECT_EQ(board->multiplayerLeaderBoardItemsList[0].winCount, 1);
   EXPECT_EQ(board->leaderBoardItemsList[0].score, 1500);
   EXPECT_FALSE(log.Contains(platform.Token("p1", "Pilot").substr(0, 40)));
+}
+
+TEST_F(ConnectedScoreServerTest, ALoggedInPlayerSignsInToTheScoreServerWhenTheLoginEventComes) {
+  auto* identity = sky::GameObject::Create("Identity")->AddComponent<SSOHelper>();
+  EventManager::InvokeOnLogin();
+  Step(5);
+  EXPECT_EQ(api->PlayerServerModel.id, 0) << "a guest does not sign in";
+  identity->UpdateAuthDataCallback(R"({"authenticated": true, "token": ")" + platform.Token("p2", "Racer") + R"("})");
+  EventManager::InvokeOnLogin();
+  ASSERT_TRUE(WaitFor([&] { return api->PlayerServerModel.username == "Racer"; })) << platform.output();
+  api->AddUserCoins(12);
+  ASSERT_TRUE(WaitFor([&] { return api->PlayerServerModel.coins == 12; }));
 }
 
 TEST_F(ConnectedScoreServerTest, EachAnswerReachesTheHandlerOfItsOwnRequest) {

@@ -5,6 +5,8 @@
 #include "game/backend/EventLogger.h"
 #include "game/core/EventManager.h"
 #include "game/identity/EncodeDecode.h"
+#include "game/identity/SSOHelperAndroid.h"
+#include "platform/core/Base64.h"
 
 namespace skyvane::test {
 namespace {
@@ -73,6 +75,54 @@ TEST_F(IdentityHolderTest, TokenRequestsAreServedInOrderByEachDelivery) {
   }
   EXPECT_TRUE(log.ContainsExact("Unable to read datanetwork down"));
   EXPECT_TRUE(log.ContainsExact("Getting updated auth data"));
+}
+
+TEST_F(IdentityHolderTest, ATokenAboutToExpireIsRenewedBeforeItIsHandedOut) {
+  Build(false);
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch()).count();
+  auto jwt = [](int64_t exp) {
+    return sky::Base64UrlEncode(R"({"alg":"RS256"})") + "." +
+           sky::Base64UrlEncode(nlohmann::json{{"exp", exp}}.dump()) + ".c2ln";
+  };
+  int renewals = 0;
+  helper->SetTokenRenewer([&] { ++renewals; });
+  helper->_root.authenticated = true;
+  Answers answers;
+
+  helper->_root.token.value = jwt(now + 600);
+  helper->GetToken(Record(answers, "fresh"));
+  EXPECT_EQ(renewals, 0);
+  ASSERT_EQ(answers.size(), 1u);
+
+  helper->_root.token.value = jwt(now + 30);
+  helper->GetToken(Record(answers, "due"));
+  EXPECT_EQ(renewals, 1);
+  EXPECT_EQ(answers.size(), 1u) << "the request waits for the renewed token";
+  helper->DeliverToken("renewed");
+  EXPECT_EQ(answers.back(), (std::pair<bool, std::string>{true, "due:renewed"}));
+
+  // A renewal that brings nothing back ends the login: the waiting hear "no token" and the player is a guest.
+  helper->_root.token.value = jwt(now - 5);
+  helper->GetToken(Record(answers, "late"));
+  helper->DeliverToken("");
+  EXPECT_EQ(answers.back(), (std::pair<bool, std::string>{false, std::string("late:") + SSOHelper::kNoTokenForGuest}));
+  EXPECT_FALSE(helper->isLoggedIn());
+  EXPECT_TRUE(helper->playingAsGuest());
+  EXPECT_TRUE(log.Contains("The login has ended; playing on as a guest"));
+}
+
+TEST_F(IdentityHolderTest, NoTokenAfterASignInEndsAsAGuestInsteadOfSigningInAgain) {
+  Build(false);
+  services->SetActive(false);
+  auto* android = services->AddComponent<SSOHelperAndroid>();
+  services->SetActive(true);
+  Step(2);  // first start: a guest
+  log.Clear();
+  android->OnPluginMessage("LoginSucess", "authorized");
+  ASSERT_TRUE(StepUntil([&] { return log.Contains("Login: no token after signing in; playing on as a guest"); }, 200));
+  EXPECT_FALSE(log.Contains("Check isValid ::")) << "the interactive login is not started again";
+  EXPECT_TRUE(helper->playingAsGuest());
 }
 
 TEST_F(IdentityHolderTest, AnEmptyTokenNeverBecomesAnEmptyBearer) {

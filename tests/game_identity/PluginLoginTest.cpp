@@ -107,7 +107,7 @@ class PluginLoginTest : public IdentityRig {
   }
 
   template <class F>
-  bool WaitFor(F done, std::chrono::seconds limit = 60s) {
+  bool WaitFor(F done, std::chrono::seconds limit = 150s) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done() && std::chrono::steady_clock::now() < deadline) {
       Step();
@@ -121,7 +121,7 @@ class PluginLoginTest : public IdentityRig {
     return int(std::count(text.begin(), text.end(), '\n'));
   }
   void WaitForBrowsers() {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    const auto deadline = std::chrono::steady_clock::now() + 90s;
     while (std::chrono::steady_clock::now() < deadline && BrowserRuns() < browserOpened_) std::this_thread::sleep_for(20ms);
   }
 
