@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "game/avatars/AvatarList.h"
+#include "game/backend/AvatarList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)skyvane::FirstAvatarBundleUrl(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -9,8 +9,8 @@
 #include <fmt/format.h>
 
 #include "game/achievements/AchievementsManager.h"
-#include "game/avatars/AvatarList.h"
 #include "game/backend/APIController.h"
+#include "game/backend/AvatarList.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameController.h"
 #include "game/core/GamePreferences.h"

@@ -2,7 +2,7 @@
 // address; anything else gives none, never an exception (a number under "webgl_url" used to throw).
 #include <gtest/gtest.h>
 
-#include "game/avatars/AvatarList.h"
+#include "game/backend/AvatarList.h"
 
 namespace skyvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/avatars/AvatarList.h"
+#include "game/backend/AvatarList.h"
 
 #include "platform/core/JsonUtility.h"
 
