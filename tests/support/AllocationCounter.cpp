@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <atomic>
 #include <cstddef>
@@ -23,9 +23,9 @@ void* CountedAllocOrThrow(std::size_t size, std::size_t align = 0) {
 }
 }  // namespace
 
-namespace sky::testing {
+namespace sky::test {
 uint64_t AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
-}  // namespace sky::testing
+}  // namespace sky::test
 
 void* operator new(std::size_t size) { return CountedAllocOrThrow(size); }
 void* operator new[](std::size_t size) { return CountedAllocOrThrow(size); }
