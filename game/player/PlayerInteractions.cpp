@@ -187,6 +187,7 @@ void PlayerInteractions::ObstacleHit(sky::GameObject* obstacle) {
     // Obstacles do not act on the player while the tutorial teaches the controls.
     if (movement) movement->MovePlayerBack(kTutorialSlideBack);
     PlaySound(AudioType::BackHit);
+    if (TutorialManager* tutorial = sky::FindObjectOfType<TutorialManager>()) tutorial->ShowMissHint();
     return;
   }
   if (BaseObstacle* sounding = FindOnSelfChildrenOrParents<BaseObstacle>(obstacle)) sounding->PlayHitSound();

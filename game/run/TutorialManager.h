@@ -14,6 +14,10 @@ namespace sky {
 class Button;
 }
 
+namespace sky {
+class Text;
+}  // namespace sky
+
 namespace skyvane {
 
 class ControlsManager;
@@ -34,6 +38,9 @@ class TutorialManager : public sky::Behaviour {
   sky::Ref<sky::GameObject> floatingJoystick;
   // Not clickable while a step runs.
   sky::Ref<sky::Button> pauseButton;
+  // May be absent: a short notice when a barrier sends the avatar back, saying what the lesson asks.
+  sky::Ref<sky::GameObject> missHint;
+  sky::Ref<sky::Text> missHintText;
 
   // ---- run-time ----
   int32_t UICount = 0;
@@ -48,6 +55,10 @@ class TutorialManager : public sky::Behaviour {
   void ReturnUI();
   // Ends the tutorial.
   void TutorialComplete();
+  // The avatar hit the lesson's barrier and slid back: the notice repeats the card's hint for a moment.
+  void ShowMissHint();
+  static constexpr float kMissHintSeconds = 2.5f;
+  static constexpr const char* kMissHintPrefix = "Bounced back! ";
 
   void Start() override;
   void Update() override;
