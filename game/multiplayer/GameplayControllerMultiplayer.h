@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/player/IRaceController.h"
 #include "game/powerups/PowerupType.h"
 #include "platform/core/Core.h"
 #include "platform/realtime/NetworkView.h"
@@ -19,7 +20,7 @@ namespace skyvane {
 class LoadingHelper;
 class PlayerInteractions;
 
-class GameplayControllerMultiplayer : public sky::Behaviour, public sky::IRpcReceiver {
+class GameplayControllerMultiplayer : public sky::Behaviour, public sky::IRpcReceiver, public IRaceController {
  public:
   sky::Ref<sky::GameObject> gameoverScreen;
   sky::Ref<sky::GameObject> SpeedPowerUpBarObject;
@@ -56,11 +57,13 @@ class GameplayControllerMultiplayer : public sky::Behaviour, public sky::IRpcRec
   void OnPlayerLeft();
 
   // Sends "GameEnded"(false) to the other device, then ends the race here as won.
-  void HitGameEndRPC();
+  void HitGameEndRPC() override;
   void GameEnded(bool hasWon);
-  void UpdatePowerupBar(float powerupDuration, PowerupType ThePowerUpType);
-  void RemovePowerUpBar(PowerupType ThePowerUpType);
-  void UpdateHealthBar(float value, float maxValue);
+  void UpdatePowerupBar(float powerupDuration, PowerupType ThePowerUpType) override;
+  void RemovePowerUpBar(PowerupType ThePowerUpType) override;
+  void UpdateHealthBar(float value, float maxValue) override;
+  void ShowGameoverScreen() override;
+  PlayerInteractions* OpponentOf(const PlayerInteractions* mine) const override;
   void GamePlayStarted();
   bool raceEnded() const { return raceEnded_; }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/player/ITutorialSteps.h"
 #include "platform/core/Core.h"
 
 namespace sky {
@@ -24,7 +25,7 @@ class ControlsManager;
 class HealthScript;
 class PlayerMovement;
 
-class TutorialManager : public sky::Behaviour {
+class TutorialManager : public sky::Behaviour, public ITutorialSteps {
  public:
   // ---- configured ----
   sky::Ref<PlayerMovement> m_PlayerMovement;
@@ -50,9 +51,9 @@ class TutorialManager : public sky::Behaviour {
   sky::Event<> OnTutorialComplete;
 
   // Starts the step of card UICount.
-  void TutorialInteraction();
+  void TutorialInteraction() override;
   // Takes back the current lesson card and moves on to the next one.
-  void ReturnUI();
+  void ReturnUI() override;
   // Ends the tutorial.
   void TutorialComplete();
   // The avatar hit the lesson's barrier and slid back: the notice repeats the card's hint for a moment.
