@@ -57,7 +57,7 @@ class TutorialManager : public sky::Behaviour, public ITutorialSteps {
   // Ends the tutorial.
   void TutorialComplete();
   // The avatar hit the lesson's barrier and slid back: the notice repeats the card's hint for a moment.
-  void ShowMissHint();
+  void ShowMissHint() override;
   static constexpr float kMissHintSeconds = 2.5f;
   static constexpr const char* kMissHintPrefix = "Bounced back! ";
 
