@@ -4,23 +4,15 @@
 #include <utility>
 
 #include "platform/core/Core.h"
+#include "platform/core/EngineLocal.h"
 
 namespace sky {
 
-
 namespace {
-std::vector<DefaultSelectable*>& Enabled() {
-  static std::vector<DefaultSelectable*> list;
-  return list;
-}
-bool& NewlyEnabled() {
-  static bool flag = false;
-  return flag;
-}
-SKY_PROGRAM_STATIC_RESET([] {
-  Enabled().clear();
-  NewlyEnabled() = false;
-});
+EngineLocal<std::vector<DefaultSelectable*>> g_enabled;
+EngineLocal<bool> g_newlyEnabled;
+std::vector<DefaultSelectable*>& Enabled() { return g_enabled.Get(); }
+bool& NewlyEnabled() { return g_newlyEnabled.Get(); }
 }  // namespace
 
 bool DefaultSelectable::TakeNewlyEnabled() { return std::exchange(NewlyEnabled(), false); }
