@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "bench/support/AllocCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "bench/support/BenchWindow.h"
 #include "game/bot/AutoPilot.h"
 #include "game/bot/RunDirector.h"
@@ -60,14 +60,14 @@ void BM_RunFrame(benchmark::State& state) {
     for (int i = 0; i < 600; ++i) frame();
     if (sky::Light* sun = sky::Light::MainDirectional()) sun->shadows = mode == kShadowMap;
     for (int i = 0; i < 30; ++i) frame();
-    const uint64_t allocsBefore = sky::bench::AllocationCount();
+    const uint64_t allocsBefore = sky::test::AllocationCount();
     int64_t frames = 0;
     for (auto _ : state) {
       frame();
       ++frames;
     }
     state.counters["allocs/frame"] =
-        static_cast<double>(sky::bench::AllocationCount() - allocsBefore) / std::max<int64_t>(frames, 1);
+        static_cast<double>(sky::test::AllocationCount() - allocsBefore) / std::max<int64_t>(frames, 1);
     state.counters["draws"] = rs.lastStats().drawCalls;
     const char* lp = std::getenv("LP_NUM_THREADS");
     state.SetLabel(std::string(mode == kNone ? "no shadows" : "shadow map") +
