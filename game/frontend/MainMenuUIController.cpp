@@ -1,5 +1,6 @@
 #include "game/frontend/MainMenuUIController.h"
 
+#include "game/backend/APIController.h"
 #include "game/backend/ApplicationFocusTracker.h"
 #include "game/core/AudioType.h"
 #include "game/core/GameController.h"
@@ -38,6 +39,12 @@ void MainMenuUIController::SaveGameLogInfo02() {
 
 void MainMenuUIController::PlayClickSFX() {
   if (SoundController* sound = Sound()) sound->PlayAudio(AudioType::clickSFX);
+}
+
+void MainMenuUIController::UpdateCoins() {
+  GameController* hub = GameController::Current();
+  APIController* api = hub ? hub->_ApiController.Get() : nullptr;
+  if (sky::Text* text = coins.Get(); text && api) text->set_text(std::to_string(api->PlayerServerModel.coins));
 }
 
 void MainMenuUIController::OnClick(const std::string& buttonType) {
