@@ -6,6 +6,7 @@
 #include "game/achievements/AchievementsManager.h"
 #include "game/core/GamePreferences.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "tests/game_menu_screens/MenuScreensFixture.h"
 
@@ -39,6 +40,15 @@ TEST_F(AchievementPopupTest, ACompletionInARunSlidesThePopUpInAndItGoesAboutFour
   EXPECT_EQ(popup->achievementDescription->text(), "Score 1,000 in a run.");
   const float shownAt = sky::Time::time();
 
+  // A second completion at the same moment (one pickup can finish two) stacks below the first, readable.
+  manager->ShowAchievement(*manager->GetCompletedAchievementsList().at("achv_run_1000"));
+  Step();
+  ASSERT_EQ(area->childCount(), 2);
+  auto* first = dynamic_cast<sky::RectTransform*>(area->GetChild(0));
+  auto* second = dynamic_cast<sky::RectTransform*>(area->GetChild(1));
+  ASSERT_TRUE(first && second);
+  EXPECT_LE(second->anchoredPosition().y, first->anchoredPosition().y - first->rect().height);
+
   // Slid in and fully shown after the slide's 0.35 s.
   ASSERT_TRUE(StepUntil([&] { return sky::Time::time() - shownAt > 0.45f; }, 2.0));
   ASSERT_TRUE(popup->childObject);
@@ -49,7 +59,7 @@ TEST_F(AchievementPopupTest, ACompletionInARunSlidesThePopUpInAndItGoesAboutFour
 
   // Faded out after its two seconds on screen, and gone about 4.35 s after it came.
   ASSERT_TRUE(StepUntil([&] { return sky::Time::time() - shownAt > 3.5f; }, 5.0));
-  EXPECT_EQ(area->childCount(), 1);
+  EXPECT_EQ(area->childCount(), 2);
   EXPECT_LT(group->alpha(), 0.05f);
   ASSERT_TRUE(StepUntil([&] { return area->childCount() == 0; }, 3.0));
   EXPECT_NEAR(sky::Time::time() - shownAt, 4.35f, 0.1f);

@@ -35,9 +35,8 @@ class LeaderboardScreenTest : public MenuScreensTest {
     return n;
   }
 
-  // Signs the game in as a player and waits for both top lists the sign-in reads.
-  void SignInForLists(const std::string& subject, const std::string& name) {
-    SignIn(subject, name);
+  // The top lists the game reads from the connected score server at start, as a guest.
+  void WaitForRaceList() {
     LeaderBoardManager* board = Hub()->_leaderBoardManager.Get();
     ASSERT_NE(board, nullptr);
     ASSERT_TRUE(StepUntil([&] { return !board->multiplayerLeaderBoardItemsList.empty(); })) << platform.output();
@@ -56,7 +55,7 @@ class LeaderboardScreenTest : public MenuScreensTest {
 TEST_F(LeaderboardScreenTest, TheMenuButtonOpensBothTabsFilledFromThePlatformServer) {
   SeedServer();
   ReachMenu();
-  SignInForLists("p3", "Drifter");
+  WaitForRaceList();
   LeaderBoardUIController* panel = FindPanel();
   ASSERT_NE(panel, nullptr);
   ASSERT_FALSE(panel->gameObject()->activeSelf());
@@ -178,7 +177,7 @@ TEST_F(LeaderboardScreenTest, OpeningPlaysTheClickOnceAndAnEmptyRaceListGivesAnE
   for (const sky::AudioPlayRecord& r : audio->records()) clicks += r.kind == sky::AudioPlayRecord::Kind::Play && r.oneShot;
   EXPECT_EQ(clicks, 1u);
   EXPECT_TRUE(panel->endlessObj->activeSelf());
-  EXPECT_TRUE(panel->listOfMultiplayerItems.empty()) << "a guest's game has no race list from the score server";
+  EXPECT_TRUE(panel->listOfMultiplayerItems.empty()) << "nobody has raced yet";
   EXPECT_EQ(RowObjects(panel->multiplayerRootTransform.Get()), 0);
 }
 
