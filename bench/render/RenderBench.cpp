@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 
-#include "tests/support/AllocationCounter.h"
 #include "bench/support/BenchWindow.h"
 #include "platform/app/App.h"
 #include "platform/app/CorridorShowcase.h"
@@ -15,6 +14,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace sky {
 namespace {
@@ -30,6 +30,8 @@ void BM_CorridorFrame(benchmark::State& state) {
     Engine engine;
     auto& rs = engine.GetOrAddSystem<RenderSystem>();
     rs.SetBackend(&app.renderer());
+    // The showcase stands still: every frame is drawn, as if it moved.
+    rs.SetSkipUnchangedFrames(false);
     CorridorShowcaseOptions opts;
     opts.meshCount = static_cast<int>(state.range(0));
     RegisterCorridorShowcase(opts);

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/support/AllocationCounter.h"
 #include "bench/support/BenchWindow.h"
 #include "platform/app/App.h"
 #include "platform/core/Engine.h"
@@ -17,6 +16,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Ui.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace sky {
 namespace {
@@ -160,6 +160,8 @@ void BM_Ui200Gl(benchmark::State& state) {
     Engine engine;
     auto& rs = engine.GetOrAddSystem<RenderSystem>();
     rs.SetBackend(&app.renderer());
+    // Every frame is drawn, whether or not the screen changed, so the figure is the cost of drawing it.
+    rs.SetSkipUnchangedFrames(false);
     InputTestDevices input;
     Screen200 screen = BuildScreen();
     RunFrames(state, engine, screen, input, [&] {

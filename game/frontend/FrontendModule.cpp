@@ -4,6 +4,7 @@
 #include "game/frontend/ChildEnablerDisabler.h"
 #include "game/frontend/DebugManager.h"
 #include "game/frontend/DemoAchievementHandler.h"
+#include "game/frontend/DevicePrompt.h"
 #include "game/frontend/LeadOnToMainMenu.h"
 #include "game/frontend/LeaderBoardItemUI.h"
 #include "game/frontend/LeaderBoardMPItemUI.h"
@@ -31,6 +32,8 @@ void RegisterFrontendModule() {
   SKY_UI_METHOD(DemoAchievementHandler, ResetAllData);
   SKY_UI_METHOD(DemoAchievementHandler, SceneChange);
   SKY_UI_METHOD(DemoAchievementHandler, OpenPersistentDataPath);
+  sky::ComponentRegistry::Register<DevicePrompt>();
+  sky::ComponentRegistry::Register<DeviceVisibility>();
   sky::ComponentRegistry::Register<LeadOnToMainMenu>();
   sky::ComponentRegistry::Register<LeaderBoardItemUI>();
   sky::ComponentRegistry::Register<LeaderBoardMPItemUI>();
