@@ -1,5 +1,6 @@
 #include "game/avatars/AvatarsModule.h"
 
+#include "game/avatars/AvatarTurntable.h"
 #include "game/avatars/DLCFetcher.h"
 #include "game/avatars/DownloadSelectedNimbrel.h"
 #include "game/avatars/MainMenuNimbrelAnimation.h"
@@ -16,6 +17,7 @@ void RegisterAvatarsModule() {
   static bool registered = false;
   if (std::exchange(registered, true)) return;
   RegisterPowerupsModule();
+  sky::ComponentRegistry::Register<AvatarTurntable>();
   sky::ComponentRegistry::Register<DLCFetcher>();
   sky::ComponentRegistry::Register<NFTUIItem>();
   sky::ComponentRegistry::Register<NFTSelectionUIController>();

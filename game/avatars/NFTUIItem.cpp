@@ -4,6 +4,8 @@
 
 #include "game/avatars/AvatarDressing.h"
 #include "game/backend/ResourceManager.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorController.h"
 #include "platform/content/BundleRequest.h"
 #include "platform/render/ModelAsset.h"
 #include "platform/render/ModelData.h"
@@ -18,6 +20,7 @@ void NFTUIItem::Fields(sky::FieldVisitor& v) {
   v("name", name);
   v("picture", picture);
   v("Avtr_shader", Avtr_shader);
+  v("animatorToSet", animatorToSet);
   v("activeStateObj", activeStateObj);
   v("index", index);
   v("isSelected", isSelected);
@@ -100,6 +103,11 @@ void NFTUIItem::OnAssetDownload(DownloadContent& content) {
   copy->transform()->set_localEulerAngles(sky::Vector3::zero());
   const int layer = parent ? parent->gameObject()->layer() : gameObject()->layer();
   for (sky::Transform* t : copy->GetComponentsInChildren<sky::Transform>(true)) t->gameObject()->set_layer(layer);
+  if (animatorToSet) {
+    auto* animator = copy->GetComponent<sky::Animator>();
+    if (!animator) animator = copy->AddComponent<sky::Animator>();
+    animator->set_runtimeAnimatorController(animatorToSet);
+  }
   avatar_model = copy;
   copy->SetActive(isSelected);
 }

@@ -13,6 +13,7 @@
 #include "platform/core/Core.h"
 
 namespace sky {
+class AnimatorController;
 class ContentBundle;
 class RawImage;
 class Text;
@@ -29,6 +30,8 @@ class NFTUIItem : public sky::Behaviour {
   KestrixInventoryResponse refmodelKestrix;
   // The shader the avatar's materials are drawn with; empty keeps theirs.
   std::string Avtr_shader;
+  // What the model plays on the turntable (may be absent: it stands still).
+  std::shared_ptr<sky::AnimatorController> animatorToSet;
   sky::Ref<sky::GameObject> activeStateObj;
   sky::Ref<sky::GameObject> avatar_model;
   int32_t index = -1;
