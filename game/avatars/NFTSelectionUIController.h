@@ -104,7 +104,7 @@ class NFTSelectionUIController : public sky::Behaviour {
   sky::Ref<sky::GameObject> fallbackModel_;
   bool duplicate_ = false;
   bool storing_ = false;
-  static inline sky::Ref<NFTSelectionUIController> instance_;
+  static inline sky::EngineRef<NFTSelectionUIController> instance_;
 };
 
 }  // namespace skyvane

@@ -8,6 +8,7 @@
 
 #include "game/backend/APIController.h"
 #include "game/core/GameController.h"
+#include "platform/core/EngineLocal.h"
 #include "platform/core/Event.h"
 #include "platform/core/JsonUtility.h"
 #include "platform/core/Log.h"
@@ -33,12 +34,9 @@ struct Shipped {
   bool read = false;
   std::vector<KestrixInventoryResponse> avatars;
 };
-Shipped& ShippedList() {
-  static Shipped shipped;
-  return shipped;
-}
-// A new engine is a new run of the program: the list is read again from its content folders.
-SKY_PROGRAM_STATIC_RESET([] { ShippedList() = Shipped{}; });
+// Per engine: a new engine is a new run of the program, and reads the list again from its content folders.
+sky::EngineLocal<Shipped> shippedList;
+Shipped& ShippedList() { return shippedList.Get(); }
 
 }  // namespace
 
@@ -108,7 +106,8 @@ const std::vector<KestrixInventoryResponse>& DefaultAvatars() {
     if (shipped.avatars.empty()) sky::Log::Warning(fmt::format("The default avatar list '{}' is empty", kDefaultAvatarList));
     return shipped.avatars;
   }
-  sky::Log::Error(fmt::format("The default avatar list '{}' could not be read: {}", kDefaultAvatarList, error));
+  // The run still flies, in the built-in rig.
+  sky::Log::Warning(fmt::format("The default avatar list '{}' could not be read: {}", kDefaultAvatarList, error));
   return shipped.avatars;
 }
 
