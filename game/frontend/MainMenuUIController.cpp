@@ -1,5 +1,7 @@
 #include "game/frontend/MainMenuUIController.h"
 
+#include "game/avatars/NFTSelectionUIController.h"
+#include "game/backend/APIController.h"
 #include "game/backend/ApplicationFocusTracker.h"
 #include "game/core/AudioType.h"
 #include "game/core/GameController.h"
@@ -40,6 +42,12 @@ void MainMenuUIController::PlayClickSFX() {
   if (SoundController* sound = Sound()) sound->PlayAudio(AudioType::clickSFX);
 }
 
+void MainMenuUIController::UpdateCoins() {
+  GameController* hub = GameController::Current();
+  APIController* api = hub ? hub->_ApiController.Get() : nullptr;
+  if (sky::Text* text = coins.Get(); text && api) text->set_text(std::to_string(api->PlayerServerModel.coins));
+}
+
 void MainMenuUIController::OnClick(const std::string& buttonType) {
   PlayClickSFX();
   if (buttonType == kPlaySinglePlayer) {
@@ -50,6 +58,11 @@ void MainMenuUIController::OnClick(const std::string& buttonType) {
     GameController::Instance()->selectedGameMode = GameModes::Multiplayer;
   } else if (buttonType == kModeSelection) {
     if (sky::GameObject* panel = ModePanel.Get()) panel->SetActive(true);
+  } else if (buttonType == kCharacterSelection) {
+    // The selection panel outlives the menu (the loading screen waits for its downloads), so it is found
+    // rather than referenced from the menu's scene.
+    if (NFTSelectionUIController* selection = NFTSelectionUIController::Instance()) selection->Open();
+    else sky::Log::Warning("MainMenuUIController: there is no avatar selection panel to open");
   }
 }
 
