@@ -496,6 +496,7 @@ void RealtimeClient::HandleLobbyFrame(const LinkEvent& event) {
 }
 
 void RealtimeClient::HandleRoomFrame(const LinkEvent& event) {
+  frameArrival_ = event.arrival;
   const colyseus::ServerFrame frame = colyseus::ParseServerFrame(event.data, numberText_);
   switch (frame.kind) {
     case colyseus::ServerFrame::Kind::JoinRoom:

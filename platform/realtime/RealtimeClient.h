@@ -122,6 +122,9 @@ class RealtimeClient {
   // Seconds on the server's clock; falls back to this machine's steady clock while nothing is known.
   double Time() const;
   const NetworkClock& clock() const { return clock_; }
+  // When the room frame being handled reached this machine (steady clock, taken on the network thread), for
+  // callbacks and sinks that time what they hear.
+  double frameArrival() const { return frameArrival_; }
 
   // ---- room traffic (ignored, logged once, outside a room) ----
   // `remove` names properties to delete. With `expected`, the server applies the change only while those
@@ -200,6 +203,7 @@ class RealtimeClient {
   int32_t nextViewNumber_ = 1;
 
   NetworkClock clock_;
+  double frameArrival_ = 0;
   int clockSamplesSent_ = 0;
   double nextClockSampleAt_ = 0;
 
