@@ -15,6 +15,7 @@
 #include "game/core/SaveData.h"
 #include "game/core/SoundController.h"
 #include "game/powerups/QuantumPulse.h"
+#include "game/run/GameOverAvatar.h"
 #include "game/run/GameOverUI.h"
 #include "game/run/HudBars.h"
 #include "game/run/ScoreManager.h"
@@ -44,15 +45,6 @@ int32_t Whole(float value) {
   if (t >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
   return static_cast<int32_t>(t);
 }
-
-void SetLayerRecursively(sky::Transform* t, int layer) {
-  t->gameObject()->set_layer(layer);
-  for (sky::Transform* child : t->children()) SetLayerRecursively(child, layer);
-}
-
-// Bundles arrive from the network and their models must be whole in themselves: a model that names outside
-// files is looked for here, where nothing is, and fails to load instead of reading the player's disk.
-constexpr const char* kNoOutsideFiles = "/nonexistent/skyvane-bundle-model";
 
 SoundController* Sound() {
   GameController* hub = GameController::Current();
@@ -272,37 +264,10 @@ void GameplayController::RequestAvatarPicture() {
 
 // With no avatar selection yet, the game-over screen shows the default avatar the run's rig is dressed like.
 void GameplayController::RequestAvatarBundle() {
-  const std::string url = DefaultAvatarBundleUrl();
-  if (url.empty()) return;
-  // The completion holds the download until it has run.
-  auto download = sky::BundleRequest::Create(url);
-  sky::Ref<GameplayController> self(this);
-  sky::HttpClient::Shared().Send(download->request(), [self, download](sky::HttpRequest& request) {
-    GameplayController* controller = self.Get();
-    if (!controller) return;  // the scene went away while the bundle was on its way
-    if (request.result() != sky::HttpResult::Success || !download->bundle()) {
-      sky::Log::Error(fmt::format("Game over: the avatar bundle '{}' could not be fetched ({}: {})", request.url(),
-                                  sky::HttpResultName(request.result()), request.error()));
-      return;
-    }
-    controller->ShowAvatarAtGameOver(*download->bundle(), download->url());
-  });
-}
-
-std::string GameplayController::DefaultAvatarBundleUrl() {
-  auto list = sky::Resources::Load<sky::TextAsset>(kDefaultAvatarList);
-  if (!list) {
-    sky::Log::Warning(fmt::format("Game over: no default avatar list '{}'; no avatar is shown", kDefaultAvatarList));
-    return {};
-  }
-  const sky::Json avatars = sky::Json::parse(list->text(), nullptr, false);
-  std::string url;
-  if (avatars.is_array() && !avatars.empty() && avatars[0].is_object())
-    url = avatars[0].value("webgl_url", std::string{});
-  if (url.empty())
-    sky::Log::Warning(fmt::format("Game over: the default avatar list '{}' names no bundle; no avatar is shown",
-                                  kDefaultAvatarList));
-  return url;
+  gameover::FetchAvatarBundle(gameover::DefaultAvatarBundleUrl(), sky::Ref<sky::Behaviour>(this),
+                              [this](const sky::ContentBundle& bundle, const std::string& url) {
+                                ShowAvatarAtGameOver(bundle, url);
+                              });
 }
 
 void GameplayController::OnAvatarPicture(std::shared_ptr<sky::Texture> texture) {
@@ -320,28 +285,7 @@ void GameplayController::ShowAvatarAtGameOver(const sky::ContentBundle& bundle, 
   if (parent) parent->gameObject()->SetActive(true);
   if (sky::GameObject* overlay = overlayCanvas.Get()) overlay->SetActive(false);
   if (sky::Camera* cam = characterCam.Get()) cam->set_enabled(true);
-
-  const std::string name = sky::BundleRequest::NameOf(bundleUrl);
-  const sky::BundleEntry* entry = bundle.FindModel(name);
-  if (!entry) {
-    sky::Log::Error(fmt::format("Game over: bundle '{}' holds no model named '{}'", bundle.label(), name));
-    return;
-  }
-  std::string bytes;
-  if (!bundle.LoadAssetBytes(*entry, bytes)) return;
-  sky::ModelAsset model;
-  model.set_name(name);
-  model.data = sky::GltfLoader::LoadMemory(
-      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), kNoOutsideFiles, name);
-  if (!model.data) return;
-  sky::GameObject* avatar = model.Instantiate(parent);
-  if (!avatar) return;
-  const int layer = sky::LayerMask::NameToLayer(kAvatarLayer);
-  if (layer < 0) {
-    sky::Log::Warning(fmt::format("Game over: there is no \"{}\" layer; the avatar keeps its own", kAvatarLayer));
-    return;
-  }
-  SetLayerRecursively(avatar->transform(), layer);
+  gameover::ShowBundleAvatar(bundle, bundleUrl, parent);
 }
 
 void GameplayController::Fields(sky::FieldVisitor& v) {

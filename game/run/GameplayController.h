@@ -107,8 +107,6 @@ class GameplayController : public sky::Behaviour {
 
   static constexpr int kMainMenuBuildIndex = 0;
   static constexpr int kGameplayBuildIndex = 1;
-  static constexpr const char* kAvatarLayer = "Player";
-  static constexpr const char* kDefaultAvatarList = "data/DefaultNimbrels";
 
  private:
   sky::GameObject* BarPanel(PowerupType type) const;
@@ -118,9 +116,6 @@ class GameplayController : public sky::Behaviour {
   int32_t SendRunToScoreServer(int32_t score, int32_t runCoins);
   void RequestAvatarBundle();
   void SaveLocally(int32_t coinBalance);
-  // The bundle address of the first avatar of the default list, the one every new player has; empty (and
-  // logged) when the list is missing or unreadable.
-  static std::string DefaultAvatarBundleUrl();
 
   // Read when the scene wakes: whether this device had seen the tutorial before this run.
   bool tutorialSeenBefore_ = false;

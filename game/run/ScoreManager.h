@@ -38,7 +38,7 @@ class ScoreManager : public sky::Behaviour {
   float GetCoinsValue() const { return coinScore; }
   float GetScoreValue() const { return Score; }
   // Starts the score routine; called when the run starts.
-  void StartScoreUpdater();
+  virtual void StartScoreUpdater();
 
   // The displayed form of a score: the nearest whole number, halves to even, as plain digits.
   static int64_t RoundedScore(float score);
@@ -47,6 +47,12 @@ class ScoreManager : public sky::Behaviour {
   void Fields(sky::FieldVisitor& v) override;
 
   static constexpr float kScoreInterval = 0.1f;
+
+ protected:
+  // Fetches the avatar's transform and movement, and starts the score when the run starts.
+  void BindToAvatar();
+  // The coin count, once it reads as a whole number, for the controller that reports it.
+  virtual void ReportCoins(int32_t coins);
 
  private:
   sky::Routine ScoreRoutine();
