@@ -77,11 +77,15 @@ function(sky_use_pch target)
 endfunction()
 
 # Names the registration function of a module's target (platform/core/Registration.h): test suites and
-# benchmarks that link the target call it before they run. Its header is <folder>/<function without Register>.h:
-# sky::RegisterPhysicsModule in platform/physics/PhysicsModule.h.
+# benchmarks that link the target call it before they run. Its header is <folder>/<function without Register>.h
+# (sky::RegisterPhysicsModule in platform/physics/PhysicsModule.h); the folder is the calling one unless given.
 function(sky_set_registration target function)
   string(REGEX REPLACE "^.*::Register" "" base "${function}")
-  file(RELATIVE_PATH dir "${SKY_ROOT}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(ARGC GREATER 2)
+    set(dir "${ARGV2}")
+  else()
+    file(RELATIVE_PATH dir "${SKY_ROOT}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
   set_target_properties(${target} PROPERTIES SKY_REGISTER_FUNCTION "${function}" SKY_REGISTER_HEADER "${dir}/${base}.h")
 endfunction()
 

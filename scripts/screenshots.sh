@@ -62,6 +62,12 @@ echo "Screenshots into $out:"
 shot loading 20
 # The loading screen leads on to the menu once the start-up download is done.
 shot menu 240
+# The menu's login overlay as the user button opens it for a guest: the main menu with its continue panel shown.
+over="$work/login-overlay"
+mkdir -p "$over/scenes"
+jq '(.. | objects | select(.name? == "ContinueWithKestrix") | .active) |= true' \
+  "$content/scenes/Main Menu.json" >"$over/scenes/Main Menu.json"
+SKYVANE_CONTENT="$over" shot login-overlay 240
 # A first run on a device opens with the tutorial; the first card waits for the first push.
 shot tutorial-card 300 --scene Gameplay
 

@@ -5,13 +5,13 @@
 #include <fmt/format.h>
 
 #include "game/achievements/AchievementsSave.h"
+#include "game/achievements/IAchievementCounter.h"
 #include "game/achievements/IAchievementPopup.h"
 #include "game/backend/EventLogger.h"
 #include "game/core/GameController.h"
 #include "game/core/GamePreferences.h"
 #include "game/core/PersistentService.h"
 #include "game/identity/SSOHelper.h"
-#include "game/run/GameplayController.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/HttpForm.h"
 #include "platform/http/HttpRequest.h"
@@ -180,7 +180,7 @@ void AchievementsManager::CompleteAchievement(const std::string& achievementKey)
   _deleteCompleted.push_back(achievement);
   achievement->achievementState = AchievementState::Completed;
   Save(*achievement);
-  if (GameplayController* run = sky::FindObjectOfType<GameplayController>()) run->IncreaseAchievement();
+  if (IAchievementCounter* run = sky::FindObjectOfType<IAchievementCounter>()) run->IncreaseAchievement();
   ShowAchievement(*achievement);
 }
 

@@ -3,7 +3,7 @@
 #include "game/achievements/Achievements.h"
 #include "game/achievements/AchievementsManager.h"
 #include "game/achievements/AchievementsSave.h"
-#include "game/core/GameShellModule.h"
+#include "game/identity/IdentityModule.h"
 #include "platform/core/Registration.h"
 
 namespace skyvane {
@@ -11,7 +11,7 @@ namespace skyvane {
 void RegisterAchievementsModule() {
   static bool registered = false;
   if (std::exchange(registered, true)) return;
-  RegisterGameShellModule();
+  RegisterIdentityModule();
   sky::Resources::RegisterDataAsset<Rewards>();
   sky::Resources::RegisterDataAsset<Achievements>();
   sky::ComponentRegistry::Register<AchievementsManager>();

@@ -1,7 +1,7 @@
 #include "game/avatars/AvatarsModule.h"
 
 #include "game/avatars/DLCFetcher.h"
-#include "game/core/GameShellModule.h"
+#include "game/powerups/PowerupsModule.h"
 #include "platform/core/Registration.h"
 
 namespace skyvane {
@@ -9,7 +9,7 @@ namespace skyvane {
 void RegisterAvatarsModule() {
   static bool registered = false;
   if (std::exchange(registered, true)) return;
-  RegisterGameShellModule();
+  RegisterPowerupsModule();
   sky::ComponentRegistry::Register<DLCFetcher>();
 }
 

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "game/backend/IPlatformIdentity.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameController.h"
 #include "game/core/GameServices.h"
@@ -23,9 +24,9 @@ void APIController::Awake() { ApplyPersistentServiceRule(this, isCreated, GameCo
 void APIController::Start() {
   if (GameController* hub = GameController::Current(); hub && hub->_GameConstants)
     accessToken = hub->_GameConstants->GAME_ACCESS_TOKEN;
-  // There is no login in this game yet, so every start is a guest's, and continuing as a guest starts the
-  // content download at once.
-  DependencyDownloadCaller();
+  // With an identity holder the download follows the login or guest play (and its start-up calls); without
+  // one every start is a guest's, which starts the download at once.
+  if (!IPlatformIdentity::Current()) DependencyDownloadCaller();
 }
 
 void APIController::Fields(sky::FieldVisitor& v) {

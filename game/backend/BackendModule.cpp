@@ -3,6 +3,7 @@
 #include "game/backend/APIController.h"
 #include "game/backend/EventLogger.h"
 #include "game/backend/GameConfigData.h"
+#include "game/backend/GamingAPIConfig.h"
 #include "game/core/GameServices.h"
 #include "game/core/GameShellModule.h"
 #include "platform/core/Registration.h"
@@ -17,6 +18,7 @@ void RegisterBackendModule() {
   GameServices::Register<APIController>("APIController");
   sky::ComponentRegistry::Register<EventLogger>();
   sky::Resources::RegisterDataAsset<GamingAPI::GameConfigData>();
+  sky::Resources::RegisterDataAsset<GamingAPIConfig>();
 }
 
 }  // namespace skyvane

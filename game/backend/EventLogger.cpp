@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "game/identity/SSOHelper.h"
+#include "game/backend/IPlatformIdentity.h"
 #include "platform/app/AppServices.h"
 
 namespace skyvane {
@@ -17,10 +17,11 @@ void EventLogger::Awake() {
 }
 
 EventLogger::Headers EventLogger::RequestHeaders(const std::string& token) {
-  SSOHelper* identity = SSOHelper::Instance();
+  IPlatformIdentity* identity = IPlatformIdentity::Current();
   Headers headers;
-  if (identity && identity->isLoggedIn()) headers.emplace_back("Authorization", "Bearer " + token);
-  headers.emplace_back("key", identity && identity->gameConfigData ? identity->gameConfigData->gameKey : "");
+  // A refresh that delivered no token answers with an empty one: never send an empty "Bearer ".
+  if (identity && identity->isLoggedIn() && !token.empty()) headers.emplace_back("Authorization", "Bearer " + token);
+  headers.emplace_back("key", identity ? identity->GameKey() : "");
   sky::IAppServices& app = sky::AppServices::Current();
   headers.emplace_back("device_id", app.deviceUniqueIdentifier());
   headers.emplace_back("platform", app.platformName());

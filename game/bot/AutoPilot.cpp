@@ -183,8 +183,8 @@ void AutoPilot::Shoot(PlayerMovement& movement, double now) {
   auto* interactions = movement.GetComponent<PlayerInteractions>();
   if (!interactions) return;
   bool armed = false;
-  for (const sky::Ref<BasePowerup>& effect : interactions->currentPowerupList) {
-    const BasePowerup* e = effect.Get();
+  for (const sky::Ref<IPlayerEffect>& effect : interactions->currentPowerupList) {
+    const auto* e = dynamic_cast<const BasePowerup*>(effect.Get());
     if (e && e->isActiveAndEnabled() && e->powerup && e->powerup->powerupType == PowerupType::QuantumPulse) {
       armed = true;
       break;

@@ -80,8 +80,8 @@ void RunRecorder::ReadOffered() {
 }
 
 void RunRecorder::CountNewPowerups(PlayerInteractions& interactions) {
-  for (const sky::Ref<BasePowerup>& entry : interactions.currentPowerupList) {
-    BasePowerup* effect = entry.Get();
+  for (const sky::Ref<IPlayerEffect>& entry : interactions.currentPowerupList) {
+    auto* effect = dynamic_cast<BasePowerup*>(entry.Get());
     if (!effect || !effect->powerup) continue;
     const uint64_t id = effect->GetInstanceID();
     if (std::find(powerupsSeen_.begin(), powerupsSeen_.end(), id) != powerupsSeen_.end()) continue;

@@ -1,6 +1,5 @@
 #include "game/frontend/FrontendModule.h"
 
-#include "game/core/GameShellModule.h"
 #include "game/frontend/AdditionalImageColorChangeOnButtonHover.h"
 #include "game/frontend/ChildEnablerDisabler.h"
 #include "game/frontend/DebugManager.h"
@@ -10,6 +9,7 @@
 #include "game/frontend/SpriteSwapOnHover.h"
 #include "game/frontend/TextColorChangeOnButtonHover.h"
 #include "game/frontend/UIButtonClickSound.h"
+#include "game/multiplayer/MultiplayerModule.h"
 #include "platform/core/Registration.h"
 #include "platform/ui/UiEvent.h"
 
@@ -18,7 +18,7 @@ namespace skyvane {
 void RegisterFrontendModule() {
   static bool registered = false;
   if (std::exchange(registered, true)) return;
-  RegisterGameShellModule();
+  RegisterMultiplayerModule();
   sky::ComponentRegistry::Register<AdditionalImageColorChangeOnButtonHover>();
   sky::ComponentRegistry::Register<ChildEnablerDisabler>();
   sky::ComponentRegistry::Register<DebugManager>();

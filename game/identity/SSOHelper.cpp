@@ -2,7 +2,48 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+#include <random>
+
+#include "game/backend/APIController.h"
+#include "game/core/EventManager.h"
+#include "game/core/GameController.h"
+#include "game/identity/SSOHelperAndroid.h"
+#include "platform/app/AppServices.h"
+#include "platform/http/HttpClient.h"
+#include "platform/login/Jwt.h"
+
 namespace skyvane {
+
+namespace {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// One gaming-platform call: "Content-Type" first, then the caller's headers in order; `done` hears whether it
+// succeeded, the error text and the answer. Header values may hold the token: they are never logged.
+void SendGamingRequest(const char* method, const std::string& url, const Headers& headers,
+                       std::function<void(bool ok, const std::string& error, const std::string& text)> done) {
+  auto request = sky::HttpRequest::Create(url, method);
+  request->SetRequestHeader("Content-Type", "application/json");
+  for (const auto& [name, value] : headers) request->SetRequestHeader(name, value);
+  sky::HttpClient::Shared().Send(request, [done = std::move(done)](sky::HttpRequest& r) {
+    const bool ok = r.result() == sky::HttpResult::Success;
+    std::string error = r.error();
+    if (error.empty() && !ok) error = fmt::format("HTTP {}", r.responseCode());
+    done(ok, error, r.text());
+  });
+}
+
+std::string Truncated(const std::string& text, size_t limit = 200) {
+  return text.size() <= limit ? text : text.substr(0, limit) + "...";
+}
+
+}  // namespace
+
+std::string MakeGuestName() {
+  std::random_device rd;
+  return fmt::format("{}{:04x}", SSOHelper::kGuestPrefix, rd() & 0xFFFFu);
+}
 
 void SSOHelper::Awake() {
   if (SSOHelper* existing = instance_.Get(); existing && existing != this) {
@@ -13,13 +54,78 @@ void SSOHelper::Awake() {
   sky::DontDestroyOnLoad(gameObject());
 }
 
+void SSOHelper::Start() {
+  if (isTesting) ContinueAsGuest();
+}
+
 void SSOHelper::OnDestroy() {
   if (instance_.Get() == this) instance_.Reset();
 }
 
+std::string SSOHelper::GameKey() const { return gameConfigData ? gameConfigData->gameKey : std::string(); }
+
+void SSOHelper::Fields(sky::FieldVisitor& v) {
+  v("isTesting", isTesting);
+  v("devGamingApiUrlConfig", devGamingApiUrlConfig);
+  v("gameConfigData", gameConfigData);
+  v("_dummyData", _dummyData);
+  v("_testUserData", _testUserData);
+  v("_ssoTestData", _ssoTestData);
+}
+
+// ---- token hand-out ------------------------------------------------------------------------------------
+
 void SSOHelper::GetToken(TokenCallback callback) {
+  // A guest has no token and will not get one: waiting would keep the callers' requests for ever.
+  if (guest_ && _root.token.empty()) {
+    if (callback) callback(false, kNoTokenForGuest);
+    return;
+  }
   if (callback) gettingTokenAct.push_back(std::move(callback));
+  if (_root.token.empty()) return;
+  if (renewToken_ && TokenDue()) {
+    renewToken_();
+    return;
+  }
+  Answer(true, _root.token.value, true);
+}
+
+bool SSOHelper::TokenDue() const {
+  sky::login::Jwt jwt;
+  std::string error;
+  if (!sky::login::DecodeJwt(_root.token.value, jwt, error)) return false;
+  const auto exp = jwt.payload.find("exp");
+  if (exp == jwt.payload.end() || !exp->is_number()) return false;
+  const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                          sky::AppServices::Current().Now().time_since_epoch())
+                          .count();
+  return exp->get<int64_t>() - kRenewMarginSeconds <= now;
+}
+
+void SSOHelper::DeliverToken(const std::string& token) {
+  if (token.empty()) {
+    // The login has ended (revoked or expired for good): the player goes on as a guest.
+    _root = SSOAuthData{};
+    if (Username.empty() || Username.rfind(kGuestPrefix, 0) != 0) Username = MakeGuestName();
+    guest_ = true;
+    sky::Log::Warning("The login has ended; playing on as a guest");
+    Answer(false, kNoTokenForGuest, true);
+    return;
+  }
+  _root.token.value = token;
+  ServeWaitingCallbacks();
+}
+
+void SSOHelper::ServeWaitingCallbacks() {
   if (!_root.token.empty()) Answer(true, _root.token.value, true);
+}
+
+void SSOHelper::BeginLogin() { guest_ = false; }
+
+void SSOHelper::EndLogin() {
+  if (isLoggedIn()) return;
+  guest_ = true;
+  Answer(false, kNoTokenForGuest, true);
 }
 
 void SSOHelper::UpdateAuthDataCallback(const std::string& data) {
@@ -27,9 +133,8 @@ void SSOHelper::UpdateAuthDataCallback(const std::string& data) {
     Answer(true, std::string(), true);
     return;
   }
-  // The text carries the token: a parse failure is reported without it.
   SSOAuthData fresh;
-  if (!sky::JsonUtility::FromJsonOverwrite(data, fresh, "authentication data")) {
+  if (!ReadAuthData(data, fresh)) {
     sky::Log::Warning("Authentication data could not be read; the waiting token requests keep waiting");
     return;
   }
@@ -38,7 +143,7 @@ void SSOHelper::UpdateAuthDataCallback(const std::string& data) {
 }
 
 void SSOHelper::UpdateAuthDataFallback(const std::string& data) {
-  sky::Log::Error(fmt::format("Unable to read data{}", data));
+  sky::Log::Error(fmt::format("Unable to read data{}", Truncated(data)));
   Answer(false, data, false);
 }
 
@@ -54,6 +159,198 @@ void SSOHelper::Answer(bool success, const std::string& token, bool clear) {
   }
 }
 
-void SSOHelper::Fields(sky::FieldVisitor& v) { v("gameConfigData", gameConfigData); }
+// ---- game start-up -------------------------------------------------------------------------------------
+
+void SSOHelper::InitGame(const std::string& gameKey) {
+  if (!devGamingApiUrlConfig) {
+    sky::Log::Warning("Gaming api init call is not working: no gaming platform address is set");
+    StartupCallFailed();
+    return;
+  }
+  sky::IAppServices& app = sky::AppServices::Current();
+  Headers headers;
+  // Never an empty "Bearer ": a guest's call goes without the header.
+  if (!_root.token.empty()) headers.emplace_back("Authorization", "Bearer " + _root.token.value);
+  headers.emplace_back("key", gameKey);
+  headers.emplace_back("platform", app.platformName());
+  headers.emplace_back("device_id", app.deviceUniqueIdentifier());
+  headers.emplace_back("version", app.version());
+  sky::Ref<SSOHelper> self(this);
+  SendGamingRequest("POST", devGamingApiUrlConfig->InitializeCallURL(), headers,
+                    [self, gameKey](bool ok, const std::string& error, const std::string&) {
+                      SSOHelper* helper = self.Get();
+                      if (!helper) return;
+                      if (!ok) {
+                        sky::Log::Warning(fmt::format("Gaming api init call is not working{}", error));
+                        helper->StartupCallFailed();
+                        return;
+                      }
+                      sky::Log::Info("Init Call Success");
+                      helper->ReadGameInfo(gameKey);
+                    });
+}
+
+void SSOHelper::ReadGameInfo(const std::string& gameKey) {
+  if (!devGamingApiUrlConfig) {
+    StartupCallFailed();
+    return;
+  }
+  sky::Ref<SSOHelper> self(this);
+  SendGamingRequest("GET", devGamingApiUrlConfig->GameInfoApi(), {{"key", gameKey}},
+                    [self](bool ok, const std::string& error, const std::string& text) {
+                      SSOHelper* helper = self.Get();
+                      if (!helper) return;
+                      GameInfo info;
+                      sky::ReadContext ctx("game info");
+                      ctx.set_ignoreUnknownKeys(true);
+                      if (ok) {
+                        sky::Json j = sky::Json::parse(text, nullptr, false);
+                        if (j.is_object()) sky::FieldCodec<GameInfo>::Read(info, j, ctx);
+                        ok = j.is_object() && ctx.errors() == 0;
+                      }
+                      if (!ok) {
+                        sky::Log::Warning(fmt::format("Gaming Info Api is not working good {}",
+                                                      error.empty() ? "the answer is not a game info record" : error));
+                        helper->StartupCallFailed();
+                        return;
+                      }
+                      helper->gameInfo = std::move(info);
+                      helper->StartContentDownload();
+                    });
+}
+
+void SSOHelper::StartupCallFailed() {
+  if (contentDownloadStarted_) return;
+  // Without the content download the loading screen would never end: start it anyway, without game info.
+  sky::Log::Warning(isLoggedIn() ? "The gaming platform did not answer at start-up; playing on without its game info"
+                                 : "The gaming platform did not answer at start-up; playing on as a guest");
+  if (!isLoggedIn() && Username.empty()) Username = MakeGuestName();
+  StartContentDownload();
+}
+
+void SSOHelper::StartContentDownload() {
+  if (contentDownloadStarted_) {
+    // The environments are on their way already; the menu still hears that the player has changed.
+    EventManager::InvokeOnLogin();
+    return;
+  }
+  APIController* api = nullptr;
+  if (GameController* hub = GameController::Current()) api = hub->_ApiController.Get();
+  if (!api) api = sky::FindObjectOfType<APIController>();
+  if (!api) {
+    sky::Log::Warning("No API controller: the start-up content download cannot start");
+    return;
+  }
+  contentDownloadStarted_ = true;
+  api->DependencyDownloadCaller();
+}
+
+void SSOHelper::ContinueAsGuest() {
+  sky::Log::Info("continue as guest :: ");
+  guest_ = true;
+  InitGame(gameConfigData ? gameConfigData->gameKey : std::string());
+  Username = MakeGuestName();
+  sky::Log::Info(fmt::format("Continuing as guest{}", Username));
+  StartContentDownload();
+  // Whoever was waiting for a login's token hears there will be none.
+  if (_root.token.empty()) Answer(false, kNoTokenForGuest, true);
+}
+
+// ---- incoming operations ---------------------------------------------------------------------------------
+
+void SSOHelper::ReadInformation(const std::string& data) {
+  SSOAuthData received;
+  if (!ReadAuthData(data, received)) {
+    ContinueAsGuest();
+    return;
+  }
+  if (!received.authenticated) {
+    sky::Log::Info("Root is not Authenticated after parsing||| Current Value: False");
+    ContinueAsGuest();
+    return;
+  }
+  _root = std::move(received);
+  guest_ = false;
+  InitGame(gameConfigData ? gameConfigData->gameKey : std::string());
+  if (_root.hasTokenParsed) Username = _root.tokenParsed.username;
+  ServeWaitingCallbacks();
+}
+
+void SSOHelper::ReadProfileCallback(const std::string& data) {
+  if (data.empty()) return;
+  if (!ReadProfile(data, userProfileData)) return;
+  const std::optional<std::string> url = userProfileData.GetProfileURL();
+  if (!url) return;
+  if (!IsFetchableUrl(*url)) {
+    sky::Log::Warning(fmt::format("The profile picture's address is not an http(s) address; it is not fetched: {}",
+                                  Truncated(*url, 100)));
+    return;
+  }
+  EventManager::InvokeUserProfile();
+}
+
+void SSOHelper::ReadProfileFallback(const std::string& data) {
+  sky::Log::Error(fmt::format("Profile Data Error {}", Truncated(data)));
+}
+
+void SSOHelper::ReadUserInfoFallback(const std::string& data) {
+  sky::Log::Error(fmt::format("Profile Data Error {}", Truncated(data)));
+}
+
+void SSOHelper::ReadUserInfoCallback(const std::string& data) {
+  sky::Log::Info(fmt::format("Sucess Profile Data {}", Truncated(data)));
+}
+
+void SSOHelper::ReadInfoFallback(const std::string&) {}
+
+bool SSOHelper::ReceivePageMessage(const std::string& operation, const std::string& argument) {
+  using Operation = void (SSOHelper::*)(const std::string&);
+  static const std::pair<const char*, Operation> kOperations[] = {
+      {"ReadInformation", &SSOHelper::ReadInformation},
+      {"UpdateAuthDataCallback", &SSOHelper::UpdateAuthDataCallback},
+      {"UpdateAuthDataFallback", &SSOHelper::UpdateAuthDataFallback},
+      {"ReadProfileCallback", &SSOHelper::ReadProfileCallback},
+      {"ReadProfileFallback", &SSOHelper::ReadProfileFallback},
+      {"ReadUserInfoFallback", &SSOHelper::ReadUserInfoFallback},
+      {"ReadUserInfoCallback", &SSOHelper::ReadUserInfoCallback},
+      {"ReadInfoFallback", &SSOHelper::ReadInfoFallback},
+  };
+  for (const auto& [name, op] : kOperations) {
+    if (operation == name) {
+      (this->*op)(argument);
+      return true;
+    }
+  }
+  sky::Log::Warning(fmt::format("The page asked for an operation the identity holder does not have: {}",
+                                Truncated(operation, 64)));
+  return false;
+}
+
+// ---- outgoing operations ---------------------------------------------------------------------------------
+
+void SSOHelper::Login() { sky::Log::Info("Before Login"); }
+void SSOHelper::LoginWithKestrix() {}
+
+void SSOHelper::LogOutFunction() {
+  sky::Log::Info("Before LogOut");
+  // Where the plug-in's login runs, logging out is its job; without this the button would do nothing.
+  if (SSOHelperAndroid* android = SSOHelperAndroid::Instance()) android->Logout();
+}
+
+void SSOHelper::RestoreTokens() { sky::Log::Info("Request for Restore Token"); }
+void SSOHelper::LoadProfile() {}
+void SSOHelper::LoadUserInfo() {}
+
+void SSOHelper::RefreshAuthData() {
+  sky::Log::Info("Getting updated auth data");
+  UpdateAuthDataCallback(std::string());
+}
+
+void SSOHelper::ReadTest() { ReadInformation(_ssoTestData); }
+
+void SSOHelper::ReadProfileTest() {
+  if (!ReadProfile(_testUserData, userProfileData)) return;
+  if (userProfileData.GetProfileURL()) EventManager::InvokeUserProfile();
+}
 
 }  // namespace skyvane

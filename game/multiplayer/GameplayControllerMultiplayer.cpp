@@ -392,6 +392,14 @@ void GameplayControllerMultiplayer::OnPlayerLeft() {
   RequestEndScreenAvatar();
 }
 
+void GameplayControllerMultiplayer::ShowGameoverScreen() {
+  if (sky::GameObject* screen = gameoverScreen.Get()) screen->SetActive(true);
+}
+
+PlayerInteractions* GameplayControllerMultiplayer::OpponentOf(const PlayerInteractions* mine) const {
+  return playerInteraction2.Get() == mine ? playerInteraction1.Get() : playerInteraction2.Get();
+}
+
 std::string GameplayControllerMultiplayer::GetRankString(int32_t num) {
   if ((num / 10) % 10 == 1) return "th";
   switch (num % 10) {
@@ -490,6 +498,14 @@ bool GameplayControllerMultiplayer::OnRpc(std::string_view method, const sky::Rp
   if (method != race::kGameEnded) return false;
   OnGameEndedCall(sky::NetworkView::CurrentCallInfo());
   return true;
+}
+
+void GameplayControllerMultiplayer::ShowGameoverScreen() {
+  if (sky::GameObject* screen = gameoverScreen.Get()) screen->SetActive(true);
+}
+
+PlayerInteractions* GameplayControllerMultiplayer::OpponentOf(const PlayerInteractions* mine) const {
+  return playerInteraction2.Get() == mine ? playerInteraction1.Get() : playerInteraction2.Get();
 }
 
 void GameplayControllerMultiplayer::Fields(sky::FieldVisitor& v) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/player/IRaceController.h"
 #include "game/powerups/PowerupType.h"
 #include "platform/core/Core.h"
 #include "platform/realtime/NetworkView.h"
@@ -37,7 +38,7 @@ namespace Multiplayer {
 class RaceBarController;
 }
 
-class GameplayControllerMultiplayer : public sky::Behaviour, public sky::IRpcReceiver {
+class GameplayControllerMultiplayer : public sky::Behaviour, public sky::IRpcReceiver, public IRaceController {
  public:
   // ---- scene objects ----
   sky::Ref<sky::GameObject> joystick;
@@ -112,17 +113,20 @@ class GameplayControllerMultiplayer : public sky::Behaviour, public sky::IRpcRec
   sky::Routine AddPlayers();
   void UpdateRacePosition(int32_t position);
   // This device's avatar crossed the finish: claims the win through the room server.
-  void HitGameEndRPC();
+  void HitGameEndRPC() override;
   void GameEnded(bool hasWon);
   void GameOverUI(bool hasWon);
   void ShowGameOverUI(bool hasWon);
   // The opponent left: the end screen at once.
   void OnPlayerLeft();
+  // "DisconnectRPC": the other player says it is gone.
+  void ShowGameoverScreen() override;
+  PlayerInteractions* OpponentOf(const PlayerInteractions* mine) const override;
   static std::string GetRankString(int32_t num);
   std::string UpdateMultiplayerGameOverStats() const;
-  void UpdatePowerupBar(float powerupDuration, PowerupType ThePowerUpType);
-  void RemovePowerUpBar(PowerupType ThePowerUpType);
-  void UpdateHealthBar(float value, float maxValue);
+  void UpdatePowerupBar(float powerupDuration, PowerupType ThePowerUpType) override;
+  void RemovePowerUpBar(PowerupType ThePowerUpType) override;
+  void UpdateHealthBar(float value, float maxValue) override;
   void GamePlayStarted();
   void StartMainMeneScene();
   // After a race the room browser comes back, so the player can pick the next race.

@@ -1,6 +1,6 @@
 #include "game/multiplayer/MultiplayerModule.h"
 
-#include "game/core/GameShellModule.h"
+#include "game/avatars/AvatarsModule.h"
 #include "game/multiplayer/CurrentRoom.h"
 #include "game/multiplayer/GameplayControllerMultiplayer.h"
 #include "game/multiplayer/MultiplayerHandler.h"
@@ -8,6 +8,7 @@
 #include "game/multiplayer/RoomBrowserReturn.h"
 #include "game/multiplayer/RoomListUI.h"
 #include "game/multiplayer/RoomUIController.h"
+#include "game/player/ITrackManager.h"
 #include "platform/core/Registration.h"
 #include "platform/ui/UiEvent.h"
 
@@ -16,7 +17,8 @@ namespace skyvane {
 void RegisterMultiplayerModule() {
   static bool registered = false;
   if (std::exchange(registered, true)) return;
-  RegisterGameShellModule();
+  RegisterAvatarsModule();
+  ITrackManager::SetRaceLookup([]() -> ITrackManager* { return PatchManagerMultiplayer::Instance.Get(); });
   sky::ComponentRegistry::Register<GameplayControllerMultiplayer>();
   sky::ComponentRegistry::Register<PatchManagerMultiplayer>();
   sky::ComponentRegistry::Register<RoomListUI>();

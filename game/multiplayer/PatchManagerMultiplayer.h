@@ -40,6 +40,9 @@ class PatchManagerMultiplayer : public PatchTrack {
   void InitializeEnvironment(int32_t toInitialize);
   void OnSceneLoadComplete(sky::Scene scene);
 
+  bool IsRaceTrack() const override { return true; }
+  void SetLocalPlayer(sky::GameObject* player) override { Player = player; }
+
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;

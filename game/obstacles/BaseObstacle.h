@@ -12,6 +12,7 @@
 #include "game/core/GameModes.h"
 #include "game/obstacles/IObstacleSetup.h"
 #include "game/obstacles/ObstaclesType.h"
+#include "game/player/IObstacleContact.h"
 #include "game/player/PushDirection.h"
 #include "platform/core/Core.h"
 
@@ -20,7 +21,7 @@ namespace skyvane {
 class HealthScript;
 class PlayerMovement;
 
-class BaseObstacle : public sky::Behaviour, public IObstacleSetup {
+class BaseObstacle : public sky::Behaviour, public IObstacleSetup, public IObstacleContact {
  public:
   // Debris or explosion left where the obstacle is destroyed; fetched from the pool by its name.
   sky::Ref<sky::GameObject> obstacleDestroyObjectTemplate;
@@ -35,11 +36,11 @@ class BaseObstacle : public sky::Behaviour, public IObstacleSetup {
 
   // ---- overridable, in slot order ----
   virtual void UpdateMovement() {}
-  virtual void PlayHitSound();
+  void PlayHitSound() override;
   virtual void InitializeObstacle() {}
   virtual void SpawnBullet() {}
   // The hit reaction: what touching the player does to the player and to the obstacle.
-  virtual void OnPlayerInteraction(sky::GameObject* player) {}
+  void OnPlayerInteraction(sky::GameObject* player) override {}
   // Removes the obstacle from the track (the Quantum Pulse calls it too).
   virtual void DestroyObstacle() {}
   void ObstacleSetup(sky::GameObject* player, bool isInvincible) override {}

@@ -1,6 +1,5 @@
 #include "game/obstacles/ObstaclesModule.h"
 
-#include "game/core/GameShellModule.h"
 #include "game/obstacles/Bullet.h"
 #include "game/obstacles/CannonBullet.h"
 #include "game/obstacles/Destructor.h"
@@ -19,6 +18,7 @@
 #include "game/obstacles/SpaceCraft.h"
 #include "game/obstacles/TurbineFan.h"
 #include "game/obstacles/XLiquidBarrel.h"
+#include "game/track/TrackModule.h"
 #include "platform/anim/AnimationEvents.h"
 #include "platform/core/Registration.h"
 
@@ -27,7 +27,7 @@ namespace skyvane {
 void RegisterObstaclesModule() {
   static bool registered = false;
   if (std::exchange(registered, true)) return;
-  RegisterGameShellModule();
+  RegisterTrackModule();
   sky::ComponentRegistry::Register<Bullet>();
   sky::ComponentRegistry::Register<CannonBullet>();
   sky::ComponentRegistry::Register<Destructor>();

@@ -11,11 +11,11 @@
 #include "game/core/GameController.h"
 #include "game/core/SoundController.h"
 #include "game/identity/SSOHelper.h"
-#include "game/multiplayer/GameplayControllerMultiplayer.h"
+#include "game/player/IRaceController.h"
+#include "game/player/IRunScore.h"
+#include "game/player/ISinglePlayerController.h"
 #include "game/player/PlayerInteractions.h"
 #include "game/powerups/Powerup.h"
-#include "game/run/GameplayController.h"
-#include "game/run/ScoreManager.h"
 
 namespace skyvane {
 
@@ -36,9 +36,9 @@ int32_t WholePoints(float value) {
 
 void HealthScript::Awake() {
   if (SelectedMode() == GameModes::Multiplayer) {
-    _gameplayController = sky::FindObjectOfType<GameplayControllerMultiplayer>();
+    _gameplayController = sky::FindObjectOfType<IRaceController>();
   } else {
-    _gameController = sky::FindObjectOfType<GameplayController>();
+    _gameController = sky::FindObjectOfType<ISinglePlayerController>();
   }
   playerInteractions = GetComponent<PlayerInteractions>();
   currentHealth = totalHealth;
@@ -73,8 +73,9 @@ void HealthScript::TakeDamage(float damage) {
 
 void HealthScript::UpdateHealthBar() {
   if (SelectedMode() != GameModes::Multiplayer) {
-    if (GameplayController* controller = _gameController.Get()) controller->UpdateHealthBar(currentHealth, totalHealth);
-  } else if (GameplayControllerMultiplayer* race = _gameplayController.Get()) {
+    if (ISinglePlayerController* controller = _gameController.Get())
+      controller->UpdateHealthBar(currentHealth, totalHealth);
+  } else if (IRaceController* race = _gameplayController.Get()) {
     race->UpdateHealthBar(currentHealth, totalHealth);
   }
 }
@@ -90,11 +91,11 @@ void HealthScript::Death() {
   GameController* hub = GameController::Current();
   if (hub) hub->isGameOver = true;
   gameObject()->SetActive(false);
-  if (GameplayController* controller = _gameController.Get()) controller->ShowGameOverUI();
+  if (ISinglePlayerController* controller = _gameController.Get()) controller->ShowGameOverUI();
   if (hub) {
     if (SoundController* sound = hub->_soundController.Get()) sound->PlayAudio(AudioType::gameOverBg);
   }
-  ScoreManager* score = playerInteractions ? playerInteractions->_scoreManager.Get() : nullptr;
+  IRunScore* score = playerInteractions ? playerInteractions->_scoreManager.Get() : nullptr;
   sky::Log::Info(fmt::format("Player Death{}", score ? score->GetCoinsValue() : 0.0f));
 
   SSOHelper* identity = SSOHelper::Instance();
@@ -120,7 +121,7 @@ void HealthScript::OnGetToken(bool success, const std::string& token) {
   SSOHelper* identity = SSOHelper::Instance();
   const EventLogger::Headers headers = EventLogger::RequestHeaders(token);
 
-  ScoreManager* score = playerInteractions ? playerInteractions->_scoreManager.Get() : nullptr;
+  IRunScore* score = playerInteractions ? playerInteractions->_scoreManager.Get() : nullptr;
   GameEventLogData coinsEvent;
   coinsEvent.event_type = identity ? identity->gameInfo.payload.default_leaderboard_type : "";
   coinsEvent.score = WholePoints(score ? score->GetCoinsValue() : 0.0f);

@@ -12,8 +12,8 @@
 
 namespace skyvane {
 
-class GameplayController;
-class GameplayControllerMultiplayer;
+class IRaceController;
+class ISinglePlayerController;
 class PlayerInteractions;
 class Powerup;
 
@@ -23,8 +23,9 @@ class HealthScript : public sky::Behaviour {
   // The kinds that currently grant invincibility, each at most once.
   std::vector<PowerupType> CurrentEquippedPowerups;
   float currentHealth = 0.0f;
-  sky::Ref<GameplayController> _gameController;
-  sky::Ref<GameplayControllerMultiplayer> _gameplayController;
+  // The single-player controller and the race controller (game/run, game/multiplayer), found on creation.
+  sky::Ref<ISinglePlayerController> _gameController;
+  sky::Ref<IRaceController> _gameplayController;
   bool isInvincible = false;
   sky::Ref<PlayerInteractions> playerInteractions;
 

@@ -9,17 +9,16 @@
 #include "game/achievements/AchievementsManager.h"
 #include "game/core/GameController.h"
 #include "game/core/SoundController.h"
-#include "game/multiplayer/GameplayControllerMultiplayer.h"
-#include "game/obstacles/BaseObstacle.h"
-#include "game/obstacles/IObstacleSetup.h"
 #include "game/player/HealthScript.h"
+#include "game/player/IObstacleContact.h"
+#include "game/player/IPlayerEffect.h"
+#include "game/player/IRaceController.h"
+#include "game/player/IRunScore.h"
+#include "game/player/ISinglePlayerController.h"
+#include "game/player/ITrackManager.h"
+#include "game/player/ITutorialSteps.h"
 #include "game/player/PlayerMovement.h"
-#include "game/powerups/BasePowerup.h"
 #include "game/powerups/PowerupPickup.h"
-#include "game/track/PatchManager.h"
-#include "game/run/GameplayController.h"
-#include "game/run/TutorialManager.h"
-#include "game/run/ScoreManager.h"
 #include "platform/physics/Collider.h"
 #include "platform/realtime/NetworkView.h"
 #include "platform/realtime/Realtime.h"
@@ -82,9 +81,9 @@ PlayerInteractions::~PlayerInteractions() = default;
 
 void PlayerInteractions::Awake() {
   playerHealth = GetComponent<HealthScript>();
-  _scoreManager = GetComponent<ScoreManager>();
-  _gameplayController = sky::FindObjectOfType<GameplayController>();
-  _gameplayControllerMultiplayer = sky::FindObjectOfType<GameplayControllerMultiplayer>();
+  _scoreManager = GetComponent<IRunScore>();
+  _gameplayController = sky::FindObjectOfType<ISinglePlayerController>();
+  _gameplayControllerMultiplayer = sky::FindObjectOfType<IRaceController>();
   currentPowerupList.clear();
   config = std::make_unique<AchievementConfig>();
 }
@@ -143,11 +142,11 @@ void PlayerInteractions::PlayPickupSound(const Powerup& asset) {
 
 void PlayerInteractions::ObstacleAvoided(sky::GameObject* obstacle) {
   GameController* hub = GameController::Current();
-  if (PatchManager::Instance && hub && hub->isTutorial) {
+  if (ITrackManager::SinglePlayerTrack() && hub && hub->isTutorial) {
     // A tutorial obstacle, once passed, makes way for the next step.
     sky::Transform* parent = obstacle->transform()->parent();
     (parent ? parent->gameObject() : obstacle)->SetActive(false);
-    if (TutorialManager* tutorial = sky::FindObjectOfType<TutorialManager>()) {
+    if (ITutorialSteps* tutorial = sky::FindObjectOfType<ITutorialSteps>()) {
       tutorial->ReturnUI();
       tutorial->TutorialInteraction();
     }
@@ -156,7 +155,7 @@ void PlayerInteractions::ObstacleAvoided(sky::GameObject* obstacle) {
   if (SelectedMode() == GameModes::Endless && sky::Random::Range(1, 10) <= 3) {
     if (PlayerMovement* movement = GetComponent<PlayerMovement>()) movement->LookBack();
   }
-  if (IObstacleSetup* setup = obstacle->GetComponentInParent<IObstacleSetup>()) {
+  if (IObstacleContact* setup = obstacle->GetComponentInParent<IObstacleContact>()) {
     setup->ObstacleAvoided(gameObject());
   }
   if (!hub) return;
@@ -189,8 +188,8 @@ void PlayerInteractions::ObstacleHit(sky::GameObject* obstacle) {
     PlaySound(AudioType::BackHit);
     return;
   }
-  if (BaseObstacle* sounding = FindOnSelfChildrenOrParents<BaseObstacle>(obstacle)) sounding->PlayHitSound();
-  if (BaseObstacle* reacting = obstacle->GetComponentInParent<BaseObstacle>()) {
+  if (IObstacleContact* sounding = FindOnSelfChildrenOrParents<IObstacleContact>(obstacle)) sounding->PlayHitSound();
+  if (IObstacleContact* reacting = obstacle->GetComponentInParent<IObstacleContact>()) {
     reacting->OnPlayerInteraction(gameObject());
   }
 }
@@ -209,7 +208,7 @@ void PlayerInteractions::CoinCollected(sky::GameObject* coin) {
     if (sky::GameObject* c = coinRef.Get()) c->SetActive(false);
   });
 
-  ScoreManager* score = _scoreManager.Get();
+  IRunScore* score = _scoreManager.Get();
   if (score) score->UpdateCoinText();
   if (!GameController::Current()) return;
   AchievementsManager* achievements = TheAchievementsManager();
@@ -234,27 +233,27 @@ void PlayerInteractions::PowerupPickedUp(sky::GameObject* pickupObject) {
   PowerupPickup* pickup = pickupObject->GetComponent<PowerupPickup>();
   const std::shared_ptr<Powerup> asset = pickup ? pickup->powerup : nullptr;
   sky::GameObject* effectTemplate = asset ? asset->powerupEffect.Get() : nullptr;
-  BasePowerup* templateEffect = effectTemplate ? effectTemplate->GetComponent<BasePowerup>() : nullptr;
+  IPlayerEffect* templateEffect = effectTemplate ? effectTemplate->GetComponent<IPlayerEffect>() : nullptr;
   if (!templateEffect) {
     sky::Log::Error(fmt::format("Power-up '{}' cannot be picked up: its effect template has no power-up effect",
                                 asset ? asset->name() : pickupObject->name()));
     return;
   }
-  templateEffect->PlayerInteractionManager = this;
+  templateEffect->SetPlayerInteractionManager(this);
 
-  for (const sky::Ref<BasePowerup>& entry : currentPowerupList) {
-    BasePowerup* running = entry.Get();
-    if (running && running->powerup && running->powerup->powerupType == asset->powerupType) {
+  for (const sky::Ref<IPlayerEffect>& entry : currentPowerupList) {
+    IPlayerEffect* running = entry.Get();
+    if (running && running->EffectPowerup() && running->EffectPowerup()->powerupType == asset->powerupType) {
       // A second pickup of a running kind restarts it rather than stacking.
-      EndEffectsByAsset(running->powerup.get());
+      EndEffectsByAsset(running->EffectPowerup().get());
       break;
     }
   }
 
-  if (GameplayController* controller = _gameplayController.Get()) {
+  if (ISinglePlayerController* controller = _gameplayController.Get()) {
     controller->UpdatePowerupBar(effectTemplate, asset->powerupDuration, asset->powerupType);
   } else if (LocallyOwned()) {
-    if (GameplayControllerMultiplayer* race = _gameplayControllerMultiplayer.Get()) {
+    if (IRaceController* race = _gameplayControllerMultiplayer.Get()) {
       race->UpdatePowerupBar(asset->powerupDuration, asset->powerupType);
     }
   }
@@ -262,55 +261,56 @@ void PlayerInteractions::PowerupPickedUp(sky::GameObject* pickupObject) {
   sky::GameObject* copy = sky::Instantiate(effectTemplate, transform()->position() + playerEffectSpawnOffset,
                                            effectTemplate->transform()->rotation());
   if (copy) {
-    currentPowerupList.emplace_back(copy->GetComponent<BasePowerup>());
+    currentPowerupList.emplace_back(copy->GetComponent<IPlayerEffect>());
     copy->transform()->SetParent(transform());
   }
   pickupObject->SetActive(false);
 }
 
 void PlayerInteractions::EndEffectsByAsset(const Powerup* asset) {
-  const std::vector<sky::Ref<BasePowerup>> snapshot = currentPowerupList;
-  for (const sky::Ref<BasePowerup>& entry : snapshot) {
-    BasePowerup* effect = entry.Get();
-    if (effect && effect->powerup.get() == asset) static_cast<IPowerupSetup*>(effect)->DestroyPowerup();
+  const std::vector<sky::Ref<IPlayerEffect>> snapshot = currentPowerupList;
+  for (const sky::Ref<IPlayerEffect>& entry : snapshot) {
+    IPlayerEffect* effect = entry.Get();
+    if (effect && effect->EffectPowerup().get() == asset) effect->DestroyPowerup();
   }
   DropDestroyedEntries();
 }
 
 void PlayerInteractions::DropDestroyedEntries() {
-  std::erase_if(currentPowerupList, [](const sky::Ref<BasePowerup>& e) {
-    BasePowerup* p = e.Get();
+  std::erase_if(currentPowerupList, [](const sky::Ref<IPlayerEffect>& e) {
+    auto* p = dynamic_cast<sky::Component*>(e.Get());
     return !p || p->IsDestroyPending() || p->gameObject()->IsDestroyPending();
   });
 }
 
-void PlayerInteractions::OnPowerUpEnd(BasePowerup* incomingPowerup) {
-  if (!sky::IsAlive(incomingPowerup)) return;
+void PlayerInteractions::OnPowerUpEnd(IPlayerEffect* incomingPowerup) {
+  if (!sky::Ref<IPlayerEffect>(incomingPowerup)) return;
   auto it = std::find_if(currentPowerupList.begin(), currentPowerupList.end(),
-                         [incomingPowerup](const sky::Ref<BasePowerup>& e) { return e.Get() == incomingPowerup; });
+                         [incomingPowerup](const sky::Ref<IPlayerEffect>& e) { return e.Get() == incomingPowerup; });
   if (it != currentPowerupList.end()) currentPowerupList.erase(it);
-  const PowerupType type = incomingPowerup->powerup ? incomingPowerup->powerup->powerupType : PowerupType::None;
-  if (GameplayController* controller = _gameplayController.Get()) controller->RemovePowerUpBar(type);
-  if (GameplayControllerMultiplayer* race = _gameplayControllerMultiplayer.Get()) race->RemovePowerUpBar(type);
+  const std::shared_ptr<Powerup>& asset = incomingPowerup->EffectPowerup();
+  const PowerupType type = asset ? asset->powerupType : PowerupType::None;
+  if (ISinglePlayerController* controller = _gameplayController.Get()) controller->RemovePowerUpBar(type);
+  if (IRaceController* race = _gameplayControllerMultiplayer.Get()) race->RemovePowerUpBar(type);
 }
 
-void PlayerInteractions::InstantiatePowerUpOnSnatch(BasePowerup* PowerupToSpawn) {
-  if (!sky::IsAlive(PowerupToSpawn) || !PowerupToSpawn->powerup) return;
-  const std::shared_ptr<Powerup> asset = PowerupToSpawn->powerup;
+void PlayerInteractions::InstantiatePowerUpOnSnatch(IPlayerEffect* PowerupToSpawn) {
+  if (!sky::Ref<IPlayerEffect>(PowerupToSpawn) || !PowerupToSpawn->EffectPowerup()) return;
+  const std::shared_ptr<Powerup> asset = PowerupToSpawn->EffectPowerup();
   sky::GameObject* effectTemplate = asset->powerupEffect.Get();
-  BasePowerup* templateEffect = effectTemplate ? effectTemplate->GetComponent<BasePowerup>() : nullptr;
+  IPlayerEffect* templateEffect = effectTemplate ? effectTemplate->GetComponent<IPlayerEffect>() : nullptr;
   if (!templateEffect) {
     sky::Log::Error(fmt::format("Power-up '{}' cannot be taken over: its effect template has no power-up effect",
                                 asset->name()));
     return;
   }
-  templateEffect->PlayerInteractionManager = this;
+  templateEffect->SetPlayerInteractionManager(this);
 
-  if (GameplayController* controller = _gameplayController.Get()) {
+  if (ISinglePlayerController* controller = _gameplayController.Get()) {
     controller->UpdatePowerupBar(effectTemplate, asset->powerupDuration, asset->powerupType);
   } else if (LocallyOwned()) {
     sky::Log::Info("Updating UI");
-    if (GameplayControllerMultiplayer* race = _gameplayControllerMultiplayer.Get()) {
+    if (IRaceController* race = _gameplayControllerMultiplayer.Get()) {
       race->UpdatePowerupBar(asset->powerupDuration, asset->powerupType);
     }
   }
@@ -318,21 +318,21 @@ void PlayerInteractions::InstantiatePowerUpOnSnatch(BasePowerup* PowerupToSpawn)
   sky::GameObject* copy =
       sky::Instantiate(effectTemplate, transform()->position(), effectTemplate->transform()->rotation());
   if (!copy) return;
-  BasePowerup* effect = copy->GetComponent<BasePowerup>();
-  EndEffectsByAsset(effect ? effect->powerup.get() : nullptr);
+  IPlayerEffect* effect = copy->GetComponent<IPlayerEffect>();
+  EndEffectsByAsset(effect ? effect->EffectPowerup().get() : nullptr);
   currentPowerupList.emplace_back(effect);
   copy->transform()->SetParent(transform());
 }
 
 void PlayerInteractions::DestroyAllCurrentPowerups() {
-  const std::vector<sky::Ref<BasePowerup>> snapshot = currentPowerupList;
-  for (const sky::Ref<BasePowerup>& entry : snapshot) {
-    BasePowerup* effect = entry.Get();
+  const std::vector<sky::Ref<IPlayerEffect>> snapshot = currentPowerupList;
+  for (const sky::Ref<IPlayerEffect>& entry : snapshot) {
+    IPlayerEffect* effect = entry.Get();
     if (!effect) continue;
-    if (GameplayControllerMultiplayer* race = _gameplayControllerMultiplayer.Get()) {
-      race->RemovePowerUpBar(effect->powerup ? effect->powerup->powerupType : PowerupType::None);
+    if (IRaceController* race = _gameplayControllerMultiplayer.Get()) {
+      race->RemovePowerUpBar(effect->EffectPowerup() ? effect->EffectPowerup()->powerupType : PowerupType::None);
     }
-    static_cast<IPowerupSetup*>(effect)->DestroyPowerup();
+    effect->DestroyPowerup();
   }
 }
 
@@ -351,7 +351,7 @@ void PlayerInteractions::RaceFinished() {
     room->SetCustomProperties(myCustomProperties);
   }
   if (LocallyOwned()) {
-    if (GameplayControllerMultiplayer* race = _gameplayControllerMultiplayer.Get()) race->HitGameEndRPC();
+    if (IRaceController* race = _gameplayControllerMultiplayer.Get()) race->HitGameEndRPC();
   }
 }
 

@@ -16,12 +16,12 @@ class Collider;
 namespace skyvane {
 
 struct AchievementConfig;
-class BasePowerup;
-class GameplayController;
-class GameplayControllerMultiplayer;
 class HealthScript;
+class IPlayerEffect;
+class IRaceController;
+class IRunScore;
+class ISinglePlayerController;
 class Powerup;
-class ScoreManager;
 
 class PlayerInteractions : public sky::Behaviour {
  public:
@@ -32,21 +32,24 @@ class PlayerInteractions : public sky::Behaviour {
 
   // ---- run-time ----
   sky::Ref<HealthScript> playerHealth;
-  sky::Ref<GameplayController> _gameplayController;
-  sky::Ref<GameplayControllerMultiplayer> _gameplayControllerMultiplayer;
-  sky::Ref<ScoreManager> _scoreManager;
+  // The single-player controller and the race controller (game/run, game/multiplayer), found on creation.
+  sky::Ref<ISinglePlayerController> _gameplayController;
+  sky::Ref<IRaceController> _gameplayControllerMultiplayer;
+  // The run's score on the same object (game/run).
+  sky::Ref<IRunScore> _scoreManager;
   // Set by the coin magnet while it runs: the player's own coin pickup is off then.
   bool isPowerupActive = false;
   // One report record, reused for the coin reports.
   std::unique_ptr<AchievementConfig> config;
-  std::vector<sky::Ref<BasePowerup>> currentPowerupList;
+  // The running effects (game/powerups' BasePowerup components).
+  std::vector<sky::Ref<IPlayerEffect>> currentPowerupList;
   sky::RoomProperties myCustomProperties;
 
   PlayerInteractions();
   ~PlayerInteractions() override;
 
-  void OnPowerUpEnd(BasePowerup* incomingPowerup);
-  void InstantiatePowerUpOnSnatch(BasePowerup* PowerupToSpawn);
+  void OnPowerUpEnd(IPlayerEffect* incomingPowerup);
+  void InstantiatePowerUpOnSnatch(IPlayerEffect* PowerupToSpawn);
   void DestroyAllCurrentPowerups();
   void SetPowerupState(bool state) { isPowerupActive = state; }
   bool GetPowerupState() const { return isPowerupActive; }

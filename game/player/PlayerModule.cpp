@@ -1,6 +1,6 @@
 #include "game/player/PlayerModule.h"
 
-#include "game/core/GameShellModule.h"
+#include "game/achievements/AchievementsModule.h"
 #include "game/player/CameraFollow.h"
 #include "game/player/ControlsManager.h"
 #include "game/player/HealthScript.h"
@@ -16,7 +16,7 @@ namespace skyvane {
 void RegisterPlayerModule() {
   static bool registered = false;
   if (std::exchange(registered, true)) return;
-  RegisterGameShellModule();
+  RegisterAchievementsModule();
   sky::ComponentRegistry::Register<CameraFollow>();
   sky::ComponentRegistry::Register<ControlsManager>();
   sky::ComponentRegistry::Register<HealthScript>();

@@ -7,10 +7,10 @@
 #include "game/achievements/AchievementsManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameController.h"
-#include "game/multiplayer/GameplayControllerMultiplayer.h"
-#include "game/multiplayer/PatchManagerMultiplayer.h"
 #include "game/player/ControlsManager.h"
 #include "game/player/HealthScript.h"
+#include "game/player/IRaceController.h"
+#include "game/player/ITrackManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ParticleSystem.h"
 #include "platform/camera/FollowCamera.h"
@@ -72,7 +72,7 @@ GameModes SelectedMode() {
 void PlayerMovement::Awake() {
   _hitTriggerNames = {sky::Animator::StringToHash("Hit1"), sky::Animator::StringToHash("Hit2")};
   if (GameController* hub = GameController::Current()) controlsManager = hub->m_ControlsManager;
-  _gameplayController = sky::FindObjectOfType<GameplayControllerMultiplayer>();
+  _gameplayController = sky::FindObjectOfType<IRaceController>();
 }
 
 sky::NimbrelSkyvane* PlayerMovement::Controls() const {
@@ -140,7 +140,7 @@ void PlayerMovement::Start() {
       if (race.IsValid()) sky::SceneManager::MoveGameObjectToScene(gameObject(), race);
     }
     if (LocallyOwned()) {
-      if (PatchManagerMultiplayer* track = PatchManagerMultiplayer::Instance.Get()) track->Player = gameObject();
+      if (ITrackManager* track = ITrackManager::RaceTrack()) track->SetLocalPlayer(gameObject());
     }
   }
 
@@ -434,9 +434,9 @@ bool PlayerMovement::OnRpc(std::string_view method, const sky::RpcArgs& args) {
     return true;
   }
   if (method == kDisconnectRpc) {
-    GameplayControllerMultiplayer* race = _gameplayController.Get();
-    if (!race) race = sky::FindObjectOfType<GameplayControllerMultiplayer>();
-    if (race && race->gameoverScreen) race->gameoverScreen->SetActive(true);
+    IRaceController* race = _gameplayController.Get();
+    if (!race) race = sky::FindObjectOfType<IRaceController>();
+    if (race) race->ShowGameoverScreen();
     return true;
   }
   return false;

@@ -24,7 +24,7 @@ class RectTransform;
 namespace skyvane {
 
 class ControlsManager;
-class GameplayControllerMultiplayer;
+class IRaceController;
 class HealthScript;
 
 class PlayerMovement : public sky::Behaviour, public sky::IRpcReceiver {
@@ -62,7 +62,7 @@ class PlayerMovement : public sky::Behaviour, public sky::IRpcReceiver {
   sky::Ref<HealthScript> m_HealthScript;
   sky::Ref<sky::Animator> m_Anim;
   sky::Ref<ControlsManager> controlsManager;
-  sky::Ref<GameplayControllerMultiplayer> _gameplayController;
+  sky::Ref<IRaceController> _gameplayController;
   sky::Ref<sky::FollowCamera> cameraFollow;
 
   // The controls manager's input-actions instance, or nullptr while there is no controls manager.

@@ -20,6 +20,8 @@ void BasePowerup::Awake() {
   }
 }
 
+void BasePowerup::SetPlayerInteractionManager(PlayerInteractions* owner) { PlayerInteractionManager = owner; }
+
 void BasePowerup::InitializePowerup() {
   if (!powerup) return;
   // No upgrade levels means no steps: the level stays at the bottom of the range.

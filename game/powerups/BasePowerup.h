@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "game/player/IPlayerEffect.h"
 #include "game/powerups/IPowerupSetup.h"
 #include "game/powerups/Powerup.h"
 #include "platform/core/Core.h"
@@ -13,7 +14,7 @@ namespace skyvane {
 
 class PlayerInteractions;
 
-class BasePowerup : public sky::Behaviour, public IPowerupSetup {
+class BasePowerup : public sky::Behaviour, public IPowerupSetup, public IPlayerEffect {
  public:
   std::shared_ptr<Powerup> powerup;
   float incrementalUpgradeValue = 0.0f;
@@ -30,6 +31,9 @@ class BasePowerup : public sky::Behaviour, public IPowerupSetup {
   virtual void ConsumePowerup() {}
   // Undoes the effect and ends it; the base does nothing.
   void DestroyPowerup() override {}
+  // ---- what the player's interaction component keeps of a running effect ----
+  const std::shared_ptr<Powerup>& EffectPowerup() const override { return powerup; }
+  void SetPlayerInteractionManager(PlayerInteractions* owner) override;
 
   // The kind of this effect, None without an asset.
   PowerupType Type() const { return powerup ? powerup->powerupType : PowerupType::None; }

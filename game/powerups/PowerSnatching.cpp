@@ -1,6 +1,6 @@
 #include "game/powerups/PowerSnatching.h"
 
-#include "game/multiplayer/GameplayControllerMultiplayer.h"
+#include "game/player/IRaceController.h"
 #include "game/player/PlayerInteractions.h"
 
 namespace skyvane {
@@ -8,8 +8,8 @@ namespace skyvane {
 void PowerSnatching::Start() {
   PlayerInteractions* mine = FindOnPlayer<PlayerInteractions>("player contacts");
   m_MyPlayerInteraction = mine;
-  GameplayControllerMultiplayer* race = mine ? mine->_gameplayControllerMultiplayer.Get() : nullptr;
-  if (!race) race = sky::FindObjectOfType<GameplayControllerMultiplayer>();
+  IRaceController* race = mine ? mine->_gameplayControllerMultiplayer.Get() : nullptr;
+  if (!race) race = sky::FindObjectOfType<IRaceController>();
   m_GameplayController = race;
   if (!mine || !race) {
     if (mine) sky::Log::Warning("Power snatching outside a race has no one to snatch from");
@@ -17,27 +17,26 @@ void PowerSnatching::Start() {
     return;
   }
   currentPowerupList = mine->currentPowerupList;
-  PlayerInteractions* opponent =
-      race->playerInteraction2.Get() == mine ? race->playerInteraction1.Get() : race->playerInteraction2.Get();
+  PlayerInteractions* opponent = race->OpponentOf(mine);
   if (!opponent || opponent->currentPowerupList.empty()) {
     DestroyPowerup();
     return;
   }
   // Chosen first: starting the copies and ending the opponent's effects both change the lists.
-  std::vector<sky::Ref<BasePowerup>> taken;
-  for (const sky::Ref<BasePowerup>& entry : opponent->currentPowerupList) {
-    BasePowerup* effect = entry.Get();
+  std::vector<sky::Ref<IPlayerEffect>> taken;
+  for (const sky::Ref<IPlayerEffect>& entry : opponent->currentPowerupList) {
+    auto* effect = dynamic_cast<BasePowerup*>(entry.Get());
     if (effect && !effect->HasEnded() && !AlreadyRuns(effect->Type())) taken.push_back(entry);
   }
-  for (const sky::Ref<BasePowerup>& entry : taken)
-    if (BasePowerup* effect = entry.Get()) mine->InstantiatePowerUpOnSnatch(effect);
+  for (const sky::Ref<IPlayerEffect>& entry : taken)
+    if (IPlayerEffect* effect = entry.Get()) mine->InstantiatePowerUpOnSnatch(effect);
   opponent->DestroyAllCurrentPowerups();
   DestroyPowerup();
 }
 
 bool PowerSnatching::AlreadyRuns(PowerupType type) const {
-  for (const sky::Ref<BasePowerup>& entry : currentPowerupList)
-    if (BasePowerup* effect = entry.Get(); effect && effect->Type() == type) return true;
+  for (const sky::Ref<IPlayerEffect>& entry : currentPowerupList)
+    if (auto* effect = dynamic_cast<BasePowerup*>(entry.Get()); effect && effect->Type() == type) return true;
   return false;
 }
 

@@ -8,14 +8,15 @@
 
 namespace skyvane {
 
-class GameplayControllerMultiplayer;
+class IRaceController;
 
 class PowerSnatching : public BasePowerup {
  public:
-  sky::Ref<GameplayControllerMultiplayer> m_GameplayController;
+  // The race controller (game/multiplayer).
+  sky::Ref<IRaceController> m_GameplayController;
   sky::Ref<PlayerInteractions> m_MyPlayerInteraction;
   // This player's effects when the snatch began.
-  std::vector<sky::Ref<BasePowerup>> currentPowerupList;
+  std::vector<sky::Ref<IPlayerEffect>> currentPowerupList;
 
   void DestroyPowerup() override;
 

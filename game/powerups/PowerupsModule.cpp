@@ -1,6 +1,6 @@
 #include "game/powerups/PowerupsModule.h"
 
-#include "game/core/GameShellModule.h"
+#include "game/obstacles/ObstaclesModule.h"
 #include "game/powerups/CoinMagnet.h"
 #include "game/powerups/DoubleCoins.h"
 #include "game/powerups/MineBombEffect.h"
@@ -17,7 +17,7 @@ namespace skyvane {
 void RegisterPowerupsModule() {
   static bool registered = false;
   if (std::exchange(registered, true)) return;
-  RegisterGameShellModule();
+  RegisterObstaclesModule();
   sky::ComponentRegistry::Register<CoinMagnet>();
   sky::ComponentRegistry::Register<DoubleCoins>();
   sky::ComponentRegistry::Register<MineBombEffect>();

@@ -39,7 +39,7 @@ void QuantumPulse::OnDisable() {
 
 GameplayController* QuantumPulse::Hud() const {
   if (PlayerInteractions* owner = PlayerInteractionManager.Get())
-    if (GameplayController* controller = owner->_gameplayController.Get()) return controller;
+    if (auto* controller = dynamic_cast<GameplayController*>(owner->_gameplayController.Get())) return controller;
   return sky::FindObjectOfType<GameplayController>();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/powerups/BasePowerup.h"
+#include "game/run/ICountedEffect.h"
 #include "platform/input/InputAction.h"
 
 namespace sky {
@@ -17,7 +18,7 @@ namespace skyvane {
 class ControlsManager;
 class GameplayController;
 
-class QuantumPulse : public BasePowerup {
+class QuantumPulse : public BasePowerup, public ICountedEffect {
  public:
   // Reach of a shot, in metres.
   float PulseRaySize = 0.0f;
@@ -36,6 +37,7 @@ class QuantumPulse : public BasePowerup {
 
   void ConsumePowerup() override;
   void DestroyPowerup() override;
+  void SetCountText(sky::Ref<sky::Text> text) override { QuantumCountText = text; }
   void ShootQuantumPulse(const sky::InputAction::CallbackContext& context);
 
   void Awake() override;

@@ -14,8 +14,8 @@
 #include "game/core/GamePreferences.h"
 #include "game/core/SaveData.h"
 #include "game/core/SoundController.h"
-#include "game/powerups/QuantumPulse.h"
 #include "game/run/GameOverAvatar.h"
+#include "game/run/ICountedEffect.h"
 #include "game/run/GameOverUI.h"
 #include "game/run/HudBars.h"
 #include "game/run/ScoreManager.h"
@@ -150,8 +150,8 @@ void GameplayController::UpdatePowerupBar(sky::GameObject* powerupEffect, float 
       // The pulse counts shots rather than time: its panel shows the count the effect writes into our label.
       // The template gets the label, so the copy the pickup makes of it has it from its first frame.
       if (sky::GameObject* panel = QuantumPowerUpBarObject.Get()) panel->SetActive(true);
-      if (QuantumPulse* pulse = powerupEffect ? powerupEffect->GetComponent<QuantumPulse>() : nullptr) {
-        pulse->QuantumCountText = QuantumPulseText;
+      if (ICountedEffect* pulse = powerupEffect ? powerupEffect->GetComponent<ICountedEffect>() : nullptr) {
+        pulse->SetCountText(QuantumPulseText);
       }
       return;
     case PowerupType::SpeedIncrease:

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/achievements/IAchievementCounter.h"
+#include "game/player/ISinglePlayerController.h"
 #include "game/powerups/PowerupType.h"
 #include "platform/core/Core.h"
 
@@ -33,7 +35,7 @@ namespace skyvane {
 class GameOverUI;
 class ScoreManager;
 
-class GameplayController : public sky::Behaviour {
+class GameplayController : public sky::Behaviour, public ISinglePlayerController, public IAchievementCounter {
  public:
   // ---- heads-up display and scene references ----
   sky::Ref<sky::GameObject> joystick;
@@ -71,13 +73,13 @@ class GameplayController : public sky::Behaviour {
 
   // Starts the bar of a picked-up effect (`powerupEffect` is the effect's template object). A kind that has
   // no bar here is logged as out of range and changes nothing.
-  void UpdatePowerupBar(sky::GameObject* powerupEffect, float powerupDuration, PowerupType ThePowerUpType);
-  void RemovePowerUpBar(PowerupType ThePowerUpType);
+  void UpdatePowerupBar(sky::GameObject* powerupEffect, float powerupDuration, PowerupType ThePowerUpType) override;
+  void RemovePowerUpBar(PowerupType ThePowerUpType) override;
   // Tweens the health bar to value / maxValue over half a second.
-  void UpdateHealthBar(float value, float maxValue);
+  void UpdateHealthBar(float value, float maxValue) override;
   // The game-over flow, ending with the game-over screen shown.
-  void ShowGameOverUI();
-  void IncreaseAchievement() { ++achievementsUnlockedInSession; }
+  void ShowGameOverUI() override;
+  void IncreaseAchievement() override { ++achievementsUnlockedInSession; }
   void SetCoinsValue(int32_t _coins) { coins = _coins; }
   void SetScoreManager(ScoreManager* _Manager);
   void PauseGame();

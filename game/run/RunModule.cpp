@@ -1,6 +1,6 @@
 #include "game/run/RunModule.h"
 
-#include "game/core/GameShellModule.h"
+#include "game/player/PlayerModule.h"
 #include "game/run/CrashBeat.h"
 #include "game/run/GameOverUI.h"
 #include "game/run/GameplayController.h"
@@ -16,7 +16,7 @@ namespace skyvane {
 void RegisterRunModule() {
   static bool registered = false;
   if (std::exchange(registered, true)) return;
-  RegisterGameShellModule();
+  RegisterPlayerModule();
   sky::ComponentRegistry::Register<CrashBeat>();
   sky::ComponentRegistry::Register<GameOverUI>();
   sky::ComponentRegistry::Register<GameplayController>();

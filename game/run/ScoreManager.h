@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "game/player/IRunScore.h"
 #include "platform/core/Core.h"
 
 namespace sky {
@@ -17,7 +18,7 @@ namespace skyvane {
 class GameplayController;
 class PlayerMovement;
 
-class ScoreManager : public sky::Behaviour {
+class ScoreManager : public sky::Behaviour, public IRunScore {
  public:
   sky::Ref<sky::Transform> playerTransform;
   float Score = 0.0f;
@@ -33,10 +34,10 @@ class ScoreManager : public sky::Behaviour {
   sky::Ref<GameplayController> _gameplayController;
 
   // One more collected coin.
-  void UpdateCoinText();
+  void UpdateCoinText() override;
   void SetCoinMultiplier(float value) { coinMultiplier = value; }
-  float GetCoinsValue() const { return coinScore; }
-  float GetScoreValue() const { return Score; }
+  float GetCoinsValue() const override { return coinScore; }
+  float GetScoreValue() const override { return Score; }
   // Starts the score routine; called when the run starts.
   virtual void StartScoreUpdater();
 

@@ -1,7 +1,7 @@
 #include "game/run/TrackReadyOverlay.h"
 
 #include "game/core/GameController.h"
-#include "game/track/PatchManager.h"
+#include "game/player/ITrackManager.h"
 #include "platform/tween/Tweening.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UiTweens.h"
@@ -15,9 +15,10 @@ void TrackReadyOverlay::Fields(sky::FieldVisitor& v) {
 }
 
 bool TrackReadyOverlay::TrackReady() {
-  PatchManager* track = PatchManager::Instance.Get();
+  // The track lies above the run: it is reached through the player's view of it.
+  const ITrackManager* track = ITrackManager::SinglePlayerTrack();
   GameController* hub = GameController::Current();
-  return track && !track->IsFirstEnvironment && !track->ActivePatches.empty() && hub && hub->isGameStarted;
+  return track && track->HoldsFirstEnvironment() && hub && hub->isGameStarted;
 }
 
 void TrackReadyOverlay::OnEnable() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/player/ITutorialSteps.h"
 #include "platform/core/Core.h"
 
 namespace sky {
@@ -20,7 +21,7 @@ class ControlsManager;
 class HealthScript;
 class PlayerMovement;
 
-class TutorialManager : public sky::Behaviour {
+class TutorialManager : public sky::Behaviour, public ITutorialSteps {
  public:
   // ---- configured ----
   sky::Ref<PlayerMovement> m_PlayerMovement;
@@ -43,9 +44,9 @@ class TutorialManager : public sky::Behaviour {
   sky::Event<> OnTutorialComplete;
 
   // Starts the step of card UICount.
-  void TutorialInteraction();
+  void TutorialInteraction() override;
   // Takes back the current lesson card and moves on to the next one.
-  void ReturnUI();
+  void ReturnUI() override;
   // Ends the tutorial.
   void TutorialComplete();
 

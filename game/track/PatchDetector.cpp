@@ -1,6 +1,5 @@
 #include "game/track/PatchDetector.h"
 
-#include "game/multiplayer/PatchManagerMultiplayer.h"
 #include "game/player/PlayerMovement.h"
 #include "game/run/TutorialManager.h"
 #include "game/track/PatchManager.h"
@@ -11,7 +10,12 @@ namespace skyvane {
 
 void PatchDetector::Start() {
   if (isMultiplayer) {
-    m_PatchManagerMultiplayer = sky::FindObjectOfType<PatchManagerMultiplayer>();
+    // The race's track (game/multiplayer), found as the track it is.
+    for (PatchTrack* track : sky::FindObjectsOfType<PatchTrack>()) {
+      if (!track->IsRaceTrack()) continue;
+      m_PatchManagerMultiplayer = track;
+      break;
+    }
   } else {
     m_PatchManager = sky::FindObjectOfType<PatchManager>();
   }
@@ -36,7 +40,7 @@ void PatchDetector::OnTriggerEnter(sky::Collider* other) {
   const bool patchCrossed = volume->CompareTag(PatchTrack::kPatchTriggerTag);
 
   PatchTrack* track = nullptr;
-  if (PatchManagerMultiplayer* race = m_PatchManagerMultiplayer.Get()) {
+  if (PatchTrack* race = m_PatchManagerMultiplayer.Get()) {
     track = race;
   } else if (PatchManager* single = m_PatchManager.Get()) {
     track = single;
@@ -62,7 +66,7 @@ void PatchDetector::OnTriggerEnter(sky::Collider* other) {
 }
 
 void PatchDetector::SetAllPatches(bool active) {
-  PatchManagerMultiplayer* race = m_PatchManagerMultiplayer.Get();
+  PatchTrack* race = m_PatchManagerMultiplayer.Get();
   if (!race) return;
   for (const auto& patch : race->ActivePatches)
     if (sky::GameObject* go = patch.Get()) go->SetActive(active);

@@ -8,7 +8,7 @@
 namespace skyvane {
 
 class PatchManager;
-class PatchManagerMultiplayer;
+class PatchTrack;
 class PlayerMovement;
 class TutorialManager;
 
@@ -20,7 +20,8 @@ class PatchDetector : public sky::Behaviour {
 
   // ---- found on the first frame ----
   sky::Ref<PatchManager> m_PatchManager;
-  sky::Ref<PatchManagerMultiplayer> m_PatchManagerMultiplayer;
+  // The race's track manager (game/multiplayer's PatchManagerMultiplayer).
+  sky::Ref<PatchTrack> m_PatchManagerMultiplayer;
   sky::Ref<PlayerMovement> m_PlayerMovement;
 
   // Sets every patch of the race track active or inactive (the race controller calls it).

@@ -1,7 +1,6 @@
 #include "game/track/PatchHolder.h"
 
 #include "game/core/GameController.h"
-#include "game/multiplayer/PatchManagerMultiplayer.h"
 #include "game/track/PatchManager.h"
 
 namespace skyvane {
@@ -12,7 +11,7 @@ void PatchHolder::Awake() {
 }
 
 void PatchHolder::Start() {
-  PatchTrack* manager = isPatchMultiplayer ? static_cast<PatchTrack*>(PatchManagerMultiplayer::Instance.Get())
+  PatchTrack* manager = isPatchMultiplayer ? PatchTrack::RaceTrackManager()
                                            : static_cast<PatchTrack*>(PatchManager::Instance.Get());
   if (!manager) {
     sky::Log::Error(isPatchMultiplayer ? "PatchHolder: no race track manager takes this environment's patches"

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "game/player/ITrackManager.h"
 #include "platform/core/Core.h"
 
 namespace skyvane {
 
 using PatchList = std::vector<sky::Ref<sky::GameObject>>;
 
-class PatchTrack : public sky::Behaviour {
+class PatchTrack : public sky::Behaviour, public ITrackManager {
  public:
   static constexpr const char* kPatchTriggerTag = "PatchTrigger";
   static constexpr const char* kFirstPatchTag = "FirstPatch";
@@ -43,6 +44,11 @@ class PatchTrack : public sky::Behaviour {
   virtual void PopulatePatchArray(const PatchList& activePatches, const PatchList& specialPatches,
                                   const PatchList& triggers) = 0;
   virtual void MovePreviousPatchForward() = 0;
+  // The race's track (game/multiplayer) answers true.
+  virtual bool IsRaceTrack() const { return false; }
+  bool HoldsFirstEnvironment() const override { return !IsFirstEnvironment && !ActivePatches.empty(); }
+  // The race's track manager (game/multiplayer's Instance); null outside a race.
+  static PatchTrack* RaceTrackManager() { return dynamic_cast<PatchTrack*>(RaceTrack()); }
   // Unloads the environment before the newest one, once the player has entered the newest.
   void RemovePreviousEnvironment();
 

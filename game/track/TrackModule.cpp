@@ -1,6 +1,7 @@
 #include "game/track/TrackModule.h"
 
-#include "game/core/GameShellModule.h"
+#include "game/player/ITrackManager.h"
+#include "game/run/RunModule.h"
 #include "game/track/AnimTrigger.h"
 #include "game/track/Coin.h"
 #include "game/track/DestroyAfterDelay.h"
@@ -20,7 +21,8 @@ namespace skyvane {
 void RegisterTrackModule() {
   static bool registered = false;
   if (std::exchange(registered, true)) return;
-  RegisterGameShellModule();
+  RegisterRunModule();
+  ITrackManager::SetSinglePlayerLookup([]() -> ITrackManager* { return PatchManager::Instance.Get(); });
   sky::ComponentRegistry::Register<AnimTrigger>();
   sky::ComponentRegistry::Register<Coin>();
   sky::ComponentRegistry::Register<DestroyAfterDelay>();

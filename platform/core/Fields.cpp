@@ -267,6 +267,7 @@ void JsonReadVisitor::Visit(const char* name, void* field, const FieldOps& ops) 
 }
 
 void JsonReadVisitor::WarnUnknownKeys(std::initializer_list<const char*> ignored) {
+  if (ctx_.ignoreUnknownKeys()) return;
   auto check = [&](const Json& obj, bool top) {
     for (auto it = obj.begin(); it != obj.end(); ++it) {
       const std::string& key = it.key();

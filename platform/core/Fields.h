@@ -61,6 +61,9 @@ class ReadContext {
   void Error(const std::string& message);
   void Warning(const std::string& message);
   int errors() const { return errors_; }
+  // Records from outside (a server's answer, a profile) may carry members we do not read: no warning for them.
+  void set_ignoreUnknownKeys(bool ignore) { ignoreUnknownKeys_ = ignore; }
+  bool ignoreUnknownKeys() const { return ignoreUnknownKeys_; }
   // "object 'Player' > PlayerMovement.speed" style location of the value being read.
   std::string Location() const;
   void PushScope(std::string scope) { scopes_.push_back(std::move(scope)); }
@@ -86,6 +89,7 @@ class ReadContext {
   std::vector<Pending> pending_;
   std::unordered_map<std::string, GameObject*> ids_;
   int errors_ = 0;
+  bool ignoreUnknownKeys_ = false;
 };
 
 class WriteContext {

@@ -71,6 +71,7 @@ class Object {
   uint32_t gen_ = 0;
 };
 
+// A handle to an object or component of type T, or to one that implements the interface T.
 template <class T>
 class Ref {
  public:
@@ -98,9 +99,12 @@ class Ref {
     return Ref<U>(dynamic_cast<U*>(Get()));
   }
   void Reset(T* p = nullptr) {
-    ptr_ = p;
-    if (p) {
-      const Object* o = p;
+    const Object* o = nullptr;
+    // T may also be an interface that objects implement: the handle then follows the object behind it.
+    if constexpr (std::is_convertible_v<T*, const Object*>) o = p;
+    else if (p) o = dynamic_cast<const Object*>(p);
+    ptr_ = o ? p : nullptr;
+    if (o) {
       slot_ = o->handleSlot();
       gen_ = o->handleGen();
     } else {

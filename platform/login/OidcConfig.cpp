@@ -49,36 +49,18 @@ bool EndpointAllowed(const std::string& url, bool httpsRequired) {
 }
 
 bool ParseOidcConfig(const std::string& text, OidcConfig& out, std::string& error) {
-  Json j = Json::parse(text, nullptr, false);
+  const sky::Json j = sky::Json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     error = "the configuration is not a JSON object";
     return false;
   }
   OidcConfig c;
-  const std::pair<const char*, std::string*> strings[] = {
-      {"client_id", &c.client_id},
-      {"redirect_uri", &c.redirect_uri},
-      {"end_session_redirect_uri", &c.end_session_redirect_uri},
-      {"authorization_scope", &c.authorization_scope},
-      {"discovery_uri", &c.discovery_uri},
-      {"authorization_endpoint_uri", &c.authorization_endpoint_uri},
-      {"token_endpoint_uri", &c.token_endpoint_uri},
-      {"end_session_endpoint", &c.end_session_endpoint},
-      {"registration_endpoint_uri", &c.registration_endpoint_uri},
-      {"user_info_endpoint_uri", &c.user_info_endpoint_uri},
-      {"issuer", &c.issuer},
-      {"jwks_uri", &c.jwks_uri},
-      {"revocation_endpoint_uri", &c.revocation_endpoint_uri},
-      {"api_resource", &c.api_resource},
-  };
-  for (const auto& [key, field] : strings)
-    if (!ReadString(j, key, *field, error)) return false;
-  if (auto it = j.find("https_required"); it != j.end()) {
-    if (!it->is_boolean()) {
-      error = "\"https_required\" is not a boolean";
-      return false;
-    }
-    c.https_required = it->get<bool>();
+  ReadContext ctx("login configuration");
+  ctx.set_ignoreUnknownKeys(true);
+  FieldCodec<OidcConfig>::Read(c, j, ctx);
+  if (ctx.errors() != 0) {
+    error = "a key of the configuration has the wrong type";
+    return false;
   }
   out = std::move(c);
   return true;

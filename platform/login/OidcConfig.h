@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/core/Fields.h"
+
 namespace sky::login {
 
 struct OidcConfig {
@@ -26,6 +28,25 @@ struct OidcConfig {
   std::string revocation_endpoint_uri;
   // The gaming platform as a resource server: the token handed out by getToken is issued for it.
   std::string api_resource;
+
+  // The keys in the plug-in's order: the same declaration reads the text and lets the game keep the settings.
+  void Fields(FieldVisitor& v) {
+    v("client_id", client_id);
+    v("redirect_uri", redirect_uri);
+    v("end_session_redirect_uri", end_session_redirect_uri);
+    v("authorization_scope", authorization_scope);
+    v("discovery_uri", discovery_uri);
+    v("authorization_endpoint_uri", authorization_endpoint_uri);
+    v("token_endpoint_uri", token_endpoint_uri);
+    v("end_session_endpoint", end_session_endpoint);
+    v("registration_endpoint_uri", registration_endpoint_uri);
+    v("user_info_endpoint_uri", user_info_endpoint_uri);
+    v("https_required", https_required);
+    v("issuer", issuer);
+    v("jwks_uri", jwks_uri);
+    v("revocation_endpoint_uri", revocation_endpoint_uri);
+    v("api_resource", api_resource);
+  }
 };
 
 // Reads the configuration text. False (with `error`) when it is not a JSON object or a key has the wrong type.

@@ -62,6 +62,20 @@ bool Texture2D::LoadImage(std::span<const uint8_t> bytes) {
   return true;
 }
 
+bool Texture2D::LoadImage(std::span<const uint8_t> bytes, int maxSide) {
+  int w = 0, h = 0, channels = 0;
+  if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()) ||
+      !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels)) {
+    Log::Error(fmt::format("Texture '{}': not a picture", name()));
+    return false;
+  }
+  if (w <= 0 || h <= 0 || w > maxSide || h > maxSide) {
+    Log::Error(fmt::format("Texture '{}': a {}x{} picture is larger than {} a side", name(), w, h, maxSide));
+    return false;
+  }
+  return LoadImage(bytes);
+}
+
 std::shared_ptr<Texture2D> Texture2D::LoadFromFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {

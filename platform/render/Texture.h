@@ -40,6 +40,9 @@ class Texture2D : public Texture {
 
   // Decodes PNG or JPEG bytes and replaces the image; on failure the texture is unchanged and false returned.
   bool LoadImage(std::span<const uint8_t> bytes);
+  // The same for pictures from outside: an image whose header claims more than `maxSide` pixels a side is
+  // refused before anything is decoded, so a small file cannot ask for gigabytes.
+  bool LoadImage(std::span<const uint8_t> bytes, int maxSide);
   static std::shared_ptr<Texture2D> LoadFromFile(const std::string& path);
   // Wraps raw RGBA8 rows given top row first, the order image files and GL readbacks disagree on.
   void SetPixelsTopDown(int width, int height, std::span<const uint8_t> rgba);

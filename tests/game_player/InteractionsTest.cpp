@@ -116,7 +116,7 @@ TEST_F(InteractionsTest, FlyingThroughTheTrackMeetsEachKindOfTrigger) {
   EXPECT_FLOAT_EQ(achievements->activeAchievements.at("avoids")->currentScore, 1.0f);
   EXPECT_FALSE(pickup->activeSelf()) << "a touched pickup goes back to the pool";
   ASSERT_EQ(interactions->currentPowerupList.size(), 1u);
-  EXPECT_EQ(interactions->currentPowerupList[0]->transform()->parent(), player->transform());
+  EXPECT_EQ(interactions->currentPowerupList[0].As<BasePowerup>()->transform()->parent(), player->transform());
 }
 
 TEST_F(InteractionsTest, CoinsWhileTheMagnetRunsAreLeftToTheMagnet) {
@@ -231,7 +231,7 @@ TEST_F(InteractionsTest, ASecondPickupOfARunningKindRestartsItWithAFullBar) {
   Touch(Pickup(shield, 3.0f));
   Step();
   ASSERT_EQ(interactions->currentPowerupList.size(), 1u);
-  BasePowerup* first = interactions->currentPowerupList[0].Get();
+  BasePowerup* first = interactions->currentPowerupList[0].As<BasePowerup>().Get();
   EXPECT_EQ(first->PlayerInteractionManager.Get(), interactions) << "the copy knows whose list it is on";
   EXPECT_TRUE(panel->activeSelf());
   StepSeconds(1.0);

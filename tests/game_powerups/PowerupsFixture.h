@@ -78,7 +78,7 @@ class PowerupsTest : public PlayerRig {
   // The running effect of a kind on the player, or nullptr.
   template <class T>
   T* Running(PlayerInteractions* who = nullptr) {
-    for (const sky::Ref<BasePowerup>& e : (who ? who : interactions)->currentPowerupList)
+    for (const sky::Ref<IPlayerEffect>& e : (who ? who : interactions)->currentPowerupList)
       if (auto* t = dynamic_cast<T*>(e.Get())) return t;
     return nullptr;
   }

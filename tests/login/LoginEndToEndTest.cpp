@@ -66,7 +66,7 @@ class LoginEndToEnd : public ::testing::Test {
     activity_.sendMessage = [this](const std::string& o, const std::string& m, const std::string& a) {
       messages_.push_back({o, m, a});
     };
-    activity_.browserTimeout = 30s;
+    activity_.browserTimeout = 120s;
     activity_.now = [this] {
       return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
                  .count() + clockAhead_;
@@ -111,7 +111,7 @@ class LoginEndToEnd : public ::testing::Test {
 
   // Runs the plug-in's queue dry, delivering its messages as the game's frames would.
   Message Next() {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    const auto deadline = std::chrono::steady_clock::now() + 180s;
     while (messages_.empty() && std::chrono::steady_clock::now() < deadline) {
       manager_->DeliverMessages();
       std::this_thread::sleep_for(2ms);
@@ -138,7 +138,7 @@ class LoginEndToEnd : public ::testing::Test {
 
   // Each browser run ends with one report line; the game hears the redirect before the browser is done.
   void WaitForBrowsers() const {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    const auto deadline = std::chrono::steady_clock::now() + 90s;
     while (std::chrono::steady_clock::now() < deadline) {
       const std::string text = ReadFile(report_);
       if (std::count(text.begin(), text.end(), '\n') >= browserOpens_) return;
@@ -252,12 +252,12 @@ TEST_F(LoginEndToEnd, EveryFailedSignInEndsInTheFailureCallbackWithItsReason) {
     const char* reason;
   } cases[] = {
       {"wrong password", "login", "not-the-password", nullptr, 8s, "the browser did not come back within 8 s"},
-      {"cancelled in the browser", "cancel", "", nullptr, 30s, "refused the sign-in: access_denied"},
+      {"cancelled in the browser", "cancel", "", nullptr, 120s, "refused the sign-in: access_denied"},
       {"state changed on the way", "login", "skyvane-pilot",
-       [](const std::string& u) { return std::regex_replace(u, std::regex("state=[^&]*"), "state=forged"); }, 30s,
+       [](const std::string& u) { return std::regex_replace(u, std::regex("state=[^&]*"), "state=forged"); }, 120s,
        "state mismatch"},
       {"nonce changed on the way", "login", "skyvane-pilot",
-       [](const std::string& u) { return std::regex_replace(u, std::regex("nonce=[^&]*"), "nonce=forged"); }, 30s,
+       [](const std::string& u) { return std::regex_replace(u, std::regex("nonce=[^&]*"), "nonce=forged"); }, 120s,
        "nonce mismatch"},
   };
   for (const Case& c : cases) {

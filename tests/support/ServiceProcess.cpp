@@ -36,23 +36,25 @@ bool ServiceProcess::Start(const std::vector<std::string>& argv, const std::stri
     pid_ = -1;
     return false;
   }
+  auto ready = [&] {
+    const size_t at = output_.find(readyMarker);
+    const size_t end = at == std::string::npos ? at : output_.find('\n', at);
+    if (end == std::string::npos) return false;
+    address_ = output_.substr(at + readyMarker.size(), end - at - readyMarker.size());
+    while (!address_.empty() && (address_.back() == '\r' || address_.back() == ' ')) address_.pop_back();
+    while (!address_.empty() && address_.front() == ' ') address_.erase(0, 1);
+    return true;
+  };
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
     Drain(50);
-    const size_t at = output_.find(readyMarker);
-    if (at != std::string::npos) {
-      const size_t end = output_.find('\n', at);
-      if (end != std::string::npos) {
-        address_ = output_.substr(at + readyMarker.size(), end - at - readyMarker.size());
-        while (!address_.empty() && (address_.back() == '\r' || address_.back() == ' ')) address_.pop_back();
-        while (!address_.empty() && address_.front() == ' ') address_.erase(0, 1);
-        return true;
-      }
-    }
+    if (ready()) return true;
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      // A short-lived tool may print its line and exit between two looks.
       pid_ = -1;
-      return false;
+      Drain(0);
+      return ready();
     }
   }
   Stop();

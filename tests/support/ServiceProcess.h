@@ -19,7 +19,8 @@ class ServiceProcess {
   ServiceProcess& operator=(const ServiceProcess&) = delete;
 
   // Runs `argv` (argv[0] looked up on PATH) and waits until a line of its standard output contains
-  // `readyMarker`; the rest of that line (trimmed) becomes address(). Its output goes on being read into
+  // `readyMarker`; the rest of that line (trimmed) becomes address(). An empty marker takes the first line
+  // (a tool that prints one answer and exits). Its output goes on being read into
   // output() until it stops. False when it exits or stays silent past `timeout`.
   bool Start(const std::vector<std::string>& argv, const std::string& readyMarker,
              std::chrono::milliseconds timeout = std::chrono::seconds(20));

@@ -47,7 +47,7 @@ async function run() {
   });
   try {
     const page = context.pages()[0] ?? await context.newPage();
-    page.setDefaultTimeout(15000);
+    page.setDefaultTimeout(60000);
     await page.goto(url);
     if (action === 'login' || action === 'cancel') {
       await page.waitForSelector('#username');

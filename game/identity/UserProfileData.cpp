@@ -1,0 +1,86 @@
+#include "game/identity/UserProfileData.h"
+
+#include <fmt/format.h>
+
+#include "game/core/EventManager.h"
+#include "game/identity/ProfileRecords.h"
+#include "game/identity/SSOHelper.h"
+#include "game/identity/SSOHelperAndroid.h"
+#include "platform/http/HttpClient.h"
+
+namespace skyvane {
+
+void UserProfileData::Fields(sky::FieldVisitor& v) {
+  v("userName", userName);
+  v("userProfileImage", userProfileImage);
+}
+
+void UserProfileData::OnEnable() {
+  EventManager::OnLogin.Add(this, &UserProfileData::ShowPlayer);
+  EventManager::OnUserProfileLoaded.Add(this, &UserProfileData::ShowPlayer);
+  ShowPlayer();
+}
+
+void UserProfileData::OnDisable() {
+  EventManager::OnLogin.Remove(this, &UserProfileData::ShowPlayer);
+  EventManager::OnUserProfileLoaded.Remove(this, &UserProfileData::ShowPlayer);
+}
+
+void UserProfileData::ShowPlayer() {
+  SSOHelper* helper = SSOHelper::Instance();
+  if (sky::Text* label = userName.Get()) label->set_text(helper ? helper->Username : std::string());
+  std::string url;
+  if (SSOHelperAndroid* android = SSOHelperAndroid::Instance(); android && android->hasProfileData)
+    url = android->ProfileData.picture;
+  else if (helper)
+    url = helper->userProfileData.GetProfileURL().value_or(std::string());
+  if (url.empty() || url == shownPictureUrl_) return;
+  shownPictureUrl_ = url;
+  sky::Ref<UserProfileData> self(this);
+  StartCoroutine(DownloadTexture(url, [self](std::shared_ptr<sky::Texture2D> texture) {
+    if (UserProfileData* panel = self.Get()) panel->GetTextureCallBack(std::move(texture));
+  }));
+}
+
+sky::Routine UserProfileData::DownloadTexture(std::string url,
+                                              std::function<void(std::shared_ptr<sky::Texture2D>)> onComplete) {
+  if (!IsFetchableUrl(url)) {
+    sky::Log::Error("Error downloading texture: not an http(s) address");
+    sky::Log::Error(fmt::format("URL is {}", url.substr(0, 200)));
+    co_return;
+  }
+  auto request = sky::HttpRequest::Create(url, "GET");
+  request->SetMaxResponseBytes(kMaxPictureBytes);
+  request->SetTimeoutSeconds(kPictureTimeoutSeconds);
+  auto texture = std::make_shared<sky::Texture2D>();
+  texture->set_name(url);
+  request->SetProcessor([texture](sky::HttpRequest& r, std::string& error) {
+    const auto& bytes = r.data();
+    if (!texture->LoadImage({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, kMaxPictureSide)) {
+      error = "the picture could not be decoded";
+      return false;
+    }
+    return true;
+  });
+  // Shared with the completion: a routine stopped early (its panel disabled) leaves the request running, and
+  // the completion must not write into a frame that is gone.
+  auto done = std::make_shared<bool>(false);
+  sky::HttpClient::Shared().Send(request, [done](sky::HttpRequest&) { *done = true; });
+  bool* finished = done.get();
+  co_await sky::WaitUntil([finished] { return *finished; });
+  if (request->result() != sky::HttpResult::Success) {
+    sky::Log::Error(fmt::format("Error downloading texture: {}",
+                                request->error().empty() ? fmt::format("HTTP {}", request->responseCode()) : request->error()));
+    sky::Log::Error(fmt::format("URL is {}", url.substr(0, 200)));
+    co_return;
+  }
+  if (onComplete) onComplete(texture);
+}
+
+void UserProfileData::GetTextureCallBack(std::shared_ptr<sky::Texture2D> texture) {
+  if (!texture) return;
+  sky::Log::Info(fmt::format("texture is :: {} ({}x{})", texture->name(), texture->width(), texture->height()));
+  if (sky::RawImage* image = userProfileImage.Get()) image->set_texture(texture);
+}
+
+}  // namespace skyvane
