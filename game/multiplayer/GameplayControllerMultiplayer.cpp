@@ -500,14 +500,6 @@ bool GameplayControllerMultiplayer::OnRpc(std::string_view method, const sky::Rp
   return true;
 }
 
-void GameplayControllerMultiplayer::ShowGameoverScreen() {
-  if (sky::GameObject* screen = gameoverScreen.Get()) screen->SetActive(true);
-}
-
-PlayerInteractions* GameplayControllerMultiplayer::OpponentOf(const PlayerInteractions* mine) const {
-  return playerInteraction2.Get() == mine ? playerInteraction1.Get() : playerInteraction2.Get();
-}
-
 void GameplayControllerMultiplayer::Fields(sky::FieldVisitor& v) {
   v("joystick", joystick);
   v("gameoverScreen", gameoverScreen);

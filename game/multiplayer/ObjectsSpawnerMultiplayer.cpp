@@ -107,7 +107,7 @@ sky::Routine ObjectsSpawnerMultiplayer::ObstacleRoutine() {
     co_await sky::WaitForSeconds(spawnDelay);
     if (!Drawing()) continue;
     if (!Leading() || totalObstacles.empty()) {
-      co_await sky::WaitForNextFrame();
+      co_await sky::NextFrame();
       continue;
     }
     RandomObjectProperties props;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "game/core/GameController.h"
 #include "game/multiplayer/RaceProtocol.h"
 #include "game/player/ControlsManager.h"
@@ -10,13 +12,14 @@
 #include "platform/input/NimbrelSkyvane.h"
 #include "platform/realtime/Realtime.h"
 #include "platform/realtime/RealtimeClient.h"
+#include "platform/realtime/RealtimeSession.h"
 #include "platform/physics/Collider.h"
 
 namespace skyvane {
 
 namespace {
 constexpr const char* kPunchTrigger = "isPunch";
-enum DropReason { kNotOwner = 0, kTooSoon = 1 };
+enum DropReason { kNotOwner = 0, kTooSoon = 1, kOutOfReach = 2 };
 
 double Now() { return sky::Time::unscaledTimeAsDouble(); }
 }  // namespace
@@ -65,7 +68,9 @@ void PunchMultiplayerMechanic::OnPunch() {
   const GameController* hub = GameController::Current();
   if (hub && (!hub->isGameStarted || hub->isGameOver)) return;
   if (sky::NetworkView* view = PV.Get()) {
-    view->RPC(race::kPunch, sky::RpcTarget::All);
+    const PlayerMovement* target = Cast();
+    const sky::NetworkView* targetView = target ? target->GetComponent<sky::NetworkView>() : nullptr;
+    view->RPC(race::kPunch, sky::RpcTarget::All, {targetView ? targetView->ViewID : 0});
   } else {
     Punch();
   }
@@ -79,7 +84,7 @@ void PunchMultiplayerMechanic::DropOnce(int reason, int32_t sender, const char* 
                                 gameObject()->name(), sender, why));
 }
 
-bool PunchMultiplayerMechanic::OnRpc(std::string_view method, const sky::RpcArgs&) {
+bool PunchMultiplayerMechanic::OnRpc(std::string_view method, const sky::RpcArgs& args) {
   if (method != race::kPunch) return false;
   const sky::RpcInfo& info = sky::NetworkView::CurrentCallInfo();
   const sky::NetworkView* view = PV ? PV.Get() : GetComponent<sky::NetworkView>();
@@ -94,7 +99,12 @@ bool PunchMultiplayerMechanic::OnRpc(std::string_view method, const sky::RpcArgs
     DropOnce(kTooSoon, info.Sender, "too soon after the last punch");
     return true;
   }
-  Punch();
+  if (args.empty()) {
+    Punch();
+    return true;
+  }
+  const int32_t target = static_cast<int32_t>(sky::RpcArgDouble(args, 0, 0.0));
+  PunchAt(target);
   return true;
 }
 
@@ -113,14 +123,35 @@ PlayerMovement* PunchMultiplayerMechanic::Cast() {
 
 bool PunchMultiplayerMechanic::WouldHit() { return !CoolingDown() && Cast() != nullptr; }
 
-void PunchMultiplayerMechanic::Punch() {
+void PunchMultiplayerMechanic::Play() {
   lastPunchAt_ = Now();
   ++punchesPlayed_;
   if (sky::Animator* anim = m_Anim.Get()) anim->SetTrigger(kPunchTrigger);
-  if (PlayerMovement* target = Cast()) {
-    target->AddForce(kPunchPushSeconds, PushDirection::Back);
-    sky::Log::Info("Punched " + target->gameObject()->name());
+}
+
+void PunchMultiplayerMechanic::Push(PlayerMovement& target) {
+  target.AddForce(kPunchPushSeconds, PushDirection::Back);
+  sky::Log::Info("Punched " + target.gameObject()->name());
+}
+
+void PunchMultiplayerMechanic::Punch() {
+  Play();
+  if (PlayerMovement* target = Cast()) Push(*target);
+}
+
+void PunchMultiplayerMechanic::PunchAt(int32_t targetView) {
+  Play();
+  if (targetView <= 0) return;
+  sky::RealtimeSession* session = sky::RealtimeSession::Existing();
+  sky::NetworkView* view = session ? session->FindView(targetView) : nullptr;
+  PlayerMovement* target = view ? view->GetComponent<PlayerMovement>() : nullptr;
+  if (!target || target == m_PlayerMovement.Get()) return;
+  const sky::Vector3 apart = target->transform()->position() - transform()->position();
+  if (std::fabs(apart.x) > kReachHere.x || std::fabs(apart.y) > kReachHere.y || std::fabs(apart.z) > kReachHere.z) {
+    DropOnce(kOutOfReach, sky::NetworkView::CurrentCallInfo().Sender, "the racer it names is out of reach here");
+    return;
   }
+  Push(*target);
 }
 
 void PunchMultiplayerMechanic::SetAnimator(sky::Animator* ToSet) { m_Anim = ToSet; }

@@ -108,6 +108,18 @@ TEST_F(TransformViewTest, TheOwnersSamplesCarryTheVelocitySinceTheLastOne) {
   EXPECT_NEAR(second.velocity.y, 0.0f, 1e-3f);
 }
 
+TEST_F(TransformViewTest, ALeadShowsTheCopyAheadAlongItsVelocity) {
+  NetworkTransformView* tv = Follower();
+  tv->interpolationBackTime = 0.1f;
+  tv->leadTime = 0.1f;
+  const double now = Realtime::Time();
+  // Moving at 20 m/s along z: replayed 0.1 s back it is at 98, and shown 2 m further on, where its owner is.
+  tv->AddSnapshot(At(now - 0.2, {0, 0, 96}, {0, 0, 20}));
+  tv->AddSnapshot(At(now, {0, 0, 100}, {0, 0, 20}));
+  Step(1, 1e-6);
+  EXPECT_NEAR(tv->transform()->position().z, 100.0f, 0.05f);
+}
+
 TEST_F(TransformViewTest, OnlyCopiesFollowTheSamplesTheOwnerKeepsItsOwnPlace) {
   NetworkTransformView* copy = Follower(/*mine=*/false);
   NetworkTransformView* owned = Follower(/*mine=*/true);
