@@ -12,6 +12,7 @@
 #include "game/multiplayer/RaceBarController.h"
 #include "game/multiplayer/RaceEndObject.h"
 #include "game/multiplayer/RaceOverController.h"
+#include "game/multiplayer/RemoteRacerLook.h"
 #include "game/multiplayer/RoomBrowserReturn.h"
 #include "game/multiplayer/RoomListUI.h"
 #include "game/multiplayer/RoomUIController.h"
@@ -41,6 +42,7 @@ void RegisterMultiplayerModule() {
   sky::ComponentRegistry::Register<RaceEndObject>();
   sky::ComponentRegistry::Register<ScoreManagerMultiplayer>();
   sky::ComponentRegistry::Register<KeepInRaceScene>();
+  sky::ComponentRegistry::Register<RemoteRacerLook>();
   sky::Resources::RegisterDataAsset<CurrentRoom>();
   SKY_UI_METHOD(RoomUIController, ClosePressed);
   SKY_UI_METHOD(RoomUIController, SwitchScene);
