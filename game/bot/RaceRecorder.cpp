@@ -33,7 +33,9 @@ RaceRecorder::~RaceRecorder() { sky::Log::RemoveSink(this); }
 void RaceRecorder::OnEngineShutdown() { sky::Log::RemoveSink(this); }
 
 void RaceRecorder::Write(sky::LogLevel, std::string_view message) {
-  if (!races_.empty() && !ended_ && message.rfind(kPunched, 0) == 0) ++races_.back().punchesLanded;
+  if (races_.empty() || ended_ || message.rfind(kPunched, 0) != 0) return;
+  ++races_.back().punchesLanded;
+  races_.back().punchLandedAt.push_back(sky::Realtime::Time());
 }
 
 void RaceRecorder::OnSpawned(const RandomObjectProperties& props) {
@@ -96,6 +98,7 @@ void RaceRecorder::Watch(GameplayControllerMultiplayer& controller, Race& race) 
   }
   if (controller.raceStartedAt() > 0 && race.startedAt == 0) {
     race.startedAt = controller.raceStartedAt();
+    race.startFrameSeconds = sky::Time::unscaledDeltaTime();
     if (client) {
       race.bytesSentAtStart = client->roomBytesSent();
       race.bytesReceivedAtStart = client->roomBytesReceived();
@@ -124,9 +127,13 @@ void RaceRecorder::Watch(GameplayControllerMultiplayer& controller, Race& race) 
   for (sky::GameObject* avatar : {me, rival})
     if (const auto* punch = avatar ? avatar->GetComponent<PunchMultiplayerMechanic>() : nullptr)
       punches += punch->punchesPlayed();
-  race.punchesSeen = punches;
+  while (race.punchesSeen < punches) {
+    ++race.punchesSeen;
+    race.punchPlayedAt.push_back(now);
+  }
+  // The bar's pointers are placed from the race's start on.
   if (const Multiplayer::RaceBarController* bar = controller.raceBarController.Get();
-      bar && bar->_allowBarUpdation && now >= nextBarSample_) {
+      bar && bar->_allowBarUpdation && race.startedAt > 0 && now >= nextBarSample_) {
     nextBarSample_ = now + kBarSampleSeconds;
     race.bar.push_back({now, PointerFraction(*bar, bar->playerPointer.Get()), PointerFraction(*bar, bar->opponentPointer.Get())});
   }
@@ -169,6 +176,9 @@ sky::Json RaceRecorder::Record(bool withTracks) const {
     j["bar"] = bar;
     j["punchesSeen"] = r.punchesSeen;
     j["punchesLanded"] = r.punchesLanded;
+    j["punchPlayedAt"] = r.punchPlayedAt;
+    j["punchLandedAt"] = r.punchLandedAt;
+    j["startFrameSeconds"] = r.startFrameSeconds;
     j["pushedBack"] = r.pushedBack;
     j["result"] = r.result;
     j["endTitle"] = r.endTitle;

@@ -58,6 +58,11 @@ class RaceRecorder : public sky::EngineSystem, public sky::ILogSink {
     std::vector<std::array<double, 3>> bar;  // network time, own fraction, rival fraction
     int punchesSeen = 0;
     int punchesLanded = 0;
+    // Network times of the punches played here (either racer's) and of those that pushed someone.
+    std::vector<double> punchPlayedAt;
+    std::vector<double> punchLandedAt;
+    // The frame in which the race started here, in seconds: how closely this device could see the start.
+    double startFrameSeconds = 0;
     int pushedBack = 0;
     std::string result = "none";
     std::string endTitle;
