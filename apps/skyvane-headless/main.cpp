@@ -194,7 +194,8 @@ int main(int argc, char** argv) {
       summary["frameCostMedianUs"] = timer.PercentileMicros(50);
       summary["frameCostP99Us"] = timer.PercentileMicros(99);
       // Words for a person first; the JSON stays the last line for scripts.
-      if (options->autoplay && !options->race()) std::cout << PlainSummary(summary);
+      if (options->race()) std::cout << PlainRaceSummary(summary);
+      else if (options->autoplay) std::cout << PlainSummary(summary);
       std::cout << summary.dump() << std::endl;
     }
   }
