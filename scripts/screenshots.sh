@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # PNG screenshots of the game, taken by the window app with no display (SDL's offscreen driver, software GL):
 # the loading screen, the main menu, the first tutorial card, and the start of a run in each environment with
-# its heads-up display. Each shot is a fresh start of the game with saved data of its own.
+# its heads-up display; then, with the room server, the room browser (empty and with rooms, landscape and
+# portrait), a room being created and waiting for a player, a race's countdown, a race under way and both end
+# screens. Each shot is a fresh start of the game with saved data of its own.
 #   bash scripts/screenshots.sh [OUT_DIR]          (default: <build>/screenshots)
 # SKYVANE_BUILD_DIR picks the build folder (default: build); the app and the content are built if needed.
 #
@@ -108,5 +110,120 @@ if "$app" --autoplay --max-frames 1 >"$work/probe.log" 2>&1; then
   shot hud-mid-run 1800 --tutorial-seen --autoplay
 else
   echo "  hud-mid-run: skipped, the window app cannot play by itself (no --autoplay)" >&2
+fi
+# ---- the race ----
+# The room browser and the race need the room server; each shot starts from a fresh window as above. The race
+# shots use a copy of the race scene with a short countdown and a short track (the same change as above: a few
+# settings, nothing else), so a race is over in seconds; the end screens come from two windows racing each
+# other, each taking its shot once its end screen is up.
+node="services/rooms/node_modules/.bin/node"
+if [ ! -x "$node" ]; then
+  echo "  race shots: skipped, the room server is not installed (npm ci in services/rooms)" >&2
+  exit "$failed"
+fi
+rooms_pid=""
+silent_pid=""
+bots=()
+stop_race_helpers() {
+  kill ${rooms_pid:+"$rooms_pid"} ${silent_pid:+"$silent_pid"} "${bots[@]}" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap 'stop_race_helpers; rm -rf "$work"' EXIT
+# A room server of its own for each race session: a stopped player's seat is held for a while, and its room
+# would still be listed for the next session to walk into.
+fresh_rooms() {
+  if [ -n "$rooms_pid" ]; then
+    kill "$rooms_pid" 2>/dev/null || true
+    wait "$rooms_pid" 2>/dev/null || true
+  fi
+  bash services/rooms/run.sh --port 0 >"$work/rooms.log" 2>&1 &
+  rooms_pid=$!
+  local address=""
+  for _ in $(seq 1 100); do
+    address="$(sed -n 's/^rooms: listening on \([^ ]*\).*/\1/p' "$work/rooms.log")"
+    [ -n "$address" ] && break
+    sleep 0.1
+  done
+  if [ -z "$address" ]; then
+    echo "  race shots: the room server did not start" >&2
+    exit 1
+  fi
+  export SKYVANE_ROOM_SERVER_URL="http://$address"
+}
+fresh_rooms
+
+browser="$work/content-browser"
+mkdir -p "$browser/scenes"
+jq '(.. | objects | select(.id? == "roomBrowser") | .active) |= true' "$content/scenes/Main Menu.json" \
+  >"$browser/scenes/Main Menu.json"
+short="$work/content-short-race"
+mkdir -p "$short/scenes"
+jq '(.. | objects | select(.type? == "GameplayControllerMultiplayer") | .timer) |= 6
+    | (.. | objects | select(.type? == "PatchManagerMultiplayer") | .raceLength) |= 160
+    | (.. | objects | select(.type? == "RaceOverController") | .setPiecePosition) |= [0, 0, 172.8]' \
+  "$content/scenes/GameplayMultiplayer.json" >"$short/scenes/GameplayMultiplayer.json"
+
+# host_bot NAME: a headless bot that keeps a room open, waiting for a rival.
+host_bot() {
+  SKYVANE_DATA_DIR="$work/bot-$1" "$headless" --race "$SKYVANE_ROOM_SERVER_URL" --race-role host --race-name "$1" \
+    --races 0 --minutes 10 --content "$short" >"$work/bot-$1.log" 2>&1 &
+  bots+=($!)
+}
+
+SKYVANE_CONTENT="$browser" shot room-browser-empty 120 --scene "Main Menu"
+SKYVANE_CONTENT="$browser" shot room-browser-empty-portrait 120 --scene "Main Menu" --width 720 --height 1280
+host_bot Ada
+host_bot GuestUser4f1c
+sleep 8
+SKYVANE_CONTENT="$browser" shot room-browser-rooms 120 --scene "Main Menu"
+SKYVANE_CONTENT="$browser" shot room-browser-rooms-portrait 120 --scene "Main Menu" --width 720 --height 1280
+stop_bots() {
+  kill "${bots[@]}" 2>/dev/null || true
+  wait "${bots[@]}" 2>/dev/null || true
+  bots=()
+}
+stop_bots
+
+# Creating a room: the race scene asks a server that takes the connection and never answers.
+"$node" -e "require('net').createServer(() => {}).listen(0, '127.0.0.1', function () { console.log(this.address().port) })" \
+  >"$work/silent.port" &
+silent_pid=$!
+for _ in $(seq 1 50); do [ -s "$work/silent.port" ] && break; sleep 0.1; done
+SKYVANE_ROOM_SERVER_URL="http://127.0.0.1:$(cat "$work/silent.port")" shot race-creating-room 90 --scene GameplayMultiplayer
+SKYVANE_CONTENT="$short" shot race-waiting-for-player 150 --scene GameplayMultiplayer
+
+# A race: the window joins a bot's room; the countdown, then the race under way with the bar and both racers.
+race_shot() {
+  local name="$1" when="$2"
+  shift 2
+  fresh_rooms
+  host_bot Rival
+  sleep 4
+  SKYVANE_CONTENT="$short" shot "$name" 1 --autoplay --race-role join --race-name Pilot --max-frames 4000 \
+    --shoot-when "$when" "$@"
+  stop_bots
+}
+race_shot race-countdown "Countdown@2"
+# The bar shows as the countdown begins: a few seconds past the countdown's six.
+race_shot race-under-way "Race Track@8.5"
+race_shot race-under-way-portrait "Race Track@8.5" --width 720 --height 1280
+
+# Both end screens at once: two windows race each other.
+fresh_rooms
+mkdir -p "$work/data-end-a" "$work/data-end-b"
+SKYVANE_CONTENT="$short" SKYVANE_DATA_DIR="$work/data-end-a" "$app" --autoplay --race-role host --race-name Ada \
+  --max-frames 6000 --screenshot "$out/race-end-host.png" --shoot-when "Race End Screen@1" >"$work/end-a.log" 2>&1 &
+end_a=$!
+bots+=("$end_a")
+sleep 4
+if SKYVANE_CONTENT="$short" SKYVANE_DATA_DIR="$work/data-end-b" "$app" --autoplay --race-role join --race-name Bo \
+  --max-frames 6000 --screenshot "$out/race-end-joiner.png" --shoot-when "Race End Screen@1" >"$work/end-b.log" 2>&1 &&
+  wait "$end_a"; then
+  echo "  $out/race-end-host.png ($(grep -ho 'Race won\|Race lost' "$work/end-a.log" | head -n 1))"
+  echo "  $out/race-end-joiner.png ($(grep -ho 'Race won\|Race lost' "$work/end-b.log" | head -n 1))"
+else
+  echo "  race end screens: failed (logs below)" >&2
+  tail -n 20 "$work/end-a.log" "$work/end-b.log" >&2
+  failed=1
 fi
 exit "$failed"

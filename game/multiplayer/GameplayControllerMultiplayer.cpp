@@ -155,6 +155,12 @@ void GameplayControllerMultiplayer::Update() {
   if (finishPending_ && InConnectedRoom()) SendFinish();
   if (!startTimer) return;
   timerIncrementValue = sky::Realtime::Time() - startTime;
+  // The panel waits, hidden, until there is a countdown to show.
+  if (!countdownShown_) {
+    countdownShown_ = true;
+    if (sky::Text* digits = gameTimer.Get())
+      if (sky::Transform* panel = digits->transform()->parent()) panel->gameObject()->SetActive(true);
+  }
   if (timer > timerIncrementValue) {
     if (sky::Text* digits = gameTimer.Get()) digits->set_text(fmt::format("{}", std::lround(timer - timerIncrementValue)));
     return;
@@ -305,11 +311,16 @@ bool GameplayControllerMultiplayer::FinishPlausible(int32_t sender, std::string&
   return true;
 }
 
-void GameplayControllerMultiplayer::OnGameEndedCall(const sky::RpcInfo& info) {
+void GameplayControllerMultiplayer::OnGameEndedCall(const sky::RpcInfo& info, bool hasWon) {
   if (raceEnded_) return;  // late news: the race is decided
-  if (info.Sender == 0 || info.Sender == LocalActor()) {
-    // Offline, or this device's own finish come back from the server first: the race is ours.
-    GameEnded(info.Sender != 0 || !OnlineRoom());
+  if (info.Sender == 0) {
+    // No room server between the devices (offline): the call says it.
+    GameEnded(hasWon);
+    return;
+  }
+  if (info.Sender == LocalActor()) {
+    // This device's own finish, come back from the server before anyone else's: the race is ours.
+    GameEnded(true);
     return;
   }
   std::string why;
@@ -494,9 +505,9 @@ void GameplayControllerMultiplayer::RemovePowerUpBar(PowerupType ThePowerUpType)
   hud::StopBar(Bar(ThePowerUpType), BarPanel(ThePowerUpType));
 }
 
-bool GameplayControllerMultiplayer::OnRpc(std::string_view method, const sky::RpcArgs&) {
+bool GameplayControllerMultiplayer::OnRpc(std::string_view method, const sky::RpcArgs& args) {
   if (method != race::kGameEnded) return false;
-  OnGameEndedCall(sky::NetworkView::CurrentCallInfo());
+  OnGameEndedCall(sky::NetworkView::CurrentCallInfo(), sky::RpcArgBool(args, 0, false));
   return true;
 }
 
@@ -534,6 +545,7 @@ void GameplayControllerMultiplayer::Fields(sky::FieldVisitor& v) {
   v("overlayCanvas", overlayCanvas);
   v("raceOverController", raceOverController);
   v("gameTimer", gameTimer);
+  v("coinText", coinText);
   v("timer", timer);
   v("startTimeWaitSeconds", startTimeWaitSeconds);
   v("finishTolerance", finishTolerance);

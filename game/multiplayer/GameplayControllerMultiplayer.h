@@ -78,6 +78,9 @@ class GameplayControllerMultiplayer : public sky::Behaviour, public sky::IRpcRec
   sky::Ref<RaceOverController> raceOverController;
   // Countdown digits; their parent object is the countdown panel.
   sky::Ref<sky::Text> gameTimer;
+  // The overlay's coin count, which this player's race score shows (the avatar is made from a prefab, which
+  // cannot name the scene's labels).
+  sky::Ref<sky::Text> coinText;
 
   // ---- run-time ----
   sky::Ref<ScoreManagerMultiplayer> _scoreManager;
@@ -165,7 +168,7 @@ class GameplayControllerMultiplayer : public sky::Behaviour, public sky::IRpcRec
 
   sky::Routine WaitForStartTime();
   sky::Routine StartCountdownAfterASecond();
-  void OnGameEndedCall(const sky::RpcInfo& info);
+  void OnGameEndedCall(const sky::RpcInfo& info, bool hasWon);
   // Whether player `sender` may end the race: a racer here whose avatar has reached the finish, give or take
   // how far its copy lags. `why` says what is wrong.
   bool FinishPlausible(int32_t sender, std::string& why) const;
@@ -182,6 +185,7 @@ class GameplayControllerMultiplayer : public sky::Behaviour, public sky::IRpcRec
   bool finishPending_ = false;
   bool endScreenShown_ = false;
   bool handedOver_ = false;
+  bool countdownShown_ = false;
   bool resultReported_ = false;
   double raceStartedAt_ = 0;
   double handOverSentAt_ = 0;

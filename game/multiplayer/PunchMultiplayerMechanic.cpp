@@ -35,6 +35,10 @@ void PunchMultiplayerMechanic::Start() {
 }
 
 void PunchMultiplayerMechanic::OnEnable() {
+  // The one punch input belongs to the player's own avatar; the other racer's copy neither listens nor, when
+  // it goes, switches the input off.
+  const sky::NetworkView* view = GetComponent<sky::NetworkView>();
+  if (view && !view->IsMine()) return;
   ControlsManager* controls = m_ControlsManager.Get();
   if (!controls) controls = sky::FindObjectOfType<ControlsManager>();
   if (!controls) return;

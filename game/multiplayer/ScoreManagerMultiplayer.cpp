@@ -9,9 +9,16 @@ void ScoreManagerMultiplayer::Start() {
   BindToAvatar();
   _gameplayControllerMultiplayer = sky::FindObjectOfType<GameplayControllerMultiplayer>();
   // The opponent's copy keeps no score here: the race screen is this player's.
+  if (!OwnedHere()) return;
+  if (GameplayControllerMultiplayer* race = _gameplayControllerMultiplayer.Get()) {
+    race->_scoreManager = this;
+    if (!coinText) coinText = race->coinText;
+  }
+}
+
+bool ScoreManagerMultiplayer::OwnedHere() const {
   const sky::NetworkView* view = GetComponent<sky::NetworkView>();
-  if (view && !view->IsMine()) return;
-  if (GameplayControllerMultiplayer* race = _gameplayControllerMultiplayer.Get()) race->_scoreManager = this;
+  return !view || view->IsMine();
 }
 
 void ScoreManagerMultiplayer::StartScoreUpdater() { StartCoroutine(RaceScoreRoutine()); }
@@ -24,6 +31,8 @@ sky::Routine ScoreManagerMultiplayer::RaceScoreRoutine() {
 }
 
 void ScoreManagerMultiplayer::ReportCoins(int32_t coins) {
+  // The other racer's copy picking up coins here does not count for this player.
+  if (!OwnedHere()) return;
   if (GameplayControllerMultiplayer* race = _gameplayControllerMultiplayer.Get()) race->coins = coins;
 }
 

@@ -23,6 +23,7 @@ class ScoreManagerMultiplayer : public ScoreManager {
 
  private:
   sky::Routine RaceScoreRoutine();
+  bool OwnedHere() const;
 };
 
 }  // namespace skyvane

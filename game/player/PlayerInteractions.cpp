@@ -340,18 +340,21 @@ void PlayerInteractions::RaceFinished() {
   // The other racer's copy crossing the line here decides nothing: its own device reports its finish.
   if (!LocallyOwned()) return;
   if (sky::RealtimeRoom* room = sky::Realtime::CurrentRoom()) {
+    bool ended = false;
     if (const sky::RpcValue* flag = room->GetProperty(race::kHasRaceEnded)) {
-      bool ended = false;
       if (!ParseBoolText(sky::RpcValueToString(*flag), ended)) {
         sky::Log::Warning(fmt::format("Room property {} is not a boolean; the finish counts", race::kHasRaceEnded));
       }
-      if (ended) return;
     }
-    // The first finisher marks the race as over, and only while nobody has: a finish seen after that news has
-    // arrived is ignored. Only this key goes back; the rest of the table is the room's and the server's.
-    myCustomProperties = room->CustomProperties;
-    myCustomProperties[race::kHasRaceEnded] = true;
-    room->SetCustomProperties({{race::kHasRaceEnded, true}}, {{race::kHasRaceEnded, false}});
+    // The first finisher marks the race as over (only while nobody has). The mark keeps nobody from claiming
+    // the finish, though: any player can write a property, and who came first is the room server's order of
+    // the claims, which the race controller reads.
+    if (!ended) {
+      myCustomProperties = room->CustomProperties;
+      myCustomProperties[race::kHasRaceEnded] = true;
+      // Only this key goes back; the rest of the table is the room's and the server's.
+      room->SetCustomProperties({{race::kHasRaceEnded, true}}, {{race::kHasRaceEnded, false}});
+    }
   }
   if (IRaceController* race = _gameplayControllerMultiplayer.Get()) race->HitGameEndRPC();
 }
