@@ -33,20 +33,10 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# The room server takes any free port and says which.
-bash services/rooms/run.sh --port 0 >"$work/rooms.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do
-  address="$(sed -n 's/^rooms: listening on \([^ ]*\).*/\1/p' "$work/rooms.log")"
-  [ -n "$address" ] && break
-  sleep 0.1
-done
-if [ -z "${address:-}" ]; then
-  echo "race: the room server did not start:" >&2
-  cat "$work/rooms.log" >&2
-  exit 1
-fi
-url="http://$address"
+source scripts/lib/rooms.sh
+sky_start_rooms "$work/rooms.log"
+pids+=("$rooms_pid")
+url="$rooms_url"
 echo "race: room server at $url"
 
 # Each player keeps saved data of its own, as two devices would.

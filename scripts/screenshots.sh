@@ -121,6 +121,7 @@ if [ ! -x "$node" ]; then
   echo "  race shots: skipped, the room server is not installed (npm ci in services/rooms)" >&2
   exit "$failed"
 fi
+source scripts/lib/rooms.sh
 rooms_pid=""
 silent_pid=""
 bots=()
@@ -136,19 +137,8 @@ fresh_rooms() {
     kill "$rooms_pid" 2>/dev/null || true
     wait "$rooms_pid" 2>/dev/null || true
   fi
-  bash services/rooms/run.sh --port 0 >"$work/rooms.log" 2>&1 &
-  rooms_pid=$!
-  local address=""
-  for _ in $(seq 1 100); do
-    address="$(sed -n 's/^rooms: listening on \([^ ]*\).*/\1/p' "$work/rooms.log")"
-    [ -n "$address" ] && break
-    sleep 0.1
-  done
-  if [ -z "$address" ]; then
-    echo "  race shots: the room server did not start" >&2
-    exit 1
-  fi
-  export SKYVANE_ROOM_SERVER_URL="http://$address"
+  sky_start_rooms "$work/rooms.log" || exit 1
+  export SKYVANE_ROOM_SERVER_URL="$rooms_url"
 }
 fresh_rooms
 
@@ -212,12 +202,12 @@ race_shot race-under-way-portrait "Race Track@8.5" --width 720 --height 1280
 fresh_rooms
 mkdir -p "$work/data-end-a" "$work/data-end-b"
 SKYVANE_CONTENT="$short" SKYVANE_DATA_DIR="$work/data-end-a" "$app" --autoplay --race-role host --race-name Ada \
-  --max-frames 6000 --screenshot "$out/race-end-host.png" --shoot-when "Race End Screen@1" >"$work/end-a.log" 2>&1 &
+  --max-frames 6000 --screenshot "$out/race-end-host.png" --shoot-when "Race End Screen@1" --log-level info >"$work/end-a.log" 2>&1 &
 end_a=$!
 bots+=("$end_a")
 sleep 4
 if SKYVANE_CONTENT="$short" SKYVANE_DATA_DIR="$work/data-end-b" "$app" --autoplay --race-role join --race-name Bo \
-  --max-frames 6000 --screenshot "$out/race-end-joiner.png" --shoot-when "Race End Screen@1" >"$work/end-b.log" 2>&1 &&
+  --max-frames 6000 --screenshot "$out/race-end-joiner.png" --shoot-when "Race End Screen@1" --log-level info >"$work/end-b.log" 2>&1 &&
   wait "$end_a"; then
   echo "  $out/race-end-host.png ($(grep -ho 'Race won\|Race lost' "$work/end-a.log" | head -n 1))"
   echo "  $out/race-end-joiner.png ($(grep -ho 'Race won\|Race lost' "$work/end-b.log" | head -n 1))"

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "game/bot/RaceRole.h"
+
 namespace skyvane::headless {
 
 namespace {
@@ -141,7 +143,8 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(int argc, char** argv, std::
       const char* v = value("host, join or any");
       if (!v) return std::nullopt;
       o.raceRole = v;
-      if (o.raceRole != "host" && o.raceRole != "join" && o.raceRole != "any") {
+      bot::RaceRole role;
+      if (!bot::ParseRaceRole(o.raceRole, role)) {
         error = "--race-role needs host, join or any";
         return std::nullopt;
       }

@@ -115,9 +115,7 @@ int main(int argc, char** argv) {
     skyvane::bot::RaceRecorder* raceRecorder = nullptr;
     if (options->race()) {
       raceDirector = &engine.GetOrAddSystem<skyvane::bot::RaceDirector>();
-      raceDirector->role = options->raceRole == "host"   ? skyvane::bot::RaceDirector::Role::Host
-                           : options->raceRole == "join" ? skyvane::bot::RaceDirector::Role::Join
-                                                         : skyvane::bot::RaceDirector::Role::Any;
+      skyvane::bot::ParseRaceRole(options->raceRole, raceDirector->role);
       raceDirector->races = options->races;
       raceDirector->playerName = options->raceName;
       pilot = &engine.GetOrAddSystem<skyvane::bot::AutoPilot>();

@@ -118,9 +118,7 @@ bool WindowGame::Open(const WindowOptions& options) {
   if (!options.raceServer.empty()) setenv("SKYVANE_ROOM_SERVER_URL", options.raceServer.c_str(), 1);
   if (options.autoplay && !options.raceRole.empty()) {
     auto& director = engine_->GetOrAddSystem<bot::RaceDirector>();
-    director.role = options.raceRole == "host"   ? bot::RaceDirector::Role::Host
-                    : options.raceRole == "join" ? bot::RaceDirector::Role::Join
-                                                 : bot::RaceDirector::Role::Any;
+    bot::ParseRaceRole(options.raceRole, director.role);
     // A window stays open for the next race.
     director.races = 0;
     director.playerName = options.raceName;

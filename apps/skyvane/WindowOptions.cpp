@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "game/bot/RaceRole.h"
+
 namespace skyvane::window {
 
 const char* WindowUsage() {
@@ -83,7 +85,8 @@ std::optional<WindowOptions> ParseWindowOptions(int argc, char** argv, std::stri
       const char* v = value("host, join or any");
       if (!v) return std::nullopt;
       o.raceRole = v;
-      if (o.raceRole != "host" && o.raceRole != "join" && o.raceRole != "any") {
+      bot::RaceRole role;
+      if (!bot::ParseRaceRole(o.raceRole, role)) {
         error = "--race-role needs host, join or any";
         return std::nullopt;
       }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/bot/ButtonClicker.h"
+#include "game/bot/RaceRole.h"
 #include "platform/core/Core.h"
 
 namespace sky {
@@ -23,7 +24,7 @@ namespace skyvane::bot {
 
 class RaceDirector : public sky::EngineSystem {
  public:
-  enum class Role { Any, Host, Join };
+  using Role = RaceRole;
 
   // Before the input update, as the run director.
   int Order() const override { return -1200; }

@@ -138,16 +138,7 @@ sky::Routine ObjectsSpawnerMultiplayer::CoinRoutine() {
       continue;
     }
     co_await sky::WaitForSeconds(coinSpawnDelay);
-    const PlayerMovement* movement = playerMovement.Get();
-    if (movement && movement->isMultiplayer && Leading() && !totalCoins.empty()) {
-      RandomObjectProperties props;
-      props.objType = ObjectType::Coin;
-      props.ind = sky::Random::Range(0, static_cast<int>(totalCoins.size()));
-      const sky::GameObject* t = totalCoins[static_cast<size_t>(props.ind)].Get();
-      props.pos = {0.0f, t ? t->transform()->position().y : 0.0f, AvatarZ() + zOffset};
-      Send(props);
-      continue;
-    }
+    if (SendInTheMiddle(ObjectType::Coin)) continue;
     co_await sky::WaitForSeconds(kGameOverIdleSeconds);
   }
 }
@@ -159,16 +150,21 @@ sky::Routine ObjectsSpawnerMultiplayer::PowerupRoutine() {
       continue;
     }
     co_await sky::WaitForSeconds(powerupSpawnDelay);
-    const PlayerMovement* movement = playerMovement.Get();
-    if (movement && movement->isMultiplayer && Leading() && !totalPowerups.empty()) {
-      RandomObjectProperties props;
-      props.objType = ObjectType::PowerUp;
-      props.ind = sky::Random::Range(0, static_cast<int>(totalPowerups.size()));
-      const sky::GameObject* t = totalPowerups[static_cast<size_t>(props.ind)].Get();
-      props.pos = {0.0f, t ? t->transform()->position().y : 0.0f, AvatarZ() + zOffset};
-      Send(props);
-    }
+    SendInTheMiddle(ObjectType::PowerUp);
   }
+}
+
+bool ObjectsSpawnerMultiplayer::SendInTheMiddle(ObjectType type) {
+  const PlayerMovement* movement = playerMovement.Get();
+  const auto* list = ListOf(type);
+  if (!movement || !movement->isMultiplayer || !Leading() || !list || list->empty()) return false;
+  RandomObjectProperties props;
+  props.objType = type;
+  props.ind = sky::Random::Range(0, static_cast<int>(list->size()));
+  const sky::GameObject* t = (*list)[static_cast<size_t>(props.ind)].Get();
+  props.pos = {0.0f, t ? t->transform()->position().y : 0.0f, AvatarZ() + zOffset};
+  Send(props);
+  return true;
 }
 
 sky::Routine ObjectsSpawnerMultiplayer::ReturnRoutine() {

@@ -73,6 +73,9 @@ class ObjectsSpawnerMultiplayer : public sky::Behaviour, public sky::IRpcReceive
   bool Leading() const;
   float AvatarZ() const;
   void Send(const RandomObjectProperties& props);
+  // Draws one of the kind's templates and sends it for the corridor's middle, `zOffset` ahead, when this device
+  // draws; false when it does not.
+  bool SendInTheMiddle(ObjectType type);
   const std::vector<sky::Ref<sky::GameObject>>* ListOf(ObjectType type) const;
   // Whether a record from `sender` may be made here; `problem` says why not.
   bool Acceptable(const RandomObjectProperties& props, int32_t sender, std::string& problem);
