@@ -44,11 +44,12 @@ class SSOHelper : public sky::Behaviour, public IPlatformIdentity {
 
   bool isLoggedIn() const override { return _root.authenticated; }
   std::string GameKey() const override;
+  std::shared_ptr<GamingAPIConfig> PlatformAddresses() const override { return devGamingApiUrlConfig; }
   // True from ContinueAsGuest until a login starts: token requests are answered "no token" at once.
   bool playingAsGuest() const { return guest_; }
 
   // --- token hand-out ---
-  void GetToken(TokenCallback callback);
+  void GetToken(TokenCallback callback) override;
   // A login component that can renew the token registers here; GetToken asks it when the token is due.
   void SetTokenRenewer(std::function<void()> renew) { renewToken_ = std::move(renew); }
   // The login component's fresh token (empty: the login has ended); the waiting callbacks get it.
@@ -117,7 +118,7 @@ class SSOHelper : public sky::Behaviour, public IPlatformIdentity {
   std::function<void()> renewToken_;
   bool guest_ = false;
   bool contentDownloadStarted_ = false;
-  static inline sky::Ref<SSOHelper> instance_;
+  static inline sky::EngineRef<SSOHelper> instance_;
 };
 
 // "GuestUser" and four lower-case hexadecimal digits of a new random identifier.

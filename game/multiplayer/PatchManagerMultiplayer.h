@@ -15,7 +15,7 @@ class LoadingHelper;
 
 class PatchManagerMultiplayer : public PatchTrack {
  public:
-  static inline sky::Ref<PatchManagerMultiplayer> Instance;
+  static inline sky::EngineRef<PatchManagerMultiplayer> Instance;
 
   static constexpr const char* kRaceOverPrefab = "RaceOverCollision";
   // The length a race gets when the scene gives none (logged): a track without one would have its finish

@@ -1,12 +1,19 @@
 #include "game/multiplayer/RaceResult.h"
 
+#include "game/backend/APIController.h"
+#include "game/core/GameController.h"
 #include "platform/core/Log.h"
 
 namespace skyvane::race {
 
 void ReportResult(bool hasWon) {
-  // The score server's client is the backend's; the result goes to its multiplayer leaderboard call.
-  sky::Log::Info(hasWon ? "Race result: won" : "Race result: lost");
+  GameController* hub = GameController::Current();
+  APIController* api = hub ? hub->_ApiController.Get() : nullptr;
+  if (!api) {
+    sky::Log::Warning("The race's result was not reported: there is no API controller");
+    return;
+  }
+  api->UpdateMultiplayerData(hasWon);
 }
 
 }  // namespace skyvane::race

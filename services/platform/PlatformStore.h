@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -101,9 +102,13 @@ class PlatformStore {
   class Statement;
   bool Exec(const char* sql, std::string& error);
   std::optional<ScorePlayer> ScorePlayerWhere(const char* column, const std::string& value);
+  std::vector<ScorePlayer> Players(const char* whereAndOrder, int limit);
+  std::optional<int64_t> WriteCoins(const std::string& username, int64_t coins);
 
   sqlite3* db_ = nullptr;
   std::mutex mutex_;
+  // Names already written, so a player's every call does not rewrite the same row.
+  std::unordered_map<std::string, std::string> knownNames_;
 };
 
 }  // namespace sky::platformserver
