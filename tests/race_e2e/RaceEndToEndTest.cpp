@@ -163,6 +163,8 @@ TEST(RaceEndToEnd, TwoBotsRaceTheSameTrackAndAgreeOnEverythingTheyBothSaw) {
   for (Racer* r : {&host, &joiner}) {
     const std::string out = r->process.output();
     EXPECT_EQ(out.find("[error]"), std::string::npos) << out.substr(0, 4000);
+    // The score server's client forms (and logs) the multiplayer leaderboard request.
+    EXPECT_NE(out.find("updatemultiplayerdata"), std::string::npos);
   }
 }
 
