@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "bench/support/AllocCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "game/bot/AutoPilot.h"
 #include "game/bot/RunRecorder.h"
 #include "game/core/GameController.h"
@@ -106,10 +106,10 @@ void Build(Track& t) {
 template <class Fn>
 void Measure(benchmark::State& state, Track& t, Fn&& frame) {
   for (int i = 0; i < 300; ++i) frame();
-  const uint64_t before = sky::bench::AllocationCount();
+  const uint64_t before = sky::test::AllocationCount();
   for (auto _ : state) frame();
   state.counters["allocs_per_frame"] =
-      static_cast<double>(sky::bench::AllocationCount() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(sky::test::AllocationCount() - before) / static_cast<double>(state.iterations());
   state.counters["health"] = t.health->currentHealth;
 }
 
