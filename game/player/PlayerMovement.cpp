@@ -137,8 +137,9 @@ void PlayerMovement::Start() {
       if (camera && transform()->childCount() > 1) camera->SetFollow(transform()->GetChild(1));
     } else {
       // The opponent's copy goes where its owner's device says (the transform view moves it), so the body
-      // only follows: kinematic, it still meets this device's triggers on the way.
-      if (sky::Rigidbody* body = RB.Get()) body->set_isKinematic(true);
+      // only follows: kinematic, it still meets this device's triggers on the way. An avatar with no view
+      // at all is this device's own and keeps flying itself.
+      if (sky::Rigidbody* body = RB.Get(); body && view) body->set_isKinematic(true);
       // Keeps the opponent's copy out of environment scenes, which are unloaded as the race goes on.
       if (!transform()->parent()) {
         sky::Scene raceScene = sky::SceneManager::GetSceneByName(race::kRaceScene);
