@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "tests/support/AllocationCounter.h"
 #include "platform/anim/AnimationEvents.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorPlayback.h"
@@ -16,6 +15,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace sky {
 namespace {

@@ -5,10 +5,10 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include "tests/support/AllocationCounter.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSourcePlayer.h"
 #include "platform/core/Log.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace sky {
 namespace {

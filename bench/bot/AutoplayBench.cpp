@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "tests/support/AllocationCounter.h"
 #include "game/bot/AutoPilot.h"
 #include "game/bot/RunRecorder.h"
 #include "game/core/GameController.h"
@@ -22,6 +21,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace skyvane {
 namespace {

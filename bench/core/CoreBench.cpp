@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "tests/support/AllocationCounter.h"
 #include "platform/core/Core.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 

@@ -3,14 +3,15 @@
 // state, which must be zero.
 #include <benchmark/benchmark.h>
 
-#include "tests/support/AllocationCounter.h"
+#include "game/player/NimbrelSkyvane.h"
 #include "platform/core/Log.h"
-#include "platform/input/NimbrelSkyvane.h"
 #include "platform/input/InputTestDevices.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
 using namespace sky;
+using skyvane::NimbrelSkyvane;
 
 struct Scene {
   InputSystem system;

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/AllocationCounter.h"
 #include "game/core/GameController.h"
 #include "game/obstacles/BaseObstacle.h"
 #include "game/player/HealthScript.h"
@@ -24,6 +23,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/prefs/DataDirectory.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace skyvane {
 namespace {

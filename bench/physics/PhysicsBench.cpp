@@ -11,9 +11,9 @@
 #include "bench/physics/CorridorScene.h"
 #include "bench/physics/EngineCorridor.h"
 #include "bench/physics/SkyCorridor.h"
-#include "tests/support/AllocationCounter.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Narrowphase.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/LinkedModules.h"
 
 namespace sky::bench {

@@ -7,7 +7,6 @@
 
 #include <memory>
 
-#include "tests/support/AllocationCounter.h"
 #include "game/core/GameController.h"
 #include "game/player/CameraFollow.h"
 #include "game/player/ControlsManager.h"
@@ -25,6 +24,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace skyvane {
 namespace {

@@ -13,7 +13,6 @@
 
 #include <fmt/format.h>
 
-#include "tests/support/AllocationCounter.h"
 #include "game/achievements/AchievementsManager.h"
 #include "game/core/GameController.h"
 #include "game/player/ControlsManager.h"
@@ -32,6 +31,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/DataDirectory.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace skyvane {
 namespace {

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 
-#include "tests/support/AllocationCounter.h"
 #include "bench/support/BenchWindow.h"
 #include "platform/app/App.h"
 #include "platform/app/CorridorShowcase.h"
@@ -15,6 +14,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace sky {
 namespace {

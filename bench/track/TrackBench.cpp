@@ -16,7 +16,6 @@
 #include <memory>
 #include <vector>
 
-#include "tests/support/AllocationCounter.h"
 #include "bench/track/TrackContent.h"
 #include "game/core/GameController.h"
 #include "game/core/GamePreferences.h"
@@ -30,6 +29,7 @@
 #include "platform/prefs/DataDirectory.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/realtime/Realtime.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace skyvane::bench {
 namespace {

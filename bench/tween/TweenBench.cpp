@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "tests/support/AllocationCounter.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/tween/DOTween.h"
 #include "platform/tween/TransformTweens.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace sky {
 namespace {

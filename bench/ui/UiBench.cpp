@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/support/AllocationCounter.h"
 #include "bench/support/BenchWindow.h"
 #include "platform/app/App.h"
 #include "platform/core/Engine.h"
@@ -17,6 +16,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Ui.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace sky {
 namespace {

@@ -3,12 +3,12 @@
 // walls passed: once warm, a frame of steady play allocates nothing on the heap. The frame benchmark of the
 // same flight reports the figure; this states it.
 #include "tests/bot/BotTrack.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <fmt/format.h>
 
 #include "game/achievements/AchievementsManager.h"
 #include "game/bot/RunRecorder.h"
-#include "tests/support/AllocationCounter.h"
 
 namespace skyvane::test {
 namespace {

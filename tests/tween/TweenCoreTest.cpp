@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/AllocationCounter.h"
 #include "platform/core/Log.h"
 #include "platform/tween/DOTween.h"
 #include "platform/tween/UiTweens.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace sky {
 namespace {

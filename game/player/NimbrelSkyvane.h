@@ -11,15 +11,15 @@
 
 #include "platform/input/InputActionAsset.h"
 
-namespace sky {
+namespace skyvane {
 
 class NimbrelSkyvane {
  private:
   // Declared first: the maps below are built from it.
-  std::unique_ptr<InputActionAsset> asset_;
+  std::unique_ptr<sky::InputActionAsset> asset_;
 
  public:
-  using CallbackContext = InputAction::CallbackContext;
+  using CallbackContext = sky::InputAction::CallbackContext;
 
   struct IPlayerActions {
     virtual ~IPlayerActions() = default;
@@ -51,7 +51,7 @@ class NimbrelSkyvane {
   class CallbackRegistry {
    public:
     struct Binding {
-      InputAction* action;
+      sky::InputAction* action;
       void (Interface::*handler)(const CallbackContext&);
     };
     bool Add(Interface* target, const Binding (&bindings)[N]);
@@ -61,21 +61,21 @@ class NimbrelSkyvane {
    private:
     struct Entry {
       Interface* target;
-      InputAction* actions[N];
-      InputAction::Event::Id ids[N][3];
+      sky::InputAction* actions[N];
+      sky::InputAction::Event::Id ids[N][3];
     };
     std::vector<Entry> entries_;
   };
 
   class PlayerActions {
    public:
-    InputAction& Move;
-    InputAction& Look;
-    InputAction& Jump;
-    InputAction& Shoot;
-    InputAction& Punch;
+    sky::InputAction& Move;
+    sky::InputAction& Look;
+    sky::InputAction& Jump;
+    sky::InputAction& Shoot;
+    sky::InputAction& Punch;
 
-    InputActionMap& Get() const { return *map_; }
+    sky::InputActionMap& Get() const { return *map_; }
     void Enable() { map_->Enable(); }
     void Disable() { map_->Disable(); }
     bool enabled() const { return map_->enabled(); }
@@ -87,25 +87,25 @@ class NimbrelSkyvane {
    private:
     friend class NimbrelSkyvane;
     explicit PlayerActions(NimbrelSkyvane& owner);
-    InputActionMap* map_;
+    sky::InputActionMap* map_;
     CallbackRegistry<IPlayerActions, 5> callbacks_;
   };
 
   class UIActions {
    public:
-    InputAction& Navigate;
-    InputAction& Submit;
-    InputAction& Cancel;
-    InputAction& Point;
-    InputAction& Click;
-    InputAction& ScrollWheel;
-    InputAction& MiddleClick;
-    InputAction& RightClick;
-    InputAction& TrackedDevicePosition;
-    InputAction& TrackedDeviceOrientation;
-    InputAction& Mouse;
+    sky::InputAction& Navigate;
+    sky::InputAction& Submit;
+    sky::InputAction& Cancel;
+    sky::InputAction& Point;
+    sky::InputAction& Click;
+    sky::InputAction& ScrollWheel;
+    sky::InputAction& MiddleClick;
+    sky::InputAction& RightClick;
+    sky::InputAction& TrackedDevicePosition;
+    sky::InputAction& TrackedDeviceOrientation;
+    sky::InputAction& Mouse;
 
-    InputActionMap& Get() const { return *map_; }
+    sky::InputActionMap& Get() const { return *map_; }
     void Enable() { map_->Enable(); }
     void Disable() { map_->Disable(); }
     bool enabled() const { return map_->enabled(); }
@@ -116,11 +116,11 @@ class NimbrelSkyvane {
    private:
     friend class NimbrelSkyvane;
     explicit UIActions(NimbrelSkyvane& owner);
-    InputActionMap* map_;
+    sky::InputActionMap* map_;
     CallbackRegistry<IUIActions, 11> callbacks_;
   };
 
-  explicit NimbrelSkyvane(InputSystem& system = InputSystem::Main());
+  explicit NimbrelSkyvane(sky::InputSystem& system = sky::InputSystem::Main());
   ~NimbrelSkyvane();
   NimbrelSkyvane(const NimbrelSkyvane&) = delete;
   NimbrelSkyvane& operator=(const NimbrelSkyvane&) = delete;
@@ -128,33 +128,33 @@ class NimbrelSkyvane {
   // The definition text this class is built from.
   static std::string_view DefinitionJson();
 
-  InputActionAsset& asset() const { return *asset_; }
+  sky::InputActionAsset& asset() const { return *asset_; }
   PlayerActions Player;
   UIActions UI;
 
   void Enable() { asset_->Enable(); }
   void Disable() { asset_->Disable(); }
   bool enabled() const { return asset_->enabled(); }
-  InputAction* FindAction(std::string_view nameOrPath) const { return asset_->FindAction(nameOrPath); }
+  sky::InputAction* FindAction(std::string_view nameOrPath) const { return asset_->FindAction(nameOrPath); }
 
-  const std::optional<InputBinding>& bindingMask() const { return asset_->bindingMask(); }
-  void SetBindingMask(std::optional<InputBinding> mask) { asset_->SetBindingMask(std::move(mask)); }
-  std::optional<std::vector<InputDevice*>> devices() const { return asset_->devices(); }
-  void SetDevices(std::optional<std::vector<InputDevice*>> devices) { asset_->SetDevices(std::move(devices)); }
-  const std::vector<InputControlScheme>& controlSchemes() const { return asset_->controlSchemes(); }
+  const std::optional<sky::InputBinding>& bindingMask() const { return asset_->bindingMask(); }
+  void SetBindingMask(std::optional<sky::InputBinding> mask) { asset_->SetBindingMask(std::move(mask)); }
+  std::optional<std::vector<sky::InputDevice*>> devices() const { return asset_->devices(); }
+  void SetDevices(std::optional<std::vector<sky::InputDevice*>> devices) { asset_->SetDevices(std::move(devices)); }
+  const std::vector<sky::InputControlScheme>& controlSchemes() const { return asset_->controlSchemes(); }
 
-  const InputControlScheme& KeyboardMouseScheme() const { return Scheme("Keyboard&Mouse"); }
-  const InputControlScheme& GamepadScheme() const { return Scheme("Gamepad"); }
-  const InputControlScheme& TouchScheme() const { return Scheme("Touch"); }
-  const InputControlScheme& JoystickScheme() const { return Scheme("Joystick"); }
-  const InputControlScheme& XRScheme() const { return Scheme("XR"); }
+  const sky::InputControlScheme& KeyboardMouseScheme() const { return Scheme("Keyboard&Mouse"); }
+  const sky::InputControlScheme& GamepadScheme() const { return Scheme("Gamepad"); }
+  const sky::InputControlScheme& TouchScheme() const { return Scheme("Touch"); }
+  const sky::InputControlScheme& JoystickScheme() const { return Scheme("Joystick"); }
+  const sky::InputControlScheme& XRScheme() const { return Scheme("XR"); }
 
  private:
   // Finds what the typed accessors point at. Should the compiled-in definition ever lack one (only a broken build
   // could do that), the accessor gets an unbound action of that name instead of a dangling reference.
-  InputActionMap& RequireMap(std::string_view name);
-  InputAction& Require(InputActionMap& map, std::string_view action, InputActionType type);
-  const InputControlScheme& Scheme(std::string_view name) const;
+  sky::InputActionMap& RequireMap(std::string_view name);
+  sky::InputAction& Require(sky::InputActionMap& map, std::string_view action, sky::InputActionType type);
+  const sky::InputControlScheme& Scheme(std::string_view name) const;
 };
 
-}  // namespace sky
+}  // namespace skyvane

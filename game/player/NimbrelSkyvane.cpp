@@ -1,4 +1,4 @@
-#include "platform/input/NimbrelSkyvane.h"
+#include "game/player/NimbrelSkyvane.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 
 #include "platform/core/Log.h"
 
-namespace sky {
+namespace skyvane {
 
 namespace {
 constexpr std::string_view kSource = "NimbrelSkyvane.inputactions (built in)";
@@ -19,7 +19,7 @@ bool NimbrelSkyvane::CallbackRegistry<Interface, N>::Add(Interface* target, cons
   Entry entry{};
   entry.target = target;
   for (int i = 0; i < N; ++i) {
-    InputAction* action = bindings[i].action;
+    sky::InputAction* action = bindings[i].action;
     auto handler = bindings[i].handler;
     auto call = [target, handler](const CallbackContext& context) { (target->*handler)(context); };
     entry.actions[i] = action;
@@ -57,19 +57,19 @@ template class NimbrelSkyvane::CallbackRegistry<NimbrelSkyvane::IUIActions, 11>;
 namespace {
 // Parsed once per process: every component that owns a wrapper (the controls manager, each rotating prop) copies
 // it, which is far cheaper than reading the JSON again. The template lives in a system of its own with no devices.
-const InputActionAsset* Template() {
-  static InputSystem detached;
-  static const std::unique_ptr<InputActionAsset> parsed =
-      InputActionAsset::FromJson(NimbrelSkyvane::DefinitionJson(), kSource, detached);
+const sky::InputActionAsset* Template() {
+  static sky::InputSystem detached;
+  static const std::unique_ptr<sky::InputActionAsset> parsed =
+      sky::InputActionAsset::FromJson(NimbrelSkyvane::DefinitionJson(), kSource, detached);
   return parsed.get();
 }
 }  // namespace
 
-NimbrelSkyvane::NimbrelSkyvane(InputSystem& system)
+NimbrelSkyvane::NimbrelSkyvane(sky::InputSystem& system)
     : asset_([&] {
-        if (const InputActionAsset* source = Template()) return source->Clone(system);
-        Log::Error("NimbrelSkyvane: the built-in definition did not load; its actions are unbound");
-        return std::make_unique<InputActionAsset>(system, "Nimbrel Skyvane");
+        if (const sky::InputActionAsset* source = Template()) return source->Clone(system);
+        sky::Log::Error("NimbrelSkyvane: the built-in definition did not load; its actions are unbound");
+        return std::make_unique<sky::InputActionAsset>(system, "Nimbrel Skyvane");
       }()),
       Player(*this),
       UI(*this) {}
@@ -79,31 +79,31 @@ NimbrelSkyvane::~NimbrelSkyvane() {
   UI.SetCallbacks(nullptr);
 }
 
-InputActionMap& NimbrelSkyvane::RequireMap(std::string_view name) {
-  if (InputActionMap* map = asset_->FindActionMap(name)) return *map;
-  Log::Error(fmt::format("NimbrelSkyvane: map '{}' is missing from the definition", name));
+sky::InputActionMap& NimbrelSkyvane::RequireMap(std::string_view name) {
+  if (sky::InputActionMap* map = asset_->FindActionMap(name)) return *map;
+  sky::Log::Error(fmt::format("NimbrelSkyvane: map '{}' is missing from the definition", name));
   return asset_->AddActionMap(name);
 }
 
-InputAction& NimbrelSkyvane::Require(InputActionMap& map, std::string_view action, InputActionType type) {
-  if (InputAction* a = map.FindAction(action)) return *a;
-  Log::Error(fmt::format("NimbrelSkyvane: action '{}/{}' is missing from the definition", map.name(), action));
+sky::InputAction& NimbrelSkyvane::Require(sky::InputActionMap& map, std::string_view action, sky::InputActionType type) {
+  if (sky::InputAction* a = map.FindAction(action)) return *a;
+  sky::Log::Error(fmt::format("NimbrelSkyvane: action '{}/{}' is missing from the definition", map.name(), action));
   return map.AddAction({.name = std::string(action), .type = type});
 }
 
-const InputControlScheme& NimbrelSkyvane::Scheme(std::string_view name) const {
-  if (const InputControlScheme* scheme = asset_->FindControlScheme(name)) return *scheme;
-  static const InputControlScheme missing;
-  Log::Error(fmt::format("NimbrelSkyvane: control scheme '{}' is missing from the definition", name));
+const sky::InputControlScheme& NimbrelSkyvane::Scheme(std::string_view name) const {
+  if (const sky::InputControlScheme* scheme = asset_->FindControlScheme(name)) return *scheme;
+  static const sky::InputControlScheme missing;
+  sky::Log::Error(fmt::format("NimbrelSkyvane: control scheme '{}' is missing from the definition", name));
   return missing;
 }
 
 NimbrelSkyvane::PlayerActions::PlayerActions(NimbrelSkyvane& o)
-    : Move(o.Require(o.RequireMap("Player"), "Move", InputActionType::Value)),
-      Look(o.Require(o.RequireMap("Player"), "Look", InputActionType::Value)),
-      Jump(o.Require(o.RequireMap("Player"), "Jump", InputActionType::Value)),
-      Shoot(o.Require(o.RequireMap("Player"), "Shoot", InputActionType::Button)),
-      Punch(o.Require(o.RequireMap("Player"), "Punch", InputActionType::Button)),
+    : Move(o.Require(o.RequireMap("Player"), "Move", sky::InputActionType::Value)),
+      Look(o.Require(o.RequireMap("Player"), "Look", sky::InputActionType::Value)),
+      Jump(o.Require(o.RequireMap("Player"), "Jump", sky::InputActionType::Value)),
+      Shoot(o.Require(o.RequireMap("Player"), "Shoot", sky::InputActionType::Button)),
+      Punch(o.Require(o.RequireMap("Player"), "Punch", sky::InputActionType::Button)),
       map_(&o.RequireMap("Player")) {}
 
 void NimbrelSkyvane::PlayerActions::AddCallbacks(IPlayerActions* instance) {
@@ -123,18 +123,18 @@ void NimbrelSkyvane::PlayerActions::SetCallbacks(IPlayerActions* instance) {
 }
 
 NimbrelSkyvane::UIActions::UIActions(NimbrelSkyvane& o)
-    : Navigate(o.Require(o.RequireMap("UI"), "Navigate", InputActionType::PassThrough)),
-      Submit(o.Require(o.RequireMap("UI"), "Submit", InputActionType::Button)),
-      Cancel(o.Require(o.RequireMap("UI"), "Cancel", InputActionType::Button)),
-      Point(o.Require(o.RequireMap("UI"), "Point", InputActionType::PassThrough)),
-      Click(o.Require(o.RequireMap("UI"), "Click", InputActionType::PassThrough)),
-      ScrollWheel(o.Require(o.RequireMap("UI"), "ScrollWheel", InputActionType::PassThrough)),
-      MiddleClick(o.Require(o.RequireMap("UI"), "MiddleClick", InputActionType::PassThrough)),
-      RightClick(o.Require(o.RequireMap("UI"), "RightClick", InputActionType::PassThrough)),
-      TrackedDevicePosition(o.Require(o.RequireMap("UI"), "TrackedDevicePosition", InputActionType::PassThrough)),
+    : Navigate(o.Require(o.RequireMap("UI"), "Navigate", sky::InputActionType::PassThrough)),
+      Submit(o.Require(o.RequireMap("UI"), "Submit", sky::InputActionType::Button)),
+      Cancel(o.Require(o.RequireMap("UI"), "Cancel", sky::InputActionType::Button)),
+      Point(o.Require(o.RequireMap("UI"), "Point", sky::InputActionType::PassThrough)),
+      Click(o.Require(o.RequireMap("UI"), "Click", sky::InputActionType::PassThrough)),
+      ScrollWheel(o.Require(o.RequireMap("UI"), "ScrollWheel", sky::InputActionType::PassThrough)),
+      MiddleClick(o.Require(o.RequireMap("UI"), "MiddleClick", sky::InputActionType::PassThrough)),
+      RightClick(o.Require(o.RequireMap("UI"), "RightClick", sky::InputActionType::PassThrough)),
+      TrackedDevicePosition(o.Require(o.RequireMap("UI"), "TrackedDevicePosition", sky::InputActionType::PassThrough)),
       TrackedDeviceOrientation(
-          o.Require(o.RequireMap("UI"), "TrackedDeviceOrientation", InputActionType::PassThrough)),
-      Mouse(o.Require(o.RequireMap("UI"), "Mouse", InputActionType::Button)),
+          o.Require(o.RequireMap("UI"), "TrackedDeviceOrientation", sky::InputActionType::PassThrough)),
+      Mouse(o.Require(o.RequireMap("UI"), "Mouse", sky::InputActionType::Button)),
       map_(&o.RequireMap("UI")) {}
 
 void NimbrelSkyvane::UIActions::AddCallbacks(IUIActions* instance) {
@@ -159,4 +159,4 @@ void NimbrelSkyvane::UIActions::SetCallbacks(IUIActions* instance) {
   AddCallbacks(instance);
 }
 
-}  // namespace sky
+}  // namespace skyvane
