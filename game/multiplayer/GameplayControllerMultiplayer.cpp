@@ -436,16 +436,15 @@ void GameplayControllerMultiplayer::GetCharacterImage() {
 
 void GameplayControllerMultiplayer::RequestEndScreenAvatar() {
   if (gameOverScreenCharacter) return;
-  gameover::FetchAvatarBundle(gameover::DefaultAvatarBundleUrl(), sky::Ref<sky::Behaviour>(this),
-                              [this](const sky::ContentBundle& bundle, const std::string& url) { OnGetAsset(bundle, url); });
+  gameover::FetchSelectedAvatar(sky::Ref<sky::Behaviour>(this), [this](const sky::ModelAsset& model) { OnGetAsset(model); });
 }
 
-void GameplayControllerMultiplayer::OnGetAsset(const sky::ContentBundle& bundle, const std::string& url) {
+void GameplayControllerMultiplayer::OnGetAsset(const sky::ModelAsset& model) {
   sky::Transform* parent = characterParent.Get();
   if (parent) parent->gameObject()->SetActive(true);
   if (sky::Camera* cam = characterCamera.Get()) cam->set_enabled(true);
   if (sky::GameObject* overlay = overlayCanvas.Get()) overlay->SetActive(false);
-  if (!gameOverScreenCharacter && parent) gameOverScreenCharacter = gameover::ShowBundleAvatar(bundle, url, parent);
+  if (!gameOverScreenCharacter && parent) gameOverScreenCharacter = gameover::PlaceAvatar(model, parent);
 }
 
 // ---- buttons ----

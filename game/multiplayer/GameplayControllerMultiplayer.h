@@ -23,7 +23,7 @@ class Camera;
 class Image;
 class RawImage;
 class Text;
-class ContentBundle;
+class ModelAsset;
 }  // namespace sky
 
 namespace skyvane {
@@ -136,7 +136,7 @@ class GameplayControllerMultiplayer : public sky::Behaviour, public sky::IRpcRec
   void PlayAgain();
   void PauseGame();
   void ResumeGame();
-  void OnGetAsset(const sky::ContentBundle& bundle, const std::string& url);
+  void OnGetAsset(const sky::ModelAsset& model);
 
   // Whether this device draws the track's objects now.
   bool IsSpawner() const;

@@ -1,34 +1,28 @@
-// The avatar shown on the end screens of a run and of a race: the selected avatar's model, fetched as a
-// content bundle and placed under the screen's own stand on the "Player" layer (which only the screen's
-// avatar camera draws). Until avatar selection is part of the game, the avatar is the default list's first.
+// The avatar shown on the race's end screens: the selected avatar's model, fetched as a content bundle through
+// the resource manager (one fetch per address, shared with the other screens) and placed under the screen's own
+// stand on the "Player" layer (which only the screen's avatar camera draws). When no avatar is selected, or its
+// bundle cannot be had, the built-in rig stands in, as it does on the run's game-over screen.
 #pragma once
 
 #include <functional>
-#include <string>
-#include <string_view>
 
 #include "platform/core/Core.h"
 
 namespace sky {
-class ContentBundle;
+class ModelAsset;
 }
 
 namespace skyvane::gameover {
 
 inline constexpr const char* kAvatarLayer = "Player";
-inline constexpr const char* kDefaultAvatarList = "data/DefaultNimbrels";
+inline constexpr const char* kFallbackAvatarModel = "models/player/rig";
 
-// The bundle address of the first avatar of the default list, the one every new player has; empty (and
-// logged) when the list is missing or unreadable.
-std::string DefaultAvatarBundleUrl();
+using ModelReady = std::function<void(const sky::ModelAsset& model)>;
+// Fetches the selected avatar's model; `onReady` runs once with it (or with the built-in rig) while `owner`
+// is still there. Nothing runs, and a line is logged, when not even the rig can be had.
+void FetchSelectedAvatar(sky::Ref<sky::Behaviour> owner, ModelReady onReady);
 
-using BundleReady = std::function<void(const sky::ContentBundle& bundle, const std::string& url)>;
-// Fetches the bundle at `url`; `onReady` runs once it has arrived while `owner` is still there. A failure is
-// logged and nothing more happens: the screen shows without the avatar.
-void FetchAvatarBundle(const std::string& url, sky::Ref<sky::Behaviour> owner, BundleReady onReady);
-
-// Creates the bundle's model (named like the address's file name) under `parent`, on the avatar layer.
-// nullptr (logged) when the bundle holds no such model or it cannot be read.
-sky::GameObject* ShowBundleAvatar(const sky::ContentBundle& bundle, std::string_view url, sky::Transform* parent);
+// Creates `model` under `parent`, on the avatar layer; nullptr when it cannot be made.
+sky::GameObject* PlaceAvatar(const sky::ModelAsset& model, sky::Transform* parent);
 
 }  // namespace skyvane::gameover

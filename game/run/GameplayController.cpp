@@ -11,24 +11,20 @@
 #include "game/achievements/AchievementsManager.h"
 #include "game/backend/APIController.h"
 #include "game/backend/AvatarList.h"
+#include "game/backend/ResourceManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameController.h"
 #include "game/core/GamePreferences.h"
 #include "game/core/SaveData.h"
 #include "game/core/SoundController.h"
-#include "game/run/GameOverAvatar.h"
 #include "game/run/ICountedEffect.h"
 #include "game/run/GameOverUI.h"
 #include "game/run/HudBars.h"
 #include "game/run/ScoreManager.h"
-#include "platform/content/BundleRequest.h"
 #include "platform/content/ContentBundle.h"
-#include "platform/core/TextAsset.h"
-#include "platform/http/HttpClient.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ModelAsset.h"
-#include "platform/render/ModelData.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/OnScreenJoystick.h"
@@ -46,6 +42,11 @@ int32_t Whole(float value) {
   if (t <= std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
   if (t >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
   return static_cast<int32_t>(t);
+}
+
+void SetLayerRecursively(sky::Transform* t, int layer) {
+  t->gameObject()->set_layer(layer);
+  for (sky::Transform* child : t->children()) SetLayerRecursively(child, layer);
 }
 
 SoundController* Sound() {
@@ -266,18 +267,41 @@ void GameplayController::SaveLocally(int32_t runCoins) {
   save->SaveGameData(record);
 }
 
-// The selected avatar record and the cache that fetches its picture and bundle are not part of the game
-// yet; until they are, the display keeps the picture the scene gives it and no model joins the screen.
+// The selected avatar's picture; until it arrives (or when it cannot be had) the display keeps the picture the
+// scene gives it, the built-in rig's.
 void GameplayController::RequestAvatarPicture() {
-  sky::Log::Info("GameplayController: no avatar selection in this build; the heads-up picture stays as it is");
+  const std::string url = SelectedAvatar().large_image_url;
+  if (url.empty()) {
+    sky::Log::Info("GameplayController: the selected avatar has no picture; the heads-up display keeps its own");
+    return;
+  }
+  sky::Ref<GameplayController> self(this);
+  ResourceManager::Instance()->GetTexture(url, [self](DownloadContent& content) {
+    if (GameplayController* controller = self.Get()) controller->OnAvatarPicture(TextureOf(content.dataToReturn));
+  });
 }
 
-// With no avatar selection yet, the game-over screen shows the default avatar the run's rig is dressed like.
+// The selected avatar joins the game-over screen; when its bundle cannot be had, the built-in rig does.
 void GameplayController::RequestAvatarBundle() {
-  gameover::FetchAvatarBundle(gameover::DefaultAvatarBundleUrl(), sky::Ref<sky::Behaviour>(this),
-                              [this](const sky::ContentBundle& bundle, const std::string& url) {
-                                ShowAvatarAtGameOver(bundle, url);
-                              });
+  const std::string url = SelectedAvatar().webgl_url;
+  if (url.empty()) {
+    sky::Log::Warning("Game over: no avatar is selected; the built-in rig is shown");
+    ShowFallbackAtGameOver();
+    return;
+  }
+  auto content = std::make_shared<DownloadContent>();
+  content->url = url;
+  sky::Ref<GameplayController> self(this);
+  ResourceManager::Instance()->GetAsset(
+      content,
+      [self](DownloadContent& arrived) {
+        GameplayController* controller = self.Get();
+        if (!controller) return;  // the scene went away while the bundle was on its way
+        if (auto bundle = BundleOf(arrived.dataToReturn)) controller->ShowAvatarAtGameOver(*bundle, arrived.url);
+      },
+      [self](const std::string&) {
+        if (GameplayController* controller = self.Get()) controller->ShowFallbackAtGameOver();
+      });
 }
 
 void GameplayController::OnAvatarPicture(std::shared_ptr<sky::Texture> texture) {
@@ -291,11 +315,39 @@ void GameplayController::OnAvatarPicture(std::shared_ptr<sky::Texture> texture) 
 }
 
 void GameplayController::ShowAvatarAtGameOver(const sky::ContentBundle& bundle, std::string_view bundleUrl) {
+  std::shared_ptr<sky::ModelAsset> model = ResourceManager::Instance()->LoadModel(bundle, std::string(bundleUrl));
+  if (!model) {
+    ShowFallbackAtGameOver();
+    return;
+  }
+  ShowModelAtGameOver(*model);
+}
+
+void GameplayController::ShowFallbackAtGameOver() {
+  auto rig = sky::Resources::Load<sky::ModelAsset>(kFallbackAvatarModel);
+  if (!rig) {
+    sky::Log::Warning(fmt::format("Game over: no built-in avatar '{}' either; no avatar is shown", kFallbackAvatarModel));
+    return;
+  }
+  ShowModelAtGameOver(*rig);
+}
+
+void GameplayController::ShowModelAtGameOver(const sky::ModelAsset& model) {
   sky::Transform* parent = characterParent.Get();
   if (parent) parent->gameObject()->SetActive(true);
   if (sky::GameObject* overlay = overlayCanvas.Get()) overlay->SetActive(false);
   if (sky::Camera* cam = characterCam.Get()) cam->set_enabled(true);
-  gameover::ShowBundleAvatar(bundle, bundleUrl, parent);
+  // One avatar on the screen: a second game over in the same scene replaces the first.
+  if (sky::GameObject* shown = gameOverAvatar_.Get()) sky::DestroyImmediate(shown);
+  sky::GameObject* avatar = model.Instantiate(parent);
+  if (!avatar) return;
+  gameOverAvatar_ = avatar;
+  const int layer = sky::LayerMask::NameToLayer(kAvatarLayer);
+  if (layer < 0) {
+    sky::Log::Warning(fmt::format("Game over: there is no \"{}\" layer; the avatar keeps its own", kAvatarLayer));
+    return;
+  }
+  SetLayerRecursively(avatar->transform(), layer);
 }
 
 void GameplayController::Fields(sky::FieldVisitor& v) {

@@ -14,7 +14,6 @@
 #include "game/player/ControlsManager.h"
 #include "game/player/HealthScript.h"
 #include "game/player/PlayerMovement.h"
-#include "game/run/GameOverAvatar.h"
 #include "game/run/GameOverUI.h"
 #include "game/run/GameplayController.h"
 #include "game/run/ScoreManager.h"
@@ -39,7 +38,7 @@ struct RunSceneOptions {
 class RunTest : public sky::test::EngineTest {
  protected:
   RunTest() {
-    sky::LayerMask::SetLayerName(kPlayerLayer, gameover::kAvatarLayer);
+    sky::LayerMask::SetLayerName(kPlayerLayer, GameplayController::kAvatarLayer);
   }
 
   static void TutorialSeen() { sky::PlayerPrefs::SetInt(GamePreferences::TutorialKey, 1); }
