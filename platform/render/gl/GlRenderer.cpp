@@ -579,11 +579,28 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
                             std::span<const BillboardBatch> billboards) {
   if (!ready_) return;
   ++stats_.views;
+  ViewRect rect;
+  if (!ClearView(view, rect)) return;
+  SetViewState(view, light, settings);
+  SortItems(view, items);
+  UploadInstances(items);
+  ShadowPass(view, light, items, rect);
+  DrawItems(items, settings);
+  // Lines and billboards: camera-facing strips built on the CPU, drawn without culling.
+  glDisable(GL_CULL_FACE);
+  DrawLines(view, lines, settings);
+  DrawBillboards(view, billboards, settings);
+  SetBlend(BlendMode::Opaque);
+  glBindVertexArray(0);
+}
+
+bool GlRenderer::ClearView(const CameraView& view, ViewRect& rect) {
   int tw = 0, th = 0;
   BindTarget(view.target, tw, th);
   int vx = Mathf::RoundToInt(view.viewport.x * tw), vy = Mathf::RoundToInt(view.viewport.y * th);
   int vw = Mathf::RoundToInt(view.viewport.width * tw), vh = Mathf::RoundToInt(view.viewport.height * th);
-  if (vw <= 0 || vh <= 0) return;
+  if (vw <= 0 || vh <= 0) return false;
+  rect = {vx, vy, vw, vh};
   glViewport(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
   glScissor(vx, vy, vw, vh);
@@ -597,6 +614,10 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
   if (clear) glClear(clear);
   glDisable(GL_SCISSOR_TEST);
 
+  return true;
+}
+
+void GlRenderer::SetViewState(const CameraView& view, const DirectionalLight* light, const RenderSettings& settings) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -615,7 +636,9 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
   glUniform3f(u_.cameraPos, view.position.x, view.position.y, view.position.z);
   glUniform4f(u_.fogParams, settings.fog ? static_cast<float>(settings.fogMode) : 0.0f, settings.fogDensity,
               settings.fogStartDistance, settings.fogEndDistance);
+}
 
+void GlRenderer::SortItems(const CameraView& view, std::span<const DrawItem> items) {
   // Split into the opaque set (sorted so equal material+mesh runs sit together) and the blended set.
   opaque_.clear();
   blended_.clear();
@@ -646,19 +669,25 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
     if (qa != qb) return qa < qb;
     return a.depth > b.depth;
   });
+}
 
+void GlRenderer::UploadInstances(std::span<const DrawItem> items) {
   // Every instance matrix of the view in draw order, uploaded once: opaque runs first, then blended items.
   instanceData_.clear();
   for (const Sorted& s : opaque_) instanceData_.insert(instanceData_.end(), items[s.item].world.m, items[s.item].world.m + 16);
   for (const Sorted& s : blended_) instanceData_.insert(instanceData_.end(), items[s.item].world.m, items[s.item].world.m + 16);
   Upload(GL_ARRAY_BUFFER, instanceVbo_, instanceCapacity_, instanceData_.data(), instanceData_.size() * 4);
+}
 
+void GlRenderer::ShadowPass(const CameraView& view, const DirectionalLight* light, std::span<const DrawItem> items,
+                            const ViewRect& rect) {
   // The light's depth map first, then back to this view's target and state.
   const bool shadows = light && light->shadows && !view.target && !opaque_.empty() && EnsureShadowMap();
   if (shadows) {
     const Matrix4x4 toShadow = RenderShadowMap(view, *light, items);
+    int tw = 0, th = 0;
     BindTarget(view.target, tw, th);
-    glViewport(vx, vy, vw, vh);
+    glViewport(rect.x, rect.y, rect.width, rect.height);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
@@ -671,6 +700,9 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
   }
   glUniform1i(u_.shadowMap, 1);
   glUniform1f(u_.shadowStrength, shadows ? light->shadowStrength : 0.0f);
+}
+
+void GlRenderer::DrawItems(std::span<const DrawItem> items, const RenderSettings& settings) {
 
   auto drawRun = [&](const DrawItem& first, size_t instanceIndex, size_t count) {
     BindMesh(*first.mesh);
@@ -710,10 +742,9 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
     }
     drawRun(it, opaque_.size() + k, 1);
   }
+}
 
-  // Lines and billboards: camera-facing strips built on the CPU, drawn without culling.
-  glDisable(GL_CULL_FACE);
-  Vector3 camRight{view.view.at(0, 0), view.view.at(0, 1), view.view.at(0, 2)};
+void GlRenderer::DrawLines(const CameraView& view, std::span<const LineItem> lines, const RenderSettings& settings) {
   Vector3 camUp{view.view.at(1, 0), view.view.at(1, 1), view.view.at(1, 2)};
   for (const LineItem& line : lines) {
     size_t n = line.points.size();
@@ -742,6 +773,12 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
     }
     DrawDynamic(line.material, settings, false);
   }
+}
+
+void GlRenderer::DrawBillboards(const CameraView& view, std::span<const BillboardBatch> billboards,
+                                const RenderSettings& settings) {
+  Vector3 camRight{view.view.at(0, 0), view.view.at(0, 1), view.view.at(0, 2)};
+  Vector3 camUp{view.view.at(1, 0), view.view.at(1, 1), view.view.at(1, 2)};
   for (const BillboardBatch& batch : billboards) {
     if (batch.particles.empty()) continue;
     dyn_.clear();
@@ -758,8 +795,6 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
     }
     DrawDynamic(batch.material, settings, true);
   }
-  SetBlend(BlendMode::Opaque);
-  glBindVertexArray(0);
 }
 
 void GlRenderer::DrawDynamic(const Material* material, const RenderSettings& settings, bool particles) {
