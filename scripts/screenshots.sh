@@ -3,7 +3,10 @@
 # each at 1280x720 and again in a phone-like portrait window (540x960, "-portrait"): the loading screen, the
 # main menu, the tutorial's first card (worded for the keyboard), a tutorial barrier missed, the start of a run
 # in each environment, the avatar close to a wall, a hit with its sparks, the pause menu, the game-over screen
-# with a new best score, and a run under way with the bot at the stick.
+# with a new best score, both leaderboard tabs and the achievements screen (filled from a local platform server
+# the script starts), an achievement's pop-up in a run, and a run under way with the bot at the stick; then,
+# with the room server, the room browser (empty and with rooms), a room being created and waiting for a player,
+# a race's countdown, a race under way and both end screens (landscape only: two windows racing each other).
 #   bash scripts/screenshots.sh [OUT_DIR]          (default: <build>/screenshots)
 # SKYVANE_BUILD_DIR picks the build folder (default: build); the app and the content are built if needed.
 #
@@ -26,7 +29,7 @@ out="${1:-$build/screenshots}"
 if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" -j "$(nproc)" --target skyvane skyvane-headless sky_game_content
+cmake --build "$build" -j "$(nproc)" --target skyvane skyvane-headless sky_game_content skyvane-platform
 app="$build/apps/skyvane/skyvane"
 headless="$build/apps/skyvane-headless/skyvane-headless"
 content="$build/content"
@@ -43,13 +46,18 @@ export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
 export XDG_CACHE_HOME="$work/cache"
 
 failed=0
-# one NAME SIZE FRAMES [--tutorial-seen] [app options...]: a fresh start, saved data of its own, N frames.
+# one NAME SIZE FRAMES [--saved-from DIR] [--tutorial-seen] [app options...]: a fresh start, saved data of its own
+# (a copy of DIR's when given), N frames.
 one() {
   local name="$1" size="$2" frames="$3"
   shift 3
   local data="$work/data-$name"
   rm -rf "$data"
   mkdir -p "$data"
+  if [ "${1:-}" = "--saved-from" ]; then
+    cp -r "$2/." "$data"
+    shift 2
+  fi
   if [ "${1:-}" = "--tutorial-seen" ]; then
     shift
     "$headless" --scene Loading --frames 1 --skip-tutorial --data-dir "$data" --log-level error >/dev/null
@@ -132,10 +140,191 @@ over="$(scene_with game-over "$(barrier 0 60 1000)")"
 SKYVANE_CONTENT="$over" shot game-over 700 --tutorial-seen --scene Gameplay \
   --keys "w@3.5+0.2,x@7,x@7.5,x@8,x@8.5,x@9,x@9.5,x@10,x@10.5"
 
+# The leaderboards, the achievements screen and an achievement's pop-up, against a platform server of the
+# script's own on a free loopback port (its gaming platform and a connected score server), filled with a few
+# players' runs and races through its HTTP API first.
+platform_bin="$build/services/platform/skyvane-platform"
+platform_dir="$work/platform"
+mkdir -p "$platform_dir"
+"$platform_bin" --port 0 --data "$platform_dir" --dev-keys "$platform_dir/keys" >"$work/platform.log" 2>&1 &
+platform_pid=$!
+trap 'kill "$platform_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+platform_url=""
+for _ in $(seq 100); do
+  platform_url="$(sed -n 's/^platform server listening on //p' "$work/platform.log" | head -n 1)"
+  [ -n "$platform_url" ] && break
+  sleep 0.1
+done
+if [ -z "$platform_url" ]; then
+  echo "  the platform server did not start (log below)" >&2
+  cat "$work/platform.log" >&2
+  exit 1
+fi
+game_key="$(jq -r '.games[0].key // empty' services/platform/platform.json)"
+game_key="${game_key:-skyvane-local-dev-key}"
+token() { "$platform_bin" token --dev-keys "$platform_dir/keys" --sub "$1" --name "$2"; }
+# seed_run SUBJECT NAME COINS: one run's coins event, which the rankings rank by each player's best.
+seed_run() {
+  curl -fsS -o /dev/null -X POST "$platform_url/api/game/event" -H "Authorization: Bearer $(token "$1" "$2")" \
+    -H "key: $game_key" -H "Content-Type: application/json" -d "{\"event_type\": \"skyvane_coins\", \"score\": $3}"
+}
+# seed_races SUBJECT NAME WINS MATCHES: the player's race results on the score server.
+seed_races() {
+  local t
+  t="$(token "$1" "$2")"
+  curl -fsS -o /dev/null "$platform_url/score/signin/authtoken" -H "Token: $t"
+  for ((m = 0; m < $4; m++)); do
+    local won=false
+    [ "$m" -lt "$3" ] && won=true
+    curl -fsS -o /dev/null -X POST "$platform_url/score/playerdata/updatemultiplayerdata" -H "Token: $t" \
+      -H "Content-Type: application/json" -d "{\"username\": \"$2\", \"result\": $won}"
+  done
+}
+seed_run p1 Aurora 412; seed_run p2 Bastion 388; seed_run p3 Cirrus 251; seed_run p4 Dynamo 197
+seed_run p5 Ember 164; seed_run p6 Falcon 120; seed_run p7 Glider 96; seed_run p8 Halo 58
+seed_races p2 Bastion 7 9; seed_races p1 Aurora 5 8; seed_races p5 Ember 4 4; seed_races p3 Cirrus 2 6
+seed_races p8 Halo 0 3
+export SKYVANE_PLATFORM_URL="$platform_url" SKYVANE_GAME_SERVER_URL="$platform_url/score/" SKYVANE_SCORE_SERVER_CONNECTED=1
+
+# A panel of the menu shown as its button opens it: the menu scene with that panel active.
+menu_with() {
+  local dir="$work/menu-$1"
+  mkdir -p "$dir/scenes"
+  jq "(.. | objects | select(.name? == \"$2\") | .active) |= true ${3:-}" "$content/scenes/Main Menu.json" \
+    >"$dir/scenes/Main Menu.json"
+  echo "$dir"
+}
+SKYVANE_CONTENT="$(menu_with leaderboards "Leaderboards Panel")" shot leaderboards-endless 300
+# The race tab: the two pages swap places, so the page that opening the panel shows is the race one.
+SKYVANE_CONTENT="$(menu_with leaderboards-race "Leaderboards Panel" '| (.. | objects
+  | select(.type? == "LeaderBoardUIController")) |= (.endlessObj.ref = "lbRace" | .MPObj.ref = "lbEndless")')" \
+  shot leaderboards-race 300
+
+# The achievements screen after two minutes of the bot's flying (a few achievements completed, the rest open).
+progress="$work/achievement-progress"
+mkdir -p "$progress"
+"$headless" --autoplay --minutes 2 --seed 3 --skip-tutorial --data-dir "$progress" --log-level error >/dev/null
+SKYVANE_CONTENT="$(menu_with achievements "Achievements Panel")" shot achievements 300 --saved-from "$progress"
+
+# A run whose first achievement comes as soon as the bot starts flying (its target lowered to the first point
+# of score), taken while the pop-up is fully on screen (it slides in within 0.35 s and starts to fade two
+# seconds later).
+over="$work/achievement-popup"
+mkdir -p "$over/resources/Achievements"
+jq '.scoreToAchieve = 1' "$content/resources/Achievements/achv_run_1000.json" \
+  >"$over/resources/Achievements/achv_run_1000.json"
+SKYVANE_CONTENT="$over" shot achievement-popup 250 --tutorial-seen --autoplay
+
 # A run under way needs a player at the stick.
 if "$app" --autoplay --max-frames 1 >"$work/probe.log" 2>&1; then
   shot hud-mid-run 1800 --tutorial-seen --autoplay
 else
   echo "  hud-mid-run: skipped, the window app cannot play by itself (no --autoplay)" >&2
+fi
+# ---- the race ----
+# The room browser and the race need the room server; each shot starts from a fresh window as above. The race
+# shots use a copy of the race scene with a short countdown and a short track (the same change as above: a few
+# settings, nothing else), so a race is over in seconds; the end screens come from two windows racing each
+# other, each taking its shot once its end screen is up.
+node="services/rooms/node_modules/.bin/node"
+if [ ! -x "$node" ]; then
+  echo "  race shots: skipped, the room server is not installed (npm ci in services/rooms)" >&2
+  exit "$failed"
+fi
+source scripts/lib/rooms.sh
+rooms_pid=""
+silent_pid=""
+bots=()
+stop_race_helpers() {
+  kill ${rooms_pid:+"$rooms_pid"} ${silent_pid:+"$silent_pid"} "${bots[@]}" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap 'stop_race_helpers; kill "$platform_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+# A room server of its own for each race session: a stopped player's seat is held for a while, and its room
+# would still be listed for the next session to walk into.
+fresh_rooms() {
+  if [ -n "$rooms_pid" ]; then
+    kill "$rooms_pid" 2>/dev/null || true
+    wait "$rooms_pid" 2>/dev/null || true
+  fi
+  sky_start_rooms "$work/rooms.log" || exit 1
+  export SKYVANE_ROOM_SERVER_URL="$rooms_url"
+}
+fresh_rooms
+
+browser="$work/content-browser"
+mkdir -p "$browser/scenes"
+jq '(.. | objects | select(.id? == "roomBrowser") | .active) |= true' "$content/scenes/Main Menu.json" \
+  >"$browser/scenes/Main Menu.json"
+short="$work/content-short-race"
+mkdir -p "$short/scenes"
+jq '(.. | objects | select(.type? == "GameplayControllerMultiplayer") | .timer) |= 6
+    | (.. | objects | select(.type? == "PatchManagerMultiplayer") | .raceLength) |= 160
+    | (.. | objects | select(.type? == "RaceOverController") | .setPiecePosition) |= [0, 0, 172.8]' \
+  "$content/scenes/GameplayMultiplayer.json" >"$short/scenes/GameplayMultiplayer.json"
+
+# host_bot NAME: a headless bot that keeps a room open, waiting for a rival.
+host_bot() {
+  SKYVANE_DATA_DIR="$work/bot-$1" "$headless" --race "$SKYVANE_ROOM_SERVER_URL" --race-role host --race-name "$1" \
+    --races 0 --minutes 10 --content "$short" >"$work/bot-$1.log" 2>&1 &
+  bots+=($!)
+}
+
+SKYVANE_CONTENT="$browser" shot room-browser-empty 120 --scene "Main Menu"
+host_bot Ada
+host_bot GuestUser4f1c
+sleep 8
+SKYVANE_CONTENT="$browser" shot room-browser-rooms 120 --scene "Main Menu"
+stop_bots() {
+  kill "${bots[@]}" 2>/dev/null || true
+  wait "${bots[@]}" 2>/dev/null || true
+  bots=()
+}
+stop_bots
+
+# Creating a room: the race scene asks a server that takes the connection and never answers.
+"$node" -e "require('net').createServer(() => {}).listen(0, '127.0.0.1', function () { console.log(this.address().port) })" \
+  >"$work/silent.port" &
+silent_pid=$!
+for _ in $(seq 1 50); do [ -s "$work/silent.port" ] && break; sleep 0.1; done
+SKYVANE_ROOM_SERVER_URL="http://127.0.0.1:$(cat "$work/silent.port")" shot race-creating-room 90 --scene GameplayMultiplayer
+SKYVANE_CONTENT="$short" shot race-waiting-for-player 150 --scene GameplayMultiplayer
+
+# A race: the window joins a bot's room; the countdown, then the race under way with the bar and both racers.
+# Each size races a bot of its own: the room of a window that has taken its shot and gone is over.
+race_shot() {
+  local name="$1" when="$2" size suffix
+  for size in 1280x720 540x960; do
+    suffix=""
+    [ "$size" = 540x960 ] && suffix="-portrait"
+    fresh_rooms
+    host_bot Rival
+    sleep 4
+    SKYVANE_CONTENT="$short" one "$name$suffix" "$size" 1 --autoplay --race-role join --race-name Pilot \
+      --max-frames 4000 --shoot-when "$when"
+    stop_bots
+  done
+}
+race_shot race-countdown "Countdown@2"
+# The bar shows as the countdown begins: a few seconds past the countdown's six.
+race_shot race-under-way "Race Track@8.5"
+
+# Both end screens at once: two windows race each other.
+fresh_rooms
+mkdir -p "$work/data-end-a" "$work/data-end-b"
+SKYVANE_CONTENT="$short" SKYVANE_DATA_DIR="$work/data-end-a" "$app" --autoplay --race-role host --race-name Ada \
+  --max-frames 6000 --screenshot "$out/race-end-host.png" --shoot-when "Race End Screen@1" --log-level info >"$work/end-a.log" 2>&1 &
+end_a=$!
+bots+=("$end_a")
+sleep 4
+if SKYVANE_CONTENT="$short" SKYVANE_DATA_DIR="$work/data-end-b" "$app" --autoplay --race-role join --race-name Bo \
+  --max-frames 6000 --screenshot "$out/race-end-joiner.png" --shoot-when "Race End Screen@1" --log-level info >"$work/end-b.log" 2>&1 &&
+  wait "$end_a"; then
+  echo "  $out/race-end-host.png ($(grep -ho 'Race won\|Race lost' "$work/end-a.log" | head -n 1))"
+  echo "  $out/race-end-joiner.png ($(grep -ho 'Race won\|Race lost' "$work/end-b.log" | head -n 1))"
+else
+  echo "  race end screens: failed (logs below)" >&2
+  tail -n 20 "$work/end-a.log" "$work/end-b.log" >&2
+  failed=1
 fi
 exit "$failed"
