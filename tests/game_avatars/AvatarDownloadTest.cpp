@@ -227,5 +227,65 @@ TEST_F(AvatarDownloadTest, ABadBundleDressesTheBuiltInRigStartsTheRunAndSaysWhyO
   }
 }
 
+
+// The other racer's call names the avatar it wears; only an avatar this game knows is dressed, from the
+// address the game has for it, whatever address the call carries.
+TEST_F(AvatarDownloadTest, TheOpponentsAvatarIsDressedOnlyByNameFromTheGamesOwnAddress) {
+  const std::string bundle = AvatarBundle("avtr_pnt");
+  server.Route("GET", "/*", [&](const Request&) {
+    Response answer;
+    answer.body = bundle;
+    return answer;
+  });
+  ASSERT_TRUE(server.Start());
+  WriteContent("resources/data/DefaultNimbrels.json",
+               fmt::format(R"([{{"name": "Quillo", "code": "QUILLO", "webgl_url": "{}"}}])", Url("/known/avtr_pnt.skb")));
+  auto* holder = sky::GameObject::Create("API");
+  holder->SetActive(false);
+  APIController* api = holder->AddComponent<APIController>();
+  api->SelectedKestrixNFT.name = "Nobody";  // this device's own avatar: the built-in rig
+  GameController* hub = GameController::Instance();
+  hub->_ApiController = api;
+  hub->selectedGameMode = GameModes::Multiplayer;
+
+  auto makeCopy = [&] {
+    auto* avatar = sky::GameObject::Create("Opponent");
+    auto* rig = sky::GameObject::Create("Character", avatar->transform());
+    sky::GameObject::Create(DLCFetcher::kPelvisName, rig->transform());
+    auto* fetcher = avatar->AddComponent<DLCFetcher>();
+    fetcher->LocalCharacter = rig;
+    fetcher->isMultiplayer = true;
+    Step();
+    return fetcher;
+  };
+  struct Case {
+    std::string call;
+    bool dressed;
+    const char* said;
+  };
+  const std::string evil = Url("/evil/avtr_pnt.skb");
+  for (const Case& c : {Case{fmt::format(R"({{"name": "Quillo", "webgl_url": "{}"}})", evil), true, nullptr},
+                        Case{fmt::format(R"({{"name": "Stranger", "webgl_url": "{}"}})", evil), false, "not an avatar this game knows"},
+                        Case{"{not json", false, "does not read"}}) {
+    SCOPED_TRACE(c.call);
+    DLCFetcher* copy = makeCopy();
+    log.Clear();
+    copy->SpawnRemotePlayerCharacterRPC(c.call);
+    copy->SpawnRemotePlayerCharacterRPC(c.call);  // said again: still one line, one download
+    if (c.dressed) {
+      ASSERT_TRUE(Wait([&] { return copy->dressedModel() != nullptr; }));
+      EXPECT_EQ(copy->wornAvatar(), "avtr_pnt");
+    } else {
+      Step(5);
+      EXPECT_EQ(copy->dressedModel(), nullptr);
+      EXPECT_TRUE(log.Contains(c.said)) << fmt::format("{}", fmt::join(log.Texts(), "\n"));
+    }
+    EXPECT_EQ(log.CountLevel(sky::LogLevel::Warning) + log.CountLevel(sky::LogLevel::Error), 1)
+        << fmt::format("{}", fmt::join(log.Texts(), "\n"));
+  }
+  EXPECT_EQ(server.RequestCount("/evil/avtr_pnt.skb"), 0) << "a peer's address is never downloaded";
+  EXPECT_EQ(server.RequestCount("/known/avtr_pnt.skb"), 1);
+}
+
 }  // namespace
 }  // namespace skyvane
