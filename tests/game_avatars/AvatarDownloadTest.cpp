@@ -13,12 +13,14 @@
 #include <fmt/ranges.h>
 
 #include "game/avatars/DLCFetcher.h"
+#include "game/avatars/NFTSelectionUIController.h"
 #include "game/backend/APIController.h"
 #include "game/backend/DownloadManager.h"
 #include "game/backend/ResourceManager.h"
 #include "game/core/GameController.h"
 #include "platform/content/BundleWriter.h"
 #include "platform/content/ContentBundle.h"
+#include "platform/core/TextAsset.h"
 #include "platform/render/Renderer.h"
 #include "services/httpd/HttpServer.h"
 #include "tests/support/EngineFixture.h"
@@ -227,6 +229,54 @@ TEST_F(AvatarDownloadTest, ABadBundleDressesTheBuiltInRigStartsTheRunAndSaysWhyO
   }
 }
 
+
+// A row whose bundle cannot be had still counts as done (the loading screen waits for three), and choosing it
+// shows the built-in rig on the turntable in its place.
+TEST_F(AvatarDownloadTest, APanelRowWhoseBundleFailsCountsAsDoneAndShowsTheBuiltInRig) {
+  const std::string bundle = AvatarBundle("avtr_base");
+  server.Route("GET", "/ok/*", [&](const Request&) {
+    Response answer;
+    answer.body = bundle;
+    return answer;
+  });
+  server.Route("GET", "/gone/*", [](const Request&) { return Response::Text(404, "gone"); });
+  ASSERT_TRUE(server.Start());
+  WriteContent("resources/models/player/rig.gltf",
+               R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"name": "Rig"}]})");
+  WriteContent("resources/data/Pilots.json",
+               fmt::format(R"([{{"name": "A", "webgl_url": "{0}"}}, {{"name": "B", "webgl_url": "{1}"}},
+                              {{"name": "C", "webgl_url": "{0}"}}])",
+                           Url("/ok/avtr_base.skb"), Url("/gone/avtr_base.skb")));
+  auto* holder = sky::GameObject::Create("API");
+  holder->SetActive(false);
+  APIController* api = holder->AddComponent<APIController>();
+  GameController* hub = GameController::Instance();
+  hub->_ApiController = api;
+
+  auto* root = sky::GameObject::Create("Panel");
+  auto* row = sky::GameObject::Create("Row");
+  row->AddComponent<NFTUIItem>();
+  row->SetActive(false);
+  auto* turntable = sky::GameObject::Create("Turntable");
+  auto* panel = root->AddComponent<NFTSelectionUIController>();
+  panel->itemTemplate = row;
+  panel->rootTransform = root->transform();
+  panel->characterRootObject = turntable;
+  panel->panel = root;
+  panel->defaultNimbrelsJSON = sky::Resources::Load<sky::TextAsset>("data/Pilots");
+  ASSERT_TRUE(Wait([&] { return hub->totaltotalDownloadedNimbrels >= 3; })) << "a failed row counts as done";
+  EXPECT_EQ(hub->totaltotalDownloadedNimbrels, 3);
+  EXPECT_EQ(log.Count("Could not download"), 1) << "one line for the one avatar that failed";
+
+  panel->UIItemClicked(panel->totalDefaultNimbrels[1], false);
+  bool rigShown = false;
+  for (sky::Transform* t : turntable->transform()->children())
+    rigShown |= t->gameObject()->name() == "models/player/rig" && t->gameObject()->activeSelf();
+  EXPECT_TRUE(rigShown) << "the built-in rig stands in for the avatar that did not come";
+  panel->UIItemClicked(panel->totalDefaultNimbrels[2], false);
+  EXPECT_NE(panel->ListOfUIItems[2]->avatar_model.Get(), nullptr);
+  EXPECT_TRUE(panel->ListOfUIItems[2]->avatar_model->activeSelf());
+}
 
 // The other racer's call names the avatar it wears; only an avatar this game knows is dressed, from the
 // address the game has for it, whatever address the call carries.
