@@ -156,6 +156,16 @@ TEST_F(AvatarDownloadTest, EachAddressIsFetchedOnceAndAskersWhileItComesShareIt)
   EXPECT_EQ(pictures, 2) << "a cached picture calls back in the same call";
   EXPECT_TRUE(log.Contains("From resources"));
   EXPECT_EQ(server.RequestCount("/face.png"), 1);
+
+  // An answer that is not a picture is refused, said once, and not kept: the HUD keeps its own picture.
+  log.Clear();
+  std::string why;
+  cache->GetTexture(Url("/pictures/face.jpg"), [&](DownloadContent&) { ADD_FAILURE() << "not a picture"; },
+                    [&](const std::string& reason) { why = reason; });
+  ASSERT_TRUE(Wait([&] { return !why.empty(); }));
+  EXPECT_NE(why.find("not a PNG or JPEG"), std::string::npos) << why;
+  EXPECT_EQ(log.CountLevel(sky::LogLevel::Error), 1) << fmt::format("{}", fmt::join(log.Texts(), "\n"));
+  EXPECT_EQ(cache->HasDataInCache(Url("/pictures/face.jpg")), nullptr);
 }
 
 // The selected avatar's bundle cannot be had: the run starts with the avatar in its built-in rig, and the
