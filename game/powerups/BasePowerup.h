@@ -56,6 +56,8 @@ class BasePowerup : public sky::Behaviour, public IPowerupSetup, public IPlayerE
   // Marks the effect as ending; false when it already was, so an effect undoes itself once however many
   // ends reach it (an early end, the timer, a snatch).
   bool BeginEnd();
+  // The pickup report every consumed power-up sends (counted by achievements of any power-up).
+  void PowerupPickupAchievement() { SendPickupReport(PowerupType::None); }
   // Sends one power-up pickup report to the achievements, filtered on `type`.
   static void SendPickupReport(PowerupType type);
   // The player part of type T above this effect (the player is the effect's parent), logged when missing.

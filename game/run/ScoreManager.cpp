@@ -1,3 +1,4 @@
+#include "game/achievements/AchievementReports.h"
 #include "game/run/ScoreManager.h"
 
 #include <charconv>
@@ -6,8 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "game/achievements/AchievementConfig.h"
-#include "game/achievements/AchievementsManager.h"
 #include "game/core/GameController.h"
 #include "game/player/PlayerMovement.h"
 #include "game/run/GameplayController.h"
@@ -50,22 +49,11 @@ sky::Routine ScoreManager::ScoreRoutine() {
     Score = (transform()->position().z - z0) * scoreIncrementMultiplier;
     const int64_t rounded = RoundedScore(Score);
     if (sky::Text* label = scoreText.Get()) label->set_text(fmt::format("{}", rounded));
-    SendScoreReport(rounded);
+    ScoreAddAchievement(rounded);
   }
 }
 
-void ScoreManager::SendScoreReport(int64_t rounded) {
-  GameController* hub = GameController::Current();
-  AchievementsManager* achievements = hub ? hub->_AchievementManager.Get() : nullptr;
-  if (!achievements) return;
-  AchievementConfig report;
-  report.achievementType = AchievementType::Score;
-  report.gameplayType = GameplayType::None;
-  report.value = static_cast<float>(rounded);
-  report.isIncremental = true;
-  report.valueIncrement = false;
-  achievements->UpdateAchievementProgress(report);
-}
+void ScoreManager::ScoreAddAchievement(int64_t rounded) { AchievementReports::Score(rounded); }
 
 void ScoreManager::UpdateCoinText() {
   coinScore += coinMultiplier;
