@@ -11,20 +11,21 @@ AchievementsManager* Manager() {
 }
 
 namespace {
-void SetCoinReport(AchievementConfig& config, float coinScore) {
-  config.value = coinScore;
-  config.isIncremental = true;
-  config.achievementType = AchievementType::Gameplay;
-  config.gameplayType = GameplayType::CoinPickup;
-  config.valueIncrement = false;
-  config.powerupType = PowerupType::None;
-  config.obstaclesType = ObstaclesType::None;
+void FillCoinReport(AchievementConfig& report, float coinScore) {
+  report.Reset();
+  report.value = coinScore;
+  report.isIncremental = true;
+  report.achievementType = AchievementType::Gameplay;
+  report.gameplayType = GameplayType::CoinPickup;
+  report.valueIncrement = false;
 }
 
-void SendCounted(GameplayType gameplayType, PowerupType powerup, ObstaclesType obstacle) {
+// A report of one more event of a gameplay kind, narrowed by its filter.
+void SendCounted(AchievementConfig& report, GameplayType gameplayType, PowerupType powerup,
+                 ObstaclesType obstacle) {
   AchievementsManager* achievements = Manager();
   if (!achievements) return;
-  AchievementConfig report;
+  report.Reset();
   report.value = 1.0f;
   report.isIncremental = true;
   report.valueIncrement = true;
@@ -36,30 +37,33 @@ void SendCounted(GameplayType gameplayType, PowerupType powerup, ObstaclesType o
 }
 }  // namespace
 
-void Coins(AchievementConfig& config, float coinScore) {
+void Coins(AchievementConfig& report, float coinScore) {
   AchievementsManager* achievements = Manager();
   if (!achievements) return;
-  config.key.clear();
-  SetCoinReport(config, coinScore);
-  achievements->UpdateAchievementProgress(config);
+  FillCoinReport(report, coinScore);
+  achievements->UpdateAchievementProgress(report);
 }
 
-void ResetNoCoins(AchievementConfig& config, float coinScore) {
+void ResetNoCoins(AchievementConfig& report, float coinScore) {
   AchievementsManager* achievements = Manager();
   if (!achievements) return;
-  config.key = kNoCoinsAchievement;
-  SetCoinReport(config, coinScore);
-  achievements->ResetAchievementProgress(config);
+  FillCoinReport(report, coinScore);
+  report.key = kNoCoinsAchievement;
+  achievements->ResetAchievementProgress(report);
 }
 
-void ObstacleAvoided(ObstaclesType type) { SendCounted(GameplayType::AvoidObstacle, PowerupType::None, type); }
+void ObstacleAvoided(AchievementConfig& report, ObstaclesType type) {
+  SendCounted(report, GameplayType::AvoidObstacle, PowerupType::None, type);
+}
 
-void PowerupPickedUp(PowerupType type) { SendCounted(GameplayType::PowerupPickup, type, ObstaclesType::None); }
+void PowerupPickedUp(AchievementConfig& report, PowerupType type) {
+  SendCounted(report, GameplayType::PowerupPickup, type, ObstaclesType::None);
+}
 
-void Score(int64_t rounded) {
+void Score(AchievementConfig& report, int64_t rounded) {
   AchievementsManager* achievements = Manager();
   if (!achievements) return;
-  AchievementConfig report;
+  report.Reset();
   report.achievementType = AchievementType::Score;
   report.gameplayType = GameplayType::None;
   report.value = static_cast<float>(rounded);

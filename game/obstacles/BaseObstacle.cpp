@@ -1,8 +1,8 @@
-#include "game/achievements/AchievementReports.h"
 #include "game/obstacles/BaseObstacle.h"
 
 #include <fmt/format.h>
 
+#include "game/achievements/AchievementReports.h"
 #include "game/core/GameController.h"
 #include "game/core/SoundController.h"
 #include "game/player/HealthScript.h"
@@ -116,7 +116,7 @@ void BaseObstacle::DestroyWithCopiedDebris() {
   gameObject()->SetActive(false);
 }
 
-void BaseObstacle::SendAvoidReport(ObstaclesType type) { AchievementReports::ObstacleAvoided(type); }
+void BaseObstacle::SendAvoidReport(ObstaclesType type) { AchievementReports::ObstacleAvoided(avoidReport_, type); }
 
 void BaseObstacle::Fields(sky::FieldVisitor& v) {
   sky::Behaviour::Fields(v);

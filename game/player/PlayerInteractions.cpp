@@ -209,7 +209,7 @@ void PlayerInteractions::ResetCoinCollectAchivement() {
   if (config) AchievementReports::ResetNoCoins(*config, score ? score->GetCoinsValue() : 0.0f);
 }
 
-void PlayerInteractions::ObstacleAvoidAchievement() { AchievementReports::ObstacleAvoided(ObstaclesType::None); }
+void PlayerInteractions::ObstacleAvoidAchievement() { AchievementReports::ObstacleAvoided(avoidReport_, ObstaclesType::None); }
 
 void PlayerInteractions::PowerupPickedUp(sky::GameObject* pickupObject) {
   PowerupPickup* pickup = pickupObject->GetComponent<PowerupPickup>();

@@ -1,8 +1,8 @@
-#include "game/achievements/AchievementReports.h"
 #include "game/powerups/BasePowerup.h"
 
 #include <fmt/format.h>
 
+#include "game/achievements/AchievementReports.h"
 #include "game/core/GameController.h"
 #include "game/player/PlayerInteractions.h"
 
@@ -59,7 +59,7 @@ sky::Routine BasePowerup::PowerupDuration(float time) {
   DestroyPowerup();
 }
 
-void BasePowerup::SendPickupReport(PowerupType type) { AchievementReports::PowerupPickedUp(type); }
+void BasePowerup::SendPickupReport(PowerupType type) { AchievementReports::PowerupPickedUp(pickupReport_, type); }
 
 void BasePowerup::LogMissing(const char* what) const {
   sky::Log::Warning(fmt::format("Power-up effect '{}' found no {} above it; it must be a child of the player",

@@ -1,4 +1,3 @@
-#include "game/achievements/AchievementReports.h"
 #include "game/run/ScoreManager.h"
 
 #include <charconv>
@@ -7,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "game/achievements/AchievementReports.h"
 #include "game/core/GameController.h"
 #include "game/player/PlayerMovement.h"
 #include "game/run/GameplayController.h"
@@ -53,7 +53,7 @@ sky::Routine ScoreManager::ScoreRoutine() {
   }
 }
 
-void ScoreManager::ScoreAddAchievement(int64_t rounded) { AchievementReports::Score(rounded); }
+void ScoreManager::ScoreAddAchievement(int64_t rounded) { AchievementReports::Score(scoreReport_, rounded); }
 
 void ScoreManager::UpdateCoinText() {
   coinScore += coinMultiplier;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "game/achievements/AchievementConfig.h"
 #include "game/player/IRunScore.h"
 #include "platform/core/Core.h"
 
@@ -53,6 +54,9 @@ class ScoreManager : public sky::Behaviour, public IRunScore {
   sky::Routine ScoreRoutine();
   // The score report to the achievements: the run score as the heads-up display shows it.
   void ScoreAddAchievement(int64_t rounded);
+
+  // The score report, sent ten times a second, kept so sending it allocates nothing.
+  AchievementConfig scoreReport_;
 };
 
 }  // namespace skyvane
