@@ -66,6 +66,7 @@ TEST_F(PlatformEndToEndTest, ARunsDeathSendsItsCoinsAndScoreUnderTheGameInfosEve
 
   // The identity holder's own read of the player's record: with this player's token it holds the run; with a
   // token the platform refuses it logs the failure and keeps what it had.
+  identity->devGamingApiUrlConfig = logger->devGamingApiUrlConfig;
   identity->ReadPlayerGameInfo(platform.Token("p1", "Pilot"), logger->GameKey());
   ASSERT_TRUE(WaitFor([&] { return identity->playerGameInfo.payload.xp_points.total != 0; })) << platform.output();
   EXPECT_EQ(identity->playerGameInfo.payload.xp_points.total, 2345) << "the experience event carries the whole score";
