@@ -84,7 +84,6 @@ bool WindowGame::Open(const WindowOptions& options) {
   open_ = true;
   ProjectSettings::Load();
   AudioOutput::OpenDevice();
-  engine_->GetOrAddSystem<RenderSystem>().SetBackend(&app_.renderer());
   input_ = std::make_unique<SdlInputBackend>(InputSystem::Main());
   InputUpdateSystem::EnsureFor(InputSystem::Main());
   app_.AddEventHook([this](const SDL_Event& e) { input_->HandleEvent(e); });
@@ -122,7 +121,14 @@ bool WindowGame::Open(const WindowOptions& options) {
     if (!sceneName.empty()) Log::Warning(fmt::format("Scene '{}' not found; showing the corridor", sceneName));
     sceneName = kCorridorShowcaseScene;
   }
+  // The first scene loads, wakes and lays its screens out for the window in a step of no time that draws
+  // nothing, so the first frame shown has every text and bar in place.
+  Screen::SetSize(app_.drawableWidth(), app_.drawableHeight());
+  input_->SetWindowSize(app_.drawableWidth(), app_.drawableHeight());
   SceneManager::LoadScene(sceneName);
+  auto& render = engine_->GetOrAddSystem<RenderSystem>();
+  engine_->Step(0.0);
+  render.SetBackend(&app_.renderer());
   return true;
 }
 

@@ -52,6 +52,10 @@ class GlRenderer : public IRenderBackend {
   void DrawDynamic(const Material* material, const RenderSettings& settings, bool additiveDefault);
   unsigned TextureFor(const Texture* t);
   void BindMesh(const Mesh& mesh);
+  // The light's depth map over the region the window's camera looks at; false when it cannot be made.
+  bool EnsureShadowMap();
+  // Draws the opaque items into the depth map and returns the matrix from world space to its texture space.
+  Matrix4x4 RenderShadowMap(const CameraView& view, const DirectionalLight& light, std::span<const DrawItem> items);
 
   bool ready_ = false;
   bool shown_ = false;
@@ -63,8 +67,13 @@ class GlRenderer : public IRenderBackend {
   unsigned dotTexture_ = 0;
   struct Uniforms {
     int viewProj, mainTexST, mainTex, color, emission, lightDir, lightColor, ambient, lit, cameraPos, fogColor,
-        fogParams, alphaCutoff;
+        fogParams, alphaCutoff, shadowMap, shadowMatrix, shadowStrength, shadowTexel;
   } u_{};
+  unsigned depthProgram_ = 0;
+  int depthViewProj_ = -1;
+  unsigned shadowTex_ = 0, shadowFbo_ = 0;
+  bool shadowFailed_ = false;
+  static constexpr int kShadowSize = 1024;
   int uiScreen_ = -1, uiTex_ = -1;
   RenderStats stats_;
   std::vector<Sorted> opaque_, blended_;
