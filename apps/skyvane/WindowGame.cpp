@@ -7,7 +7,7 @@
 #include "game/bot/AutoPilot.h"
 #include "game/bot/RunDirector.h"
 #include "game/core/GameController.h"
-#include "game/run/GameplayController.h"
+#include "game/run/FocusPause.h"
 #include "platform/app/CorridorShowcase.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/input/InputSystem.h"
@@ -16,50 +16,8 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
-#include "platform/ui/Button.h"
 
 namespace skyvane::window {
-
-// A window that loses the focus in the middle of a single-player run pauses it the way the heads-up pause
-// button does (click, pause, pause menu), so the player comes back to a held game and goes on from the
-// menu. The game's own classes take no notice of focus; the window is where it changes. A scene without such
-// a button is paused through its controller and resumed when the focus comes back, as no menu would be
-// there to resume from.
-class FocusPause {
- public:
-  void OnFocusChanged(bool hasFocus) {
-    if (hasFocus) {
-      GameplayController* controller = held_.Get();
-      held_ = nullptr;
-      if (controller && sky::Time::timeScale() == 0.0f) controller->ResumeGame();
-      return;
-    }
-    GameController* hub = GameController::Current();
-    if (hub && hub->isGameOver) return;
-    GameplayController* controller = hub ? hub->_gameplayController.Get() : nullptr;
-    if (!controller) controller = sky::FindObjectOfType<GameplayController>();
-    if (!controller || !controller->isActiveAndEnabled() || sky::Time::timeScale() == 0.0f) return;
-    if (sky::Button* pause = PauseButton()) {
-      pause->onClick.Invoke();
-      return;
-    }
-    controller->PauseGame();
-    held_ = controller;
-  }
-
- private:
-  // The active button whose click pauses the run.
-  static sky::Button* PauseButton() {
-    for (sky::Button* b : sky::FindObjectsOfType<sky::Button>()) {
-      for (const sky::PersistentCall& call : b->onClick.persistentCalls) {
-        if (call.component == "GameplayController" && call.method == "PauseGame") return b;
-      }
-    }
-    return nullptr;
-  }
-
-  sky::Ref<GameplayController> held_;
-};
 
 WindowGame::WindowGame() = default;
 
@@ -87,11 +45,9 @@ bool WindowGame::Open(const WindowOptions& options) {
   input_ = std::make_unique<SdlInputBackend>(InputSystem::Main());
   InputUpdateSystem::EnsureFor(InputSystem::Main());
   app_.AddEventHook([this](const SDL_Event& e) { input_->HandleEvent(e); });
-  focusPause_ = std::make_unique<FocusPause>();
-  app_.onFocusChanged = [this](bool focus) {
-    engine_->SetApplicationFocus(focus);
-    focusPause_->OnFocusChanged(focus);
-  };
+  // The game's policy on a lost focus (the run is held) lives with the run; the window only reports focus.
+  engine_->GetOrAddSystem<FocusPause>();
+  app_.onFocusChanged = [this](bool focus) { engine_->SetApplicationFocus(focus); };
   // A minimised window (or an app sent to the background) is paused as far as the engine's components go;
   // the loss of focus that comes with it holds the run.
   app_.AddEventHook([this](const SDL_Event& e) {
@@ -172,7 +128,6 @@ void WindowGame::Close() {
   engine_->Quit();
   engine_->GetOrAddSystem<sky::RenderSystem>().SetBackend(nullptr);
   input_.reset();
-  focusPause_.reset();
   engine_.reset();
   // Saved data is written as it changes; closing syncs it and the sound device goes last.
   sky::PlayerPrefs::Close();

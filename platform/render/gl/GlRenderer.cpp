@@ -579,11 +579,24 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
                             std::span<const BillboardBatch> billboards) {
   if (!ready_) return;
   ++stats_.views;
+  if (!ClearView(view)) return;
+  SetViewState(view, light, settings);
+  SortItems(view, items);
+  DrawItems(items, settings);
+  // Lines and billboards: camera-facing strips built on the CPU, drawn without culling.
+  glDisable(GL_CULL_FACE);
+  DrawLines(view, lines, settings);
+  DrawBillboards(view, billboards, settings);
+  SetBlend(BlendMode::Opaque);
+  glBindVertexArray(0);
+}
+
+bool GlRenderer::ClearView(const CameraView& view) {
   int tw = 0, th = 0;
   BindTarget(view.target, tw, th);
   int vx = Mathf::RoundToInt(view.viewport.x * tw), vy = Mathf::RoundToInt(view.viewport.y * th);
   int vw = Mathf::RoundToInt(view.viewport.width * tw), vh = Mathf::RoundToInt(view.viewport.height * th);
-  if (vw <= 0 || vh <= 0) return;
+  if (vw <= 0 || vh <= 0) return false;
   glViewport(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
   glScissor(vx, vy, vw, vh);
@@ -597,6 +610,10 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
   if (clear) glClear(clear);
   glDisable(GL_SCISSOR_TEST);
 
+  return true;
+}
+
+void GlRenderer::SetViewState(const CameraView& view, const DirectionalLight* light, const RenderSettings& settings) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -615,7 +632,9 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
   glUniform3f(u_.cameraPos, view.position.x, view.position.y, view.position.z);
   glUniform4f(u_.fogParams, settings.fog ? static_cast<float>(settings.fogMode) : 0.0f, settings.fogDensity,
               settings.fogStartDistance, settings.fogEndDistance);
+}
 
+void GlRenderer::SortItems(const CameraView& view, std::span<const DrawItem> items) {
   // Split into the opaque set (sorted so equal material+mesh runs sit together) and the blended set.
   opaque_.clear();
   blended_.clear();
@@ -646,7 +665,9 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
     if (qa != qb) return qa < qb;
     return a.depth > b.depth;
   });
+}
 
+void GlRenderer::DrawItems(std::span<const DrawItem> items, const RenderSettings& settings) {
   // Every instance matrix of the view in draw order, uploaded once: opaque runs first, then blended items.
   instanceData_.clear();
   for (const Sorted& s : opaque_) instanceData_.insert(instanceData_.end(), items[s.item].world.m, items[s.item].world.m + 16);
@@ -710,10 +731,9 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
     }
     drawRun(it, opaque_.size() + k, 1);
   }
+}
 
-  // Lines and billboards: camera-facing strips built on the CPU, drawn without culling.
-  glDisable(GL_CULL_FACE);
-  Vector3 camRight{view.view.at(0, 0), view.view.at(0, 1), view.view.at(0, 2)};
+void GlRenderer::DrawLines(const CameraView& view, std::span<const LineItem> lines, const RenderSettings& settings) {
   Vector3 camUp{view.view.at(1, 0), view.view.at(1, 1), view.view.at(1, 2)};
   for (const LineItem& line : lines) {
     size_t n = line.points.size();
@@ -742,6 +762,12 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
     }
     DrawDynamic(line.material, settings, false);
   }
+}
+
+void GlRenderer::DrawBillboards(const CameraView& view, std::span<const BillboardBatch> billboards,
+                                const RenderSettings& settings) {
+  Vector3 camRight{view.view.at(0, 0), view.view.at(0, 1), view.view.at(0, 2)};
+  Vector3 camUp{view.view.at(1, 0), view.view.at(1, 1), view.view.at(1, 2)};
   for (const BillboardBatch& batch : billboards) {
     if (batch.particles.empty()) continue;
     dyn_.clear();
@@ -758,8 +784,6 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
     }
     DrawDynamic(batch.material, settings, true);
   }
-  SetBlend(BlendMode::Opaque);
-  glBindVertexArray(0);
 }
 
 void GlRenderer::DrawDynamic(const Material* material, const RenderSettings& settings, bool particles) {

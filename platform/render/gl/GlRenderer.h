@@ -48,6 +48,15 @@ class GlRenderer : public IRenderBackend {
   };
 
   void BindTarget(RenderTexture* target, int& width, int& height);
+  // RenderView's steps, in order. ClearView is false when the viewport is empty and nothing is drawn.
+  bool ClearView(const CameraView& view);
+  void SetViewState(const CameraView& view, const DirectionalLight* light, const RenderSettings& settings);
+  // Fills opaque_ (grouped into material+mesh runs) and blended_ (far to near).
+  void SortItems(const CameraView& view, std::span<const DrawItem> items);
+  void DrawItems(std::span<const DrawItem> items, const RenderSettings& settings);
+  void DrawLines(const CameraView& view, std::span<const LineItem> lines, const RenderSettings& settings);
+  void DrawBillboards(const CameraView& view, std::span<const BillboardBatch> billboards,
+                      const RenderSettings& settings);
   void UseMaterial(const Material& m, const RenderSettings& settings);
   void DrawDynamic(const Material* material, const RenderSettings& settings, bool additiveDefault);
   unsigned TextureFor(const Texture* t);
