@@ -579,9 +579,12 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
                             std::span<const BillboardBatch> billboards) {
   if (!ready_) return;
   ++stats_.views;
-  if (!ClearView(view)) return;
+  ViewRect rect;
+  if (!ClearView(view, rect)) return;
   SetViewState(view, light, settings);
   SortItems(view, items);
+  UploadInstances(items);
+  ShadowPass(view, light, items, rect);
   DrawItems(items, settings);
   // Lines and billboards: camera-facing strips built on the CPU, drawn without culling.
   glDisable(GL_CULL_FACE);
@@ -591,12 +594,13 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
   glBindVertexArray(0);
 }
 
-bool GlRenderer::ClearView(const CameraView& view) {
+bool GlRenderer::ClearView(const CameraView& view, ViewRect& rect) {
   int tw = 0, th = 0;
   BindTarget(view.target, tw, th);
   int vx = Mathf::RoundToInt(view.viewport.x * tw), vy = Mathf::RoundToInt(view.viewport.y * th);
   int vw = Mathf::RoundToInt(view.viewport.width * tw), vh = Mathf::RoundToInt(view.viewport.height * th);
   if (vw <= 0 || vh <= 0) return false;
+  rect = {vx, vy, vw, vh};
   glViewport(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
   glScissor(vx, vy, vw, vh);
@@ -667,19 +671,23 @@ void GlRenderer::SortItems(const CameraView& view, std::span<const DrawItem> ite
   });
 }
 
-void GlRenderer::DrawItems(std::span<const DrawItem> items, const RenderSettings& settings) {
+void GlRenderer::UploadInstances(std::span<const DrawItem> items) {
   // Every instance matrix of the view in draw order, uploaded once: opaque runs first, then blended items.
   instanceData_.clear();
   for (const Sorted& s : opaque_) instanceData_.insert(instanceData_.end(), items[s.item].world.m, items[s.item].world.m + 16);
   for (const Sorted& s : blended_) instanceData_.insert(instanceData_.end(), items[s.item].world.m, items[s.item].world.m + 16);
   Upload(GL_ARRAY_BUFFER, instanceVbo_, instanceCapacity_, instanceData_.data(), instanceData_.size() * 4);
+}
 
+void GlRenderer::ShadowPass(const CameraView& view, const DirectionalLight* light, std::span<const DrawItem> items,
+                            const ViewRect& rect) {
   // The light's depth map first, then back to this view's target and state.
   const bool shadows = light && light->shadows && !view.target && !opaque_.empty() && EnsureShadowMap();
   if (shadows) {
     const Matrix4x4 toShadow = RenderShadowMap(view, *light, items);
+    int tw = 0, th = 0;
     BindTarget(view.target, tw, th);
-    glViewport(vx, vy, vw, vh);
+    glViewport(rect.x, rect.y, rect.width, rect.height);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
@@ -692,6 +700,9 @@ void GlRenderer::DrawItems(std::span<const DrawItem> items, const RenderSettings
   }
   glUniform1i(u_.shadowMap, 1);
   glUniform1f(u_.shadowStrength, shadows ? light->shadowStrength : 0.0f);
+}
+
+void GlRenderer::DrawItems(std::span<const DrawItem> items, const RenderSettings& settings) {
 
   auto drawRun = [&](const DrawItem& first, size_t instanceIndex, size_t count) {
     BindMesh(*first.mesh);

@@ -48,11 +48,19 @@ class GlRenderer : public IRenderBackend {
   };
 
   void BindTarget(RenderTexture* target, int& width, int& height);
+  // The view's pixels in its target.
+  struct ViewRect {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
   // RenderView's steps, in order. ClearView is false when the viewport is empty and nothing is drawn.
-  bool ClearView(const CameraView& view);
+  bool ClearView(const CameraView& view, ViewRect& rect);
   void SetViewState(const CameraView& view, const DirectionalLight* light, const RenderSettings& settings);
   // Fills opaque_ (grouped into material+mesh runs) and blended_ (far to near).
   void SortItems(const CameraView& view, std::span<const DrawItem> items);
+  void UploadInstances(std::span<const DrawItem> items);
+  // The light's depth map when the light casts shadows on the window, and the mesh program's shadow uniforms.
+  void ShadowPass(const CameraView& view, const DirectionalLight* light, std::span<const DrawItem> items,
+                  const ViewRect& rect);
   void DrawItems(std::span<const DrawItem> items, const RenderSettings& settings);
   void DrawLines(const CameraView& view, std::span<const LineItem> lines, const RenderSettings& settings);
   void DrawBillboards(const CameraView& view, std::span<const BillboardBatch> billboards,
