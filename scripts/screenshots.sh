@@ -96,6 +96,9 @@ jq '(.. | objects | select(.id? == "settingsPanel") | .active) |= true
     | (.. | objects | select(.id? == "consentScreen") | .active) |= false' \
   "$content/scenes/Main Menu.json" >"$over/scenes/Main Menu.json"
 SKYVANE_CONTENT="$over" shot settings 240
+# The pilots panel with the second avatar chosen: Enter agrees to the consent, then the pilots button left of
+# play, then the row below the first.
+one pilots 1280x720 620 --keys "return@3,left@6,return@6.5,up@7.5,down@8,return@8.5"
 # The menu's login overlay as the user button opens it for a guest: the main menu with its continue panel shown.
 over="$work/login-overlay"
 mkdir -p "$over/scenes"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/avatars/NFTSelectionUIController.h"
 #include "game/backend/APIController.h"
 #include "game/backend/ApplicationFocusTracker.h"
 #include "game/core/AudioType.h"
@@ -118,6 +119,13 @@ void MainMenuUIController::OnClick(const std::string& buttonType) {
   // The panel buttons carry the panel's name; their order is the panel list's.
   static constexpr const char* kPanels[] = {"Leaderboards", "CharacterSelection", "Achievements", "Settings",
                                             "Tooltips"};
+  if (buttonType == kCharacterSelection) {
+    // The selection panel outlives the menu (the loading screen waits for its downloads), so it is found
+    // rather than held in the menu's panel list.
+    if (NFTSelectionUIController* selection = NFTSelectionUIController::Instance()) selection->Open();
+    else sky::Log::Warning("MainMenuUIController: there is no avatar selection panel to open");
+    return;
+  }
   for (int index = 0; index < static_cast<int>(std::size(kPanels)); ++index) {
     if (buttonType != kPanels[index]) continue;
     GameController* hub = GameController::Current();
@@ -132,6 +140,11 @@ void MainMenuUIController::OnClick(const std::string& buttonType) {
     GameController::Instance()->selectedGameMode = GameModes::Multiplayer;
   } else if (buttonType == kModeSelection) {
     if (sky::GameObject* panel = ModePanel.Get()) panel->SetActive(true);
+  } else if (buttonType == kCharacterSelection) {
+    // The selection panel outlives the menu (the loading screen waits for its downloads), so it is found
+    // rather than referenced from the menu's scene.
+    if (NFTSelectionUIController* selection = NFTSelectionUIController::Instance()) selection->Open();
+    else sky::Log::Warning("MainMenuUIController: there is no avatar selection panel to open");
   }
 }
 
