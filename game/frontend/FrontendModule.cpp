@@ -3,6 +3,7 @@
 #include "game/frontend/AdditionalImageColorChangeOnButtonHover.h"
 #include "game/frontend/ChildEnablerDisabler.h"
 #include "game/frontend/ConsentScreenUIController.h"
+#include "game/frontend/ControlsRemapUI.h"
 #include "game/frontend/DebugManager.h"
 #include "game/frontend/DemoAchievementHandler.h"
 #include "game/frontend/DevicePrompt.h"
@@ -31,6 +32,7 @@ void RegisterFrontendModule() {
   sky::ComponentRegistry::Register<AdditionalImageColorChangeOnButtonHover>();
   sky::ComponentRegistry::Register<ChildEnablerDisabler>();
   sky::ComponentRegistry::Register<ConsentScreenUIController>();
+  sky::ComponentRegistry::Register<ControlsRemapUI>();
   sky::ComponentRegistry::Register<DebugManager>();
   sky::ComponentRegistry::Register<DemoAchievementHandler>();
   SKY_UI_METHOD(DemoAchievementHandler, ClaimAchievement);
