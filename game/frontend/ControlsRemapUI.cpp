@@ -105,7 +105,7 @@ std::string ControlsRemapUI::Pressed(bool gamepad) const {
     }
     auto* pad = dynamic_cast<sky::Gamepad*>(device);
     if (!pad) continue;
-    // A stick or the d-pad pushed well over chooses the steering; any button the boost.
+    // A stick or the d-pad pushed well over chooses the steering; any button the take-off.
     for (sky::InputControl* stick : {&pad->leftStick(), &pad->rightStick(), &pad->dpad()}) {
       if (stick->magnitude() > 0.6f) return "<Gamepad>/" + stick->name();
     }
@@ -130,7 +130,7 @@ void ControlsRemapUI::Update() {
   const bool gamepad = slot.device == ControlBindings::Device::Gamepad;
   std::string path = Pressed(gamepad);
   if (path.empty()) return;
-  // A stick chooses the steering only; a button only the boost.
+  // A stick chooses the steering only; a button only the take-off.
   const bool stick = path.find("Stick") != std::string::npos || path.ends_with("/dpad");
   if (gamepad && stick != (std::string_view(slot.label).find("Steer") == 0)) return;
   ControlBindings::Remap(*controls_, slot, path);

@@ -33,7 +33,7 @@ void Save(const NimbrelSkyvane& controls) {
 
 const std::vector<Slot>& Slots() {
   // The first keyboard binding of each steering direction (the arrow keys stay as they are), the two action
-  // keys, and the gamepad's steering stick and boost trigger.
+  // keys, and the gamepad's steering stick and take-off trigger.
   static const std::vector<Slot> slots = {
       {"Steer up", "00a1513d-4f76-5511-8c81-03b3b7297fe8", Device::Keyboard},
       {"Steer down", "444eab05-c8ec-5d24-aaee-a2c7e85d4c3c", Device::Keyboard},
@@ -42,7 +42,7 @@ const std::vector<Slot>& Slots() {
       {"Pulse", "46381ec9-52f2-5098-a8d6-a5abc6d2567c", Device::Keyboard},
       {"Punch", "af0b327a-d7ea-54e4-b57f-f229470bfc06", Device::Keyboard},
       {"Steer (pad)", "b68b70f2-a5be-5a5a-be05-31f59f6cf216", Device::Gamepad},
-      {"Boost (pad)", "3f575528-be79-5768-a132-566bb35caa50", Device::Gamepad},
+      {"Take off (pad)", "3f575528-be79-5768-a132-566bb35caa50", Device::Gamepad},
   };
   return slots;
 }
