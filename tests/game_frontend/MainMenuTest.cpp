@@ -17,6 +17,7 @@
 #include "game/frontend/MainMenuUIController.h"
 #include "game/frontend/PanelsManager.h"
 #include "game/frontend/SettingsUIController.h"
+#include "game/frontend/StorageNotice.h"
 #include "game/identity/SSOHelper.h"
 #include "game/identity/SSOHelperAndroid.h"
 #include "platform/app/AppServices.h"
@@ -338,6 +339,38 @@ TEST_F(MainMenuTest, AProfileGifShowsItsMiddleFrameAndABrokenOneThePlaceholder) 
   menu->SetPlayerProfileImage();
   ASSERT_TRUE(StepUntil([&] { return log.Contains("Error downloading texture"); }, 5.0, true));
   EXPECT_FALSE(log.Contains("Downloading Gif"));
+}
+
+}  // namespace
+}  // namespace skyvane::test
+
+namespace skyvane::test {
+namespace {
+
+TEST_F(MainMenuTest, AStoreThatCannotBeWrittenIsToldOnTheFirstMenuOfTheRunOnly) {
+  EXPECT_FALSE(Shown("Storage Notice")) << "a store that writes says nothing";
+
+  // A data folder that cannot be made (its parent is a file): the store plays on from memory. Unlike file
+  // permissions this holds when the tests run as root.
+  Stop();
+  const fs::path blocked = prefs_.path() / "not-a-folder";
+  std::ofstream(blocked) << "x";
+  sky::SetUserDataDirectory(blocked / "data");
+  StorageNotice::shownThisRun = false;
+  Start();
+  ASSERT_FALSE(sky::PlayerPrefs::KeepsValues());
+  EXPECT_TRUE(Shown("Storage Notice"));
+  AgreeToConsent();
+  Click("Storage Notice", "OK");
+  EXPECT_FALSE(Shown("Storage Notice"));
+
+  // Back on the menu after a run: not again.
+  sky::SceneManager::LoadScene(kMenu);
+  Step(5);
+  ASSERT_EQ(sky::SceneManager::GetActiveScene().name(), kMenu);
+  EXPECT_FALSE(Shown("Storage Notice"));
+  EXPECT_EQ(log.Count("Told the player that this run's progress will not be saved"), 1);
+  sky::SetUserDataDirectory(prefs_.path());
 }
 
 }  // namespace
