@@ -5,6 +5,7 @@
 // placeholder).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -59,11 +60,16 @@ class RecordingBrowser {
     sky::AppServices::SetCurrent(&services_);
   }
   ~RecordingBrowser() { sky::AppServices::SetCurrent(nullptr); }
-  // The links opened so far; the browser runs on its own, so this waits a moment for the first.
-  std::string Opened() const {
-    for (int i = 0; i < 200 && !fs::exists(opened_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(opened_);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+  // The links opened so far; the browser runs on its own, so this waits a moment for the `links`th.
+  std::string Opened(int links = 1) const {
+    std::string text;
+    for (int i = 0; i < 200; ++i) {
+      std::ifstream in(opened_);
+      text.assign(std::istreambuf_iterator<char>(in), {});
+      if (std::count(text.begin(), text.end(), '\n') >= links) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return text;
   }
 
  private:
@@ -171,7 +177,8 @@ TEST_F(MainMenuTest, TheConsentScreenCoversTheFirstStartOnlyAndItsPolicyOpensInT
   ASSERT_TRUE(Shown("ConsentScreen")) << "a first start asks for consent";
   Click("ConsentScreen", "Privacy");
   EXPECT_TRUE(Shown("ConsentScreen")) << "reading the policy does not agree to it";
-  EXPECT_EQ(browser_.Opened(), "https://www.skyvane.example/privacy\n");
+  // The policy is the page the platform server serves, from the settings (the scene names no address).
+  EXPECT_EQ(browser_.Opened(), "http://127.0.0.1:8720/privacy\n");
   EXPECT_TRUE(GamePreferences::HasConsent()) << "still to be asked";
 
   AgreeToConsent();
@@ -180,6 +187,11 @@ TEST_F(MainMenuTest, TheConsentScreenCoversTheFirstStartOnlyAndItsPolicyOpensInT
   Restart();
   EXPECT_FALSE(Shown("ConsentScreen")) << "consent given once is not asked again";
   ASSERT_NE(sky::FindObjectOfType<ConsentScreenUIController>(true), nullptr);
+
+  // The settings panel links to the same policy.
+  Click(Named("Settings"));
+  Click("Settings Panel", "Privacy");
+  EXPECT_EQ(browser_.Opened(2), "http://127.0.0.1:8720/privacy\nhttp://127.0.0.1:8720/privacy\n");
 }
 
 TEST_F(MainMenuTest, EveryRouteOfTheMenuOpensWhatItNames) {
