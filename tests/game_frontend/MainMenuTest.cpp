@@ -345,12 +345,57 @@ TEST_F(MainMenuTest, AProfileGifShowsItsMiddleFrameAndABrokenOneThePlaceholder) 
     }
     log.Clear();
   }
+  // Back on the menu (after a run, say): the GIF comes from the run's cache, not from the host again, and its
+  // middle frame shows once more.
+  android->ProfileData.picture = host.Url("four.gif");
+  sky::SceneManager::LoadScene(kMenu);
+  Step(3);
+  menu = MainMenuUIController::Instance.Get();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(StepUntil([&] { return menu->userImage->sprite() != nullptr; }, 5.0, true));
+  EXPECT_EQ(menu->userImage->sprite()->texture()->GetPixel(1, 1), sky::Color(0, 0, 1, 1));
+  EXPECT_EQ(host.Requests("four.gif"), 1);
+
   // Only ".gif" in lower case is a GIF: an upper-case one is fetched as a still picture, which these bytes
   // are not, so the picture stays as it was.
+  log.Clear();
   android->ProfileData.picture = host.Url("upper.GIF");
   menu->SetPlayerProfileImage();
-  ASSERT_TRUE(StepUntil([&] { return log.Contains("Error downloading texture"); }, 5.0, true));
+  ASSERT_TRUE(StepUntil([&] { return log.Contains("is not a PNG or JPEG picture"); }, 5.0, true));
   EXPECT_FALSE(log.Contains("Downloading Gif"));
+  EXPECT_EQ(SSOHelper::Instance()->UserProfileSprt, nullptr);
+
+  // An address that is not http(s) is never fetched: the client would read a file of this machine.
+  log.Clear();
+  android->ProfileData.picture = "file:///etc/hostname";
+  menu->SetPlayerProfileImage();
+  EXPECT_TRUE(log.Contains("not an http(s) address"));
+}
+
+TEST_F(MainMenuTest, AStillProfilePictureIsFetchedOncePerRunAndKeptAsTheProfiles) {
+  AgreeToConsent();
+  SSOHelperAndroid* android = SSOHelperAndroid::Instance();
+  ASSERT_NE(android, nullptr);
+  std::ifstream png(fs::path(SKY_SOURCE_DIR) / "services/identity/pictures/pilot.png", std::ios::binary);
+  sky::testing::ContentHost host;
+  host.Put("pilot.png", std::string(std::istreambuf_iterator<char>(png), {}));
+  android->ProfileData.picture = host.Url("pilot.png");
+  android->hasProfileData = true;
+  menu->SetPlayerProfileImage();
+  ASSERT_TRUE(StepUntil([&] { return SSOHelper::Instance()->UserProfileSprt != nullptr; }, 5.0, true));
+  EXPECT_TRUE(menu->userImage->gameObject()->activeSelf());
+  EXPECT_EQ(menu->userImage->sprite(), SSOHelper::Instance()->UserProfileSprt);
+  EXPECT_GT(menu->userImage->sprite()->texture()->width(), 1);
+
+  // Every later visit of the menu in this run shows it without asking the host again.
+  SSOHelper::Instance()->UserProfileSprt = nullptr;
+  for (int visit = 0; visit < 2; ++visit) {
+    sky::SceneManager::LoadScene(kMenu);
+    Step(3);
+    ASSERT_TRUE(StepUntil([&] { return SSOHelper::Instance()->UserProfileSprt != nullptr; }, 5.0, true));
+    SSOHelper::Instance()->UserProfileSprt = nullptr;
+  }
+  EXPECT_EQ(host.Requests("pilot.png"), 1);
 }
 
 }  // namespace
