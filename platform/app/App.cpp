@@ -220,8 +220,13 @@ bool App::Frame(const UpdateFn& update, const RenderFn& render) {
   // Left alone when the loop is not scaling, so a caller may set the scale itself.
   const bool scaling = config_.dynamicResolution && budget > 0.0;
   if (scaling || dynamicResolution_.budget() > 0.0) {
+    const float before = dynamicResolution_.scale();
     dynamicResolution_.SetBudget(scaling ? budget : 0.0);
-    renderer_->SetRenderScale(dynamicResolution_.Report(lastWork_));
+    const float scale = dynamicResolution_.Report(lastWork_);
+    renderer_->SetRenderScale(scale);
+    if (scale != before)
+      Log::Debug(fmt::format("3D view drawn at {:.0f} % of the window's size (last frame {:.1f} ms of {:.1f} ms allowed)",
+                             scale * 100.0f, lastWork_ * 1e3, budget * 1e3));
   }
   if (budget > 0.0 && lastWork_ < budget) SDL_Delay(static_cast<Uint32>((budget - lastWork_) * 1000.0));
   return !services_.quitRequested();
