@@ -83,59 +83,90 @@ BundleServer& Server() {
   return server;
 }
 
+// One round of the game's queue fetching every bundle; its time in seconds.
+double QueueRound(const BundleServer& files) {
+  sky::Engine engine;
+  DownloadManager* queue = DownloadManager::Instance();
+  int done = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kBundles; ++i) {
+    auto content = std::make_shared<DownloadContent>();
+    content->url = files.Url(i);
+    content->request = DownloadRequest::ForBundle(content->url);
+    content->OnSuccess = [&](DownloadContent&) { ++done; };
+    content->OnFail = [&] { ++done; };
+    queue->StartDownload(content);
+  }
+  // Frames as fast as they come: the figure is the queue's, not a frame cap's.
+  while (done < kBundles) engine.Step(1.0 / 60.0);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+// One round of curl fetching the same files with ten transfers at a time; its time in seconds.
+double CurlRound(const BundleServer& files) {
+  const auto start = std::chrono::steady_clock::now();
+  CURLM* multi = curl_multi_init();
+  curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, 10L);
+  std::vector<CURL*> easies;
+  for (int i = 0; i < kBundles; ++i) {
+    CURL* easy = curl_easy_init();
+    const std::string url = files.Url(i);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Discard);
+    curl_multi_add_handle(multi, easy);
+    easies.push_back(easy);
+  }
+  int running = 0;
+  do {
+    curl_multi_perform(multi, &running);
+    if (running) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+  } while (running);
+  for (CURL* easy : easies) {
+    curl_multi_remove_handle(multi, easy);
+    curl_easy_cleanup(easy);
+  }
+  curl_multi_cleanup(multi);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_QueueThirtyBundles(benchmark::State& state) {
   sky::Log::SetConsole(false);
   BundleServer& files = Server();
-  for (auto _ : state) {
-    sky::Engine engine;
-    DownloadManager* queue = DownloadManager::Instance();
-    int done = 0;
-    for (int i = 0; i < kBundles; ++i) {
-      auto content = std::make_shared<DownloadContent>();
-      content->url = files.Url(i);
-      content->request = DownloadRequest::ForBundle(content->url);
-      content->OnSuccess = [&](DownloadContent&) { ++done; };
-      content->OnFail = [&] { ++done; };
-      queue->StartDownload(content);
-    }
-    // Frames as fast as they come: the figure is the queue's, not a frame cap's.
-    while (done < kBundles) engine.Step(1.0 / 60.0);
-  }
+  for (auto _ : state) state.SetIterationTime(QueueRound(files));
   state.SetBytesProcessed(state.iterations() * files.TotalBytes());
 }
-BENCHMARK(BM_QueueThirtyBundles)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+BENCHMARK(BM_QueueThirtyBundles)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_CurlTenAtATime(benchmark::State& state) {
   BundleServer& files = Server();
   curl_global_init(CURL_GLOBAL_DEFAULT);
-  for (auto _ : state) {
-    CURLM* multi = curl_multi_init();
-    curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, 10L);
-    std::vector<CURL*> easies;
-    for (int i = 0; i < kBundles; ++i) {
-      CURL* easy = curl_easy_init();
-      const std::string url = files.Url(i);
-      curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-      curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Discard);
-      curl_multi_add_handle(multi, easy);
-      easies.push_back(easy);
-    }
-    int running = 0;
-    do {
-      curl_multi_perform(multi, &running);
-      if (running) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
-    } while (running);
-    for (CURL* easy : easies) {
-      curl_multi_remove_handle(multi, easy);
-      curl_easy_cleanup(easy);
-    }
-    curl_multi_cleanup(multi);
-  }
+  for (auto _ : state) state.SetIterationTime(CurlRound(files));
   state.SetBytesProcessed(state.iterations() * files.TotalBytes());
 }
-BENCHMARK(BM_CurlTenAtATime)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CurlTenAtATime)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The two side by side, a round of each in turn, so a machine busy with other work slows both alike: the
+// "ratio" counter is the queue's throughput over curl's (the goal: at least 0.9).
+void BM_QueueAgainstCurl(benchmark::State& state) {
+  sky::Log::SetConsole(false);
+  BundleServer& files = Server();
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  double queueSeconds = 0, curlSeconds = 0;
+  for (auto _ : state) {
+    const double curl = CurlRound(files);
+    const double queue = QueueRound(files);
+    curlSeconds += curl;
+    queueSeconds += queue;
+    state.SetIterationTime(curl + queue);
+  }
+  const double megabytes = static_cast<double>(state.iterations() * files.TotalBytes()) / (1024.0 * 1024.0);
+  state.counters["queue_MB/s"] = megabytes / queueSeconds;
+  state.counters["curl_MB/s"] = megabytes / curlSeconds;
+  state.counters["ratio"] = curlSeconds / queueSeconds;
+}
+BENCHMARK(BM_QueueAgainstCurl)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 // A bundle already in memory to an avatar wearing its model: the model read from the bundle, made, animated
 // and dressed. Each round is a fresh cache, so the model is read every time.
