@@ -33,7 +33,20 @@ const DownloadedObject* ResourceManager::HasDataInCache(const std::string& url) 
   return it == resources.end() ? nullptr : &it->second;
 }
 
+bool ResourceManager::RefusedAsOtherKind(const std::string& url, Kind wanted, const FailCallback& onFail) const {
+  const DownloadedObject* cached = HasDataInCache(url);
+  if (!cached) return false;
+  const bool isBundle = BundleOf(*cached) != nullptr;
+  if (isBundle == (wanted == Kind::Bundle)) return false;
+  const std::string why = isBundle ? "the address holds a content bundle, not a picture"
+                                   : "the address holds a picture, not a content bundle";
+  sky::Log::Error(fmt::format("Could not use '{}': {}", url, why));
+  if (onFail) onFail(why);
+  return true;
+}
+
 void ResourceManager::GetTexture(const std::string& url, SuccessCallback onGetSuccess, FailCallback onFail) {
+  if (RefusedAsOtherKind(url, Kind::Texture, onFail)) return;
   if (const DownloadedObject* cached = HasDataInCache(url)) {
     sky::Log::Info("From resources");
     if (onGetSuccess) {
@@ -46,64 +59,70 @@ void ResourceManager::GetTexture(const std::string& url, SuccessCallback onGetSu
   }
   auto content = std::make_shared<DownloadContent>();
   content->url = url;
-  const bool first = waiting_.find(url) == waiting_.end();
-  waiting_[url].push_back({content, std::move(onGetSuccess), std::move(onFail)});
+  WaitingList& waiting = Waiting(Kind::Texture);
+  const bool first = waiting.find(url) == waiting.end();
+  waiting[url].push_back({content, std::move(onGetSuccess), std::move(onFail)});
   if (!first) return;
   sky::Log::Info("Downloading");
   content->request = DownloadRequest::ForTexture(url);
-  Fetch(url, content);
+  Fetch(Kind::Texture, url, content);
 }
 
 void ResourceManager::GetAsset(std::shared_ptr<DownloadContent> data, SuccessCallback onGetSuccess, FailCallback onFail) {
   if (!data) return;
   const std::string url = data->url;
-  if (const DownloadedObject* cached = HasDataInCache(url); cached && BundleOf(*cached)) {
+  if (RefusedAsOtherKind(url, Kind::Bundle, onFail)) return;
+  if (const DownloadedObject* cached = HasDataInCache(url)) {
     data->dataToReturn = *cached;
     if (onGetSuccess) onGetSuccess(*data);
     return;
   }
-  const bool first = waiting_.find(url) == waiting_.end();
-  waiting_[url].push_back({data, std::move(onGetSuccess), std::move(onFail)});
+  WaitingList& waiting = Waiting(Kind::Bundle);
+  const bool first = waiting.find(url) == waiting.end();
+  waiting[url].push_back({data, std::move(onGetSuccess), std::move(onFail)});
   if (!first) return;
   sky::Log::Info("data.url " + url);
   data->request = DownloadRequest::ForBundle(url);
-  Fetch(url, data);
+  Fetch(Kind::Bundle, url, data);
 }
 
-void ResourceManager::Fetch(const std::string& url, std::shared_ptr<DownloadContent> content) {
+void ResourceManager::Fetch(Kind kind, const std::string& url, std::shared_ptr<DownloadContent> content) {
   ++fetchesStarted_;
   sky::Ref<ResourceManager> self(this);
-  content->OnSuccess = [self, url](DownloadContent& fetched) {
-    if (ResourceManager* cache = self.Get()) cache->Finished(url, fetched);
+  content->OnSuccess = [self, kind, url](DownloadContent& fetched) {
+    if (ResourceManager* cache = self.Get()) cache->Finished(kind, url, fetched);
   };
   std::weak_ptr<DownloadContent> weak = content;
-  content->OnFail = [self, url, weak] {
+  content->OnFail = [self, kind, url, weak] {
     ResourceManager* cache = self.Get();
     std::shared_ptr<DownloadContent> fetched = weak.lock();
-    if (cache) cache->Failed(url, fetched ? fetched->FailureText() : "the download was dropped");
+    if (cache) cache->Failed(kind, url, fetched ? fetched->FailureText() : "the download was dropped");
   };
   DownloadManager::Instance()->StartDownload(std::move(content));
 }
 
-void ResourceManager::Finished(const std::string& url, DownloadContent& fetched) {
+void ResourceManager::Finished(Kind kind, const std::string& url, DownloadContent& fetched) {
+  // The first kind found at an address is the one kept; the other kind's askers still get what they asked for.
   resources.emplace(url, fetched.dataToReturn);
-  auto it = waiting_.find(url);
-  if (it == waiting_.end()) return;
+  WaitingList& waiting = Waiting(kind);
+  auto it = waiting.find(url);
+  if (it == waiting.end()) return;
   // Taken out first: a callback may ask for this address again.
   std::vector<Waiter> waiters = std::move(it->second);
-  waiting_.erase(it);
+  waiting.erase(it);
   for (Waiter& w : waiters) {
     w.content->dataToReturn = fetched.dataToReturn;
     if (w.onSuccess) w.onSuccess(*w.content);
   }
 }
 
-void ResourceManager::Failed(const std::string& url, const std::string& why) {
+void ResourceManager::Failed(Kind kind, const std::string& url, const std::string& why) {
   sky::Log::Error(fmt::format("Could not download '{}': {}", url, why));
-  auto it = waiting_.find(url);
-  if (it == waiting_.end()) return;
+  WaitingList& waiting = Waiting(kind);
+  auto it = waiting.find(url);
+  if (it == waiting.end()) return;
   std::vector<Waiter> waiters = std::move(it->second);
-  waiting_.erase(it);
+  waiting.erase(it);
   for (Waiter& w : waiters)
     if (w.onFail) w.onFail(why);
 }

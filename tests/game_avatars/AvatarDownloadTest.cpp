@@ -168,6 +168,71 @@ TEST_F(AvatarDownloadTest, EachAddressIsFetchedOnceAndAskersWhileItComesShareIt)
   EXPECT_EQ(cache->HasDataInCache(Url("/pictures/face.jpg")), nullptr);
 }
 
+// An address holds one kind of thing. A picture asked for where a bundle was found (or the other way round)
+// is refused with one line and no fetch; a picture and a bundle asked for at one address while nothing is
+// cached are two fetches, and neither asker hears of the other's kind.
+TEST_F(AvatarDownloadTest, PicturesAndBundlesAtOneAddressAreNeverHandedOutForEachOther) {
+  const std::string bundle = AvatarBundle("avtr_pnt");
+  server.Route("GET", "/*", [&](const Request& request) {
+    Response answer;
+    answer.delay = std::chrono::milliseconds(20);
+    answer.body = request.path.ends_with(".png") ? OnePixelPng() : bundle;
+    return answer;
+  });
+  ASSERT_TRUE(server.Start());
+  ResourceManager* cache = ResourceManager::Instance();
+  const std::string bundleUrl = Url("/a/avtr_pnt.skb");
+  const std::string pictureUrl = Url("/face.png");
+  bool bundleCame = false, pictureCame = false;
+  auto content = std::make_shared<DownloadContent>();
+  content->url = bundleUrl;
+  cache->GetAsset(content, [&](DownloadContent& c) { bundleCame = BundleOf(c.dataToReturn) != nullptr; });
+  cache->GetTexture(pictureUrl, [&](DownloadContent& c) { pictureCame = TextureOf(c.dataToReturn) != nullptr; });
+  ASSERT_TRUE(Wait([&] { return bundleCame && pictureCame; }));
+
+  struct Case {
+    const char* what;
+    std::string url;
+    bool askPicture;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a picture where a bundle is", bundleUrl, true, "not a picture"},
+      {"a bundle where a picture is", pictureUrl, false, "not a content bundle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.Clear();
+    std::string why;
+    auto onSuccess = [&](DownloadContent&) { ADD_FAILURE() << "handed out the wrong kind"; };
+    auto onFail = [&](const std::string& reason) { why = reason; };
+    if (c.askPicture) {
+      cache->GetTexture(c.url, onSuccess, onFail);
+    } else {
+      auto ask = std::make_shared<DownloadContent>();
+      ask->url = c.url;
+      cache->GetAsset(ask, onSuccess, onFail);
+    }
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    EXPECT_EQ(log.CountLevel(sky::LogLevel::Error), 1) << fmt::format("{}", fmt::join(log.Texts(), "\n"));
+  }
+  EXPECT_EQ(server.RequestCount("/a/avtr_pnt.skb"), 1);
+  EXPECT_EQ(server.RequestCount("/face.png"), 1);
+
+  // Both kinds asked for at a new address before anything came: the bundle asker is not handed the picture.
+  std::string bundleWhy;
+  bool bothPicture = false;
+  auto both = std::make_shared<DownloadContent>();
+  both->url = Url("/both.png");
+  cache->GetTexture(both->url, [&](DownloadContent& c) { bothPicture = TextureOf(c.dataToReturn) != nullptr; });
+  cache->GetAsset(both, [&](DownloadContent&) { ADD_FAILURE() << "a picture handed out as a bundle"; },
+                  [&](const std::string& reason) { bundleWhy = reason; });
+  ASSERT_TRUE(Wait([&] { return bothPicture && !bundleWhy.empty(); }));
+  EXPECT_EQ(server.RequestCount("/both.png"), 2);
+  ASSERT_NE(cache->HasDataInCache(both->url), nullptr);
+  EXPECT_NE(TextureOf(*cache->HasDataInCache(both->url)), nullptr);
+}
+
 // The selected avatar's bundle cannot be had: the run starts with the avatar in its built-in rig, and the
 // reason is told once.
 TEST_F(AvatarDownloadTest, ABadBundleDressesTheBuiltInRigStartsTheRunAndSaysWhyOnce) {
