@@ -17,6 +17,8 @@ namespace {
 // Bundles come from outside and their models must be whole in themselves: a model that names outside files is
 // looked for here, where nothing is, and fails to load instead of reading the player's disk.
 constexpr const char* kNoOutsideFiles = "/nonexistent/skyvane-bundle-model";
+// Bytes are kept under their own key: no address holds a space, so none can name this entry by mistake.
+std::string BytesKey(const std::string& url) { return "bytes " + url; }
 }  // namespace
 
 void ResourceManager::Awake() {
@@ -35,7 +37,7 @@ const DownloadedObject* ResourceManager::HasDataInCache(const std::string& url) 
 
 bool ResourceManager::RefusedAsOtherKind(const std::string& url, Kind wanted, const FailCallback& onFail) const {
   const DownloadedObject* cached = HasDataInCache(url);
-  if (!cached) return false;
+  if (!cached || IsEmpty(*cached)) return false;
   const bool isBundle = BundleOf(*cached) != nullptr;
   if (isBundle == (wanted == Kind::Bundle)) return false;
   const std::string why = isBundle ? "the address holds a content bundle, not a picture"
@@ -47,7 +49,7 @@ bool ResourceManager::RefusedAsOtherKind(const std::string& url, Kind wanted, co
 
 void ResourceManager::GetTexture(const std::string& url, SuccessCallback onGetSuccess, FailCallback onFail) {
   if (RefusedAsOtherKind(url, Kind::Texture, onFail)) return;
-  if (const DownloadedObject* cached = HasDataInCache(url)) {
+  if (const DownloadedObject* cached = HasDataInCache(url); cached && TextureOf(*cached)) {
     sky::Log::Info("From resources");
     if (onGetSuccess) {
       DownloadContent content;
@@ -68,11 +70,32 @@ void ResourceManager::GetTexture(const std::string& url, SuccessCallback onGetSu
   Fetch(Kind::Texture, url, content);
 }
 
+void ResourceManager::GetBytes(const std::string& url, SuccessCallback onGetSuccess, FailCallback onFail) {
+  const std::string key = BytesKey(url);
+  if (const DownloadedObject* cached = HasDataInCache(key); cached && BytesOf(*cached)) {
+    if (onGetSuccess) {
+      DownloadContent content;
+      content.url = url;
+      content.dataToReturn = *cached;
+      onGetSuccess(content);
+    }
+    return;
+  }
+  auto content = std::make_shared<DownloadContent>();
+  content->url = url;
+  WaitingList& waiting = Waiting(Kind::Bytes);
+  const bool first = waiting.find(key) == waiting.end();
+  waiting[key].push_back({content, std::move(onGetSuccess), std::move(onFail)});
+  if (!first) return;
+  content->request = DownloadRequest::ForBytes(url);
+  Fetch(Kind::Bytes, key, content);
+}
+
 void ResourceManager::GetAsset(std::shared_ptr<DownloadContent> data, SuccessCallback onGetSuccess, FailCallback onFail) {
   if (!data) return;
   const std::string url = data->url;
   if (RefusedAsOtherKind(url, Kind::Bundle, onFail)) return;
-  if (const DownloadedObject* cached = HasDataInCache(url)) {
+  if (const DownloadedObject* cached = HasDataInCache(url); cached && BundleOf(*cached)) {
     data->dataToReturn = *cached;
     if (onGetSuccess) onGetSuccess(*data);
     return;
@@ -86,26 +109,26 @@ void ResourceManager::GetAsset(std::shared_ptr<DownloadContent> data, SuccessCal
   Fetch(Kind::Bundle, url, data);
 }
 
-void ResourceManager::Fetch(Kind kind, const std::string& url, std::shared_ptr<DownloadContent> content) {
+void ResourceManager::Fetch(Kind kind, const std::string& key, std::shared_ptr<DownloadContent> content) {
   ++fetchesStarted_;
   sky::Ref<ResourceManager> self(this);
-  content->OnSuccess = [self, kind, url](DownloadContent& fetched) {
-    if (ResourceManager* cache = self.Get()) cache->Finished(kind, url, fetched);
+  content->OnSuccess = [self, kind, key](DownloadContent& fetched) {
+    if (ResourceManager* cache = self.Get()) cache->Finished(kind, key, fetched);
   };
   std::weak_ptr<DownloadContent> weak = content;
-  content->OnFail = [self, kind, url, weak] {
+  content->OnFail = [self, kind, key, weak] {
     ResourceManager* cache = self.Get();
     std::shared_ptr<DownloadContent> fetched = weak.lock();
-    if (cache) cache->Failed(kind, url, fetched ? fetched->FailureText() : "the download was dropped");
+    if (cache) cache->Failed(kind, key, fetched ? fetched->FailureText() : "the download was dropped");
   };
   DownloadManager::Instance()->StartDownload(std::move(content));
 }
 
-void ResourceManager::Finished(Kind kind, const std::string& url, DownloadContent& fetched) {
+void ResourceManager::Finished(Kind kind, const std::string& key, DownloadContent& fetched) {
   // The first kind found at an address is the one kept; the other kind's askers still get what they asked for.
-  resources.emplace(url, fetched.dataToReturn);
+  resources.emplace(key, fetched.dataToReturn);
   WaitingList& waiting = Waiting(kind);
-  auto it = waiting.find(url);
+  auto it = waiting.find(key);
   if (it == waiting.end()) return;
   // Taken out first: a callback may ask for this address again.
   std::vector<Waiter> waiters = std::move(it->second);
@@ -116,10 +139,11 @@ void ResourceManager::Finished(Kind kind, const std::string& url, DownloadConten
   }
 }
 
-void ResourceManager::Failed(Kind kind, const std::string& url, const std::string& why) {
-  sky::Log::Error(fmt::format("Could not download '{}': {}", url, why));
+void ResourceManager::Failed(Kind kind, const std::string& key, const std::string& why) {
   WaitingList& waiting = Waiting(kind);
-  auto it = waiting.find(url);
+  auto it = waiting.find(key);
+  const std::string url = it != waiting.end() && !it->second.empty() ? it->second.front().content->url : key;
+  sky::Log::Error(fmt::format("Could not download '{}': {}", url, why));
   if (it == waiting.end()) return;
   std::vector<Waiter> waiters = std::move(it->second);
   waiting.erase(it);
