@@ -47,24 +47,32 @@ bool ResourceManager::RefusedAsOtherKind(const std::string& url, Kind wanted, co
   return true;
 }
 
+void ResourceManager::CallBack(const std::string& url, const DownloadedObject& cached,
+                               const SuccessCallback& onGetSuccess) {
+  if (!onGetSuccess) return;
+  DownloadContent content;
+  content.url = url;
+  content.dataToReturn = cached;
+  onGetSuccess(content);
+}
+
+bool ResourceManager::Join(Kind kind, const std::string& key, Waiter waiter) {
+  WaitingList& waiting = Waiting(kind);
+  auto [it, first] = waiting.try_emplace(key);
+  it->second.push_back(std::move(waiter));
+  return first;
+}
+
 void ResourceManager::GetTexture(const std::string& url, SuccessCallback onGetSuccess, FailCallback onFail) {
   if (RefusedAsOtherKind(url, Kind::Texture, onFail)) return;
   if (const DownloadedObject* cached = HasDataInCache(url); cached && TextureOf(*cached)) {
     sky::Log::Info("From resources");
-    if (onGetSuccess) {
-      DownloadContent content;
-      content.url = url;
-      content.dataToReturn = *cached;
-      onGetSuccess(content);
-    }
+    CallBack(url, *cached, onGetSuccess);
     return;
   }
   auto content = std::make_shared<DownloadContent>();
   content->url = url;
-  WaitingList& waiting = Waiting(Kind::Texture);
-  const bool first = waiting.find(url) == waiting.end();
-  waiting[url].push_back({content, std::move(onGetSuccess), std::move(onFail)});
-  if (!first) return;
+  if (!Join(Kind::Texture, url, {content, std::move(onGetSuccess), std::move(onFail)})) return;
   sky::Log::Info("Downloading");
   content->request = DownloadRequest::ForTexture(url);
   Fetch(Kind::Texture, url, content);
@@ -73,20 +81,12 @@ void ResourceManager::GetTexture(const std::string& url, SuccessCallback onGetSu
 void ResourceManager::GetBytes(const std::string& url, SuccessCallback onGetSuccess, FailCallback onFail) {
   const std::string key = BytesKey(url);
   if (const DownloadedObject* cached = HasDataInCache(key); cached && BytesOf(*cached)) {
-    if (onGetSuccess) {
-      DownloadContent content;
-      content.url = url;
-      content.dataToReturn = *cached;
-      onGetSuccess(content);
-    }
+    CallBack(url, *cached, onGetSuccess);
     return;
   }
   auto content = std::make_shared<DownloadContent>();
   content->url = url;
-  WaitingList& waiting = Waiting(Kind::Bytes);
-  const bool first = waiting.find(key) == waiting.end();
-  waiting[key].push_back({content, std::move(onGetSuccess), std::move(onFail)});
-  if (!first) return;
+  if (!Join(Kind::Bytes, key, {content, std::move(onGetSuccess), std::move(onFail)})) return;
   content->request = DownloadRequest::ForBytes(url);
   Fetch(Kind::Bytes, key, content);
 }
@@ -100,10 +100,7 @@ void ResourceManager::GetAsset(std::shared_ptr<DownloadContent> data, SuccessCal
     if (onGetSuccess) onGetSuccess(*data);
     return;
   }
-  WaitingList& waiting = Waiting(Kind::Bundle);
-  const bool first = waiting.find(url) == waiting.end();
-  waiting[url].push_back({data, std::move(onGetSuccess), std::move(onFail)});
-  if (!first) return;
+  if (!Join(Kind::Bundle, url, {data, std::move(onGetSuccess), std::move(onFail)})) return;
   sky::Log::Info("data.url " + url);
   data->request = DownloadRequest::ForBundle(url);
   Fetch(Kind::Bundle, url, data);

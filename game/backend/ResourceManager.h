@@ -72,6 +72,10 @@ class ResourceManager : public SingletonComponent<ResourceManager> {
   // Whether `url` is cached as the other of picture and bundle; if so the ask is refused with a line and
   // `onFail` hears why.
   bool RefusedAsOtherKind(const std::string& url, Kind wanted, const FailCallback& onFail) const;
+  // Answers an ask from the cache, in the same call.
+  static void CallBack(const std::string& url, const DownloadedObject& cached, const SuccessCallback& onGetSuccess);
+  // Adds an asker for `key` of its kind; true for the first, whose content is then fetched.
+  bool Join(Kind kind, const std::string& key, Waiter waiter);
   // Starts the one fetch of its kind kept under `key`; the first waiter's content is the one the queue runs.
   void Fetch(Kind kind, const std::string& key, std::shared_ptr<DownloadContent> content);
   void Finished(Kind kind, const std::string& key, DownloadContent& fetched);

@@ -61,6 +61,17 @@ class AvatarDownloadTest : public sky::test::EngineTest {
     return sky::test::StepUntil(*engine, done, std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
   }
   std::string Url(const std::string& path) const { return server.BaseUrl() + path; }
+  // Every address ending in .png answers a picture, any other `bundle`, each a little late so that asks
+  // made meanwhile find the fetch on its way.
+  bool ServeBundleAndPictures(std::string bundle) {
+    server.Route("GET", "/*", [bundle = std::move(bundle)](const Request& request) {
+      Response answer;
+      answer.delay = std::chrono::milliseconds(20);
+      answer.body = request.path.ends_with(".png") ? OnePixelPng() : bundle;
+      return answer;
+    });
+    return server.Start();
+  }
   int Errors() const { return log.CountLevel(sky::LogLevel::Error) + log.CountLevel(sky::LogLevel::Warning); }
 
   sky::httpd::Server server{[] {
@@ -123,13 +134,7 @@ TEST_F(AvatarDownloadTest, TheQueueKeepsTenInFlightAndEveryDownloadEnds) {
 
 TEST_F(AvatarDownloadTest, EachAddressIsFetchedOnceAndAskersWhileItComesShareIt) {
   const std::string bundle = AvatarBundle("avtr_pnt");
-  server.Route("GET", "/*", [&](const Request& request) {
-    Response answer;
-    answer.delay = std::chrono::milliseconds(20);
-    answer.body = request.path.ends_with(".png") ? OnePixelPng() : bundle;
-    return answer;
-  });
-  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(ServeBundleAndPictures(bundle));
   ResourceManager* cache = ResourceManager::Instance();
 
   // Two asks for one bundle before it has come: one fetch, both hear of the same bundle.
@@ -173,13 +178,7 @@ TEST_F(AvatarDownloadTest, EachAddressIsFetchedOnceAndAskersWhileItComesShareIt)
 // cached are two fetches, and neither asker hears of the other's kind.
 TEST_F(AvatarDownloadTest, PicturesAndBundlesAtOneAddressAreNeverHandedOutForEachOther) {
   const std::string bundle = AvatarBundle("avtr_pnt");
-  server.Route("GET", "/*", [&](const Request& request) {
-    Response answer;
-    answer.delay = std::chrono::milliseconds(20);
-    answer.body = request.path.ends_with(".png") ? OnePixelPng() : bundle;
-    return answer;
-  });
-  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(ServeBundleAndPictures(bundle));
   ResourceManager* cache = ResourceManager::Instance();
   const std::string bundleUrl = Url("/a/avtr_pnt.skb");
   const std::string pictureUrl = Url("/face.png");
