@@ -7,6 +7,7 @@
 
 #include "game/avatars/NFTSelectionUIController.h"
 #include "game/backend/APIController.h"
+#include "game/backend/ResourceManager.h"
 #include "game/backend/ApplicationFocusTracker.h"
 #include "game/core/AudioType.h"
 #include "game/core/EventManager.h"
@@ -18,7 +19,7 @@
 #include "game/identity/SSOHelper.h"
 #include "game/identity/SSOHelperAndroid.h"
 #include "game/identity/SSOLogin.h"
-#include "game/identity/UserProfileData.h"
+#include "game/identity/ProfileRecords.h"
 #include "platform/app/AppServices.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/UiEvent.h"
@@ -73,12 +74,18 @@ void MainMenuUIController::Awake() {
 
 void MainMenuUIController::OnEnable() {
   EventManager::OnLogin.Add(this, &MainMenuUIController::SetPlayerModel);
+  // A sign-in that finishes while the menu is up (the silent one of a start, say) brings the server's record:
+  // without these the menu kept showing the coins and best score it opened with.
+  EventManager::OnLogin.Add(this, &MainMenuUIController::UpdateCoins);
+  EventManager::OnLogin.Add(this, &MainMenuUIController::UpdateHighScore);
   EventManager::OnUserProfileLoaded.Add(this, &MainMenuUIController::SetPlayerProfileImage);
   SetPlayerModel();
 }
 
 void MainMenuUIController::OnDisable() {
   EventManager::OnLogin.Remove(this, &MainMenuUIController::SetPlayerModel);
+  EventManager::OnLogin.Remove(this, &MainMenuUIController::UpdateCoins);
+  EventManager::OnLogin.Remove(this, &MainMenuUIController::UpdateHighScore);
   EventManager::OnUserProfileLoaded.Remove(this, &MainMenuUIController::SetPlayerProfileImage);
 }
 
@@ -159,8 +166,17 @@ void MainMenuUIController::ShowCount(sky::Ref<sky::Text>& text, int64_t value) {
 }
 
 void MainMenuUIController::UpdateCoins() {
+  // The server's record when the player is signed in to it. Without one (a guest, or no score server) the
+  // menu showed 0 after every restart although the device keeps the coins: it shows the device's record.
+  GameController* hub = GameController::Current();
   APIController* api = Api();
-  ShowCount(coins, api ? api->PlayerServerModel.coins : 0);
+  int64_t shown = 0;
+  if (api && hub && hub->isPlayerLoggedIn) {
+    shown = api->PlayerServerModel.coins;
+  } else if (SaveData* save = hub ? hub->_saveDataManager.Get() : nullptr; save && save->savedState) {
+    shown = save->savedState->coins;
+  }
+  ShowCount(coins, shown);
 }
 
 void MainMenuUIController::UpdateHighScore() {
@@ -223,10 +239,13 @@ void MainMenuUIController::SetPlayerProfileImage() {
     ShowPicture(true);
     sky::Log::Info("Image not null");
     if (!IsGifAddress(url)) {
+      // Through the avatars' cache: each menu visit would otherwise fetch the same picture again. A failed
+      // fetch leaves the picture as it was.
+      if (!IsFetchablePictureUrl(url)) return;
       sky::Ref<MainMenuUIController> self(this);
-      StartCoroutine(UserProfileData::DownloadTexture(url, [self](std::shared_ptr<sky::Texture2D> texture) {
-        if (MainMenuUIController* menu = self.Get()) menu->ApplyDownloadedImage(std::move(texture));
-      }));
+      ResourceManager::Instance()->GetTexture(url, [self](DownloadContent& content) {
+        if (MainMenuUIController* menu = self.Get()) menu->ApplyDownloadedImage(TextureOf(content.dataToReturn));
+      });
     } else {
       DownloadGIFObj(url);
     }
@@ -263,16 +282,21 @@ void MainMenuUIController::DownloadGIFObj(const std::string& Url) {
 
 sky::Routine MainMenuUIController::DownloadGif(std::string Url) {
   if (sky::AppServices::Current().internetReachability() == sky::NetworkReachability::NotReachable) co_return;
-  // The bytes are kept by the request until the routine ends; PlayGif reads them once the download is done.
-  auto bytes = std::make_shared<std::string>();
-  auto keep = [bytes](const std::string& body, std::string&) {
-    *bytes = body;
-    return true;
-  };
+  if (!IsFetchablePictureUrl(Url)) co_return;
+  // The bytes come once per run from the avatars' cache; every menu visit decodes its middle frame again, so
+  // nothing but the file is held between visits.
   sky::Ref<MainMenuUIController> self(this);
-  co_await UserProfileData::FetchPicture(std::move(Url), keep, [self, bytes] {
-    if (MainMenuUIController* menu = self.Get()) menu->PlayGif(*bytes);
-  });
+  auto finished = std::make_shared<bool>(false);
+  ResourceManager::Instance()->GetBytes(
+      Url,
+      [self, finished](DownloadContent& content) {
+        *finished = true;
+        DownloadedBytes bytes = BytesOf(content.dataToReturn);
+        if (MainMenuUIController* menu = self.Get(); menu && bytes) menu->PlayGif(*bytes);
+      },
+      [finished](const std::string&) { *finished = true; });
+  bool* over = finished.get();
+  co_await sky::WaitUntil([over] { return *over; });
 }
 
 bool MainMenuUIController::PlayGif(const std::string& _bytes) {
