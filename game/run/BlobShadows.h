@@ -58,7 +58,7 @@ class BlobShadows : public sky::Behaviour {
     sky::Transform* caster;
   };
   int shownCount() const { return shown_; }
-  Shown shown(int i) const { return shownInfo_[static_cast<size_t>(i)]; }
+  const Shown& shown(int i) const { return shownInfo_[static_cast<size_t>(i)]; }
 
   void Awake() override;
   void Start() override;
