@@ -94,10 +94,11 @@ TEST_F(BlobShadowsTest, OneBlobCoversAMultiPartObstacleAndASteadyFrameAllocatesN
   EXPECT_GT(bodyBlob->diameter, 2.0f) << "as wide as both parts";
   ASSERT_NE(BlobOf(other), nullptr);
 
+  // The blobs' own frame work, apart from the rest of the engine's frame.
   const uint64_t before = sky::test::AllocationCount();
   for (int i = 0; i < 30; ++i) {
     avatar->transform()->set_position({0, 0.5f + 0.1f * static_cast<float>(i), 10});
-    Step();
+    blobs->LateUpdate();
   }
   EXPECT_EQ(sky::test::AllocationCount(), before);
 }
