@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # PNG screenshots of the game, taken by the window app with no display (SDL's offscreen driver, software GL),
 # each at 1280x720 and again in a phone-like portrait window (540x960, "-portrait"): the loading screen, the
-# main menu, the tutorial's first card (worded for the keyboard), a tutorial barrier missed, the start of a run
+# consent screen of a first start, the main menu, the settings panel, the tutorial's first card (worded for the keyboard), a tutorial barrier missed, the start of a run
 # in each environment, the avatar close to a wall, a hit with its sparks, the pause menu, the game-over screen
 # with a new best score, both leaderboard tabs and the achievements screen (filled from a local platform server
 # the script starts), an achievement's pop-up in a run, and a run under way with the bot at the stick; then,
@@ -93,14 +93,25 @@ barrier() {
 
 echo "Screenshots into $out:"
 shot loading 20
-# The loading screen leads on to the menu once the start-up download is done.
-shot menu 240
-# The pilots panel with the second avatar chosen: the pilots button left of play, then the row below the first.
-one pilots 1280x720 560 --keys "left@6,return@6.5,up@7.5,down@8,return@8.5"
+# The loading screen leads on to the menu once the start-up download is done; a first start shows the consent
+# screen over it, and Enter agrees.
+shot consent 240
+shot menu 300 --keys "return@3"
+# The settings panel as its button opens it, consent given.
+over="$work/settings"
+mkdir -p "$over/scenes"
+jq '(.. | objects | select(.id? == "settingsPanel") | .active) |= true
+    | (.. | objects | select(.id? == "consentScreen") | .active) |= false' \
+  "$content/scenes/Main Menu.json" >"$over/scenes/Main Menu.json"
+SKYVANE_CONTENT="$over" shot settings 240
+# The pilots panel with the second avatar chosen: Enter agrees to the consent, then the pilots button left of
+# play, then the row below the first.
+one pilots 1280x720 620 --keys "return@3,left@6,return@6.5,up@7.5,down@8,return@8.5"
 # The menu's login overlay as the user button opens it for a guest: the main menu with its continue panel shown.
 over="$work/login-overlay"
 mkdir -p "$over/scenes"
-jq '(.. | objects | select(.name? == "ContinueWithKestrix") | .active) |= true' \
+jq '(.. | objects | select(.name? == "ContinueWithKestrix") | .active) |= true
+    | (.. | objects | select(.id? == "consentScreen") | .active) |= false' \
   "$content/scenes/Main Menu.json" >"$over/scenes/Main Menu.json"
 SKYVANE_CONTENT="$over" shot login-overlay 240
 # A first run on a device opens with the tutorial; the first card waits for the first push.

@@ -1,6 +1,7 @@
 #include "game/backend/DownloadContent.h"
 
 #include <span>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -8,6 +9,7 @@
 #include "game/backend/ResourceManager.h"
 #include "platform/content/BundleRequest.h"
 #include "platform/http/HttpClient.h"
+#include "platform/render/ImageDecoder.h"
 #include "platform/render/Texture.h"
 
 namespace skyvane {
@@ -44,14 +46,20 @@ std::shared_ptr<DownloadRequest> DownloadRequest::ForTexture(std::string url) {
   request->http_->SetProcessor([slot](sky::HttpRequest& r, std::string& error) {
     auto target = slot.lock();
     if (!target) return true;  // nobody is left to show the picture
-    auto decoded = std::make_shared<sky::Texture2D>();
-    decoded->set_name(r.url());
+    // Decoded here rather than by the texture, so the reason goes into the one line the failure is told in.
     const std::string& bytes = r.data();
-    if (!decoded->LoadImage(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
-                            HttpClientUtility::kMaxPictureSide)) {
-      error = "the answer is not a PNG or JPEG picture";
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    std::string why;
+    if (bytes.empty() ||
+        !sky::DecodeImage(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                          width, height, rgba, why, static_cast<uint32_t>(HttpClientUtility::kMaxPictureSide))) {
+      error = "the answer is not a PNG or JPEG picture" + (why.empty() ? std::string() : " (" + why + ")");
       return false;
     }
+    auto decoded = std::make_shared<sky::Texture2D>();
+    decoded->set_name(r.url());
+    decoded->SetPixelsTopDown(width, height, {rgba.data(), rgba.size()});
     *target = std::move(decoded);
     return true;
   });

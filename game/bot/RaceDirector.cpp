@@ -68,6 +68,12 @@ void RaceDirector::InMenu(double now) {
   // The browser may be open already: the race scene sent the player back to it.
   if (const RoomUIController* browser = sky::FindObjectOfType<RoomUIController>(); browser && Shown(browser->gameObject()))
     return Enter(Phase::Browser, now);
+  if (sky::Button* agree = Named(kConsentButton)) {
+    sky::Log::Info("race bot: agreeing to the consent screen");
+    clicker_.Click(*agree);
+    lastClick_ = now;
+    return;
+  }
   if (sky::Button* go = Named(kRaceButton)) {
     sky::Log::Info("race bot: choosing the race in the main menu");
     clicker_.Click(*go);

@@ -46,6 +46,8 @@ class RaceDirector : public sky::EngineSystem {
   bool done() const { return done_; }
 
   static constexpr const char* kRaceButton = "Multiplayer";
+  // A first start's consent screen covers the menu until it is agreed to.
+  static constexpr const char* kConsentButton = "Agree";
   static constexpr const char* kCreateButton = "Create Room";
   static constexpr const char* kRaceAgainButton = "Race Again";
 

@@ -74,6 +74,11 @@ void RunDirector::Start(double now) {
   const int64_t frame = sky::Time::frameCount();
   if (frame - lastSearchFrame_ >= kSearchEveryFrames && (menuClickAt_ < 0.0 || now - menuClickAt_ >= reloadPatience)) {
     lastSearchFrame_ = frame;
+    if (sky::Button* agree = FindNamedButton(kConsentButton); agree && agree->gameObject()->activeInHierarchy()) {
+      sky::Log::Info("autoplay: agreeing to the consent screen");
+      Click(*agree);
+      return;
+    }
     if (sky::Button* play = FindNamedButton(kSinglePlayButton); play && play->gameObject()->activeInHierarchy()) {
       if (!menuClicked_) sky::Log::Info("autoplay: choosing single play in the main menu");
       menuClicked_ = true;

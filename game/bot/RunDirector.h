@@ -47,6 +47,8 @@ class RunDirector : public sky::EngineSystem {
   static constexpr const char* kGameplayScene = "Gameplay";
   static constexpr const char* kMenuScene = "Main Menu";
   static constexpr const char* kSinglePlayButton = "PlaySinglePlayer";
+  // A first start's consent screen covers the menu until it is agreed to.
+  static constexpr const char* kConsentButton = "Agree";
 
  private:
   enum class Phase { Starting, Playing, GameOver, Reloading };

@@ -1,5 +1,6 @@
 #include "game/core/GameController.h"
 
+#include "game/core/AccessibilitySettings.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameServices.h"
 
@@ -18,6 +19,7 @@ void GameController::Awake() {
   sky::DontDestroyOnLoad(gameObject());
   _GameConstants = GameConstants::Load();
   sky::Time::set_targetFrameRate(60);
+  AccessibilitySettings::Apply();
 }
 
 void GameController::Start() {

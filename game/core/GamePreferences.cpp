@@ -17,7 +17,8 @@ void GamePreferences::SetSelectedNFT(std::string_view val) { sky::PlayerPrefs::S
 
 bool GamePreferences::IsReservedKey(std::string_view key) {
   for (const char* reserved :
-       {MusicKey, SoundKey, ConsentKey, SelectedNFTKey, TutorialKey, LoginKey, AchievementsKey, BestRunScoreKey}) {
+       {MusicKey, SoundKey, ConsentKey, SelectedNFTKey, TutorialKey, LoginKey, AchievementsKey, BestRunScoreKey,
+        ReducedMotionKey, SafePaletteKey, ControlBindingsKey}) {
     if (key == reserved) return true;
   }
   return false;

@@ -26,6 +26,12 @@ class GamePreferences {
   static constexpr const char* AchievementsKey = "AchievementsSaveData";
   // The best final score the game-over screen has shown on this device (whole number; 0 before any run).
   static constexpr const char* BestRunScoreKey = "BestRunScore";
+  // 1 = reduced motion (no camera shake, no screen flashes); 0 or absent = full motion.
+  static constexpr const char* ReducedMotionKey = "ReducedMotion";
+  // 1 = the colour-blind-safe palette for hazards and pick-ups; 0 or absent = the authored colours.
+  static constexpr const char* SafePaletteKey = "SafePalette";
+  // Text: the player's remapped controls, as the input actions save their binding overrides.
+  static constexpr const char* ControlBindingsKey = "ControlBindings";
 
   static bool IsMusicOn();
   static bool IsSoundOn();

@@ -1,5 +1,6 @@
 #include "game/core/GameShellModule.h"
 
+#include "game/core/AccessibilitySettings.h"
 #include "game/core/AudioSrcToggle.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameConstants.h"
@@ -31,6 +32,7 @@ void RegisterGameShellModule() {
   sky::ComponentRegistry::Register<AudioSrcToggle>();
   sky::ComponentRegistry::Register<EventManager>();
   sky::Resources::RegisterDataAsset<GameConstants>();
+  sky::Resources::RegisterDataAsset<SafePalette>();
   sky::ComponentRegistry::Register<GameController>();
   sky::ComponentRegistry::Register<LoadingHelper>();
   sky::ComponentRegistry::Register<LoadingUIController>();

@@ -2,6 +2,8 @@
 
 #include "game/frontend/AdditionalImageColorChangeOnButtonHover.h"
 #include "game/frontend/ChildEnablerDisabler.h"
+#include "game/frontend/ConsentScreenUIController.h"
+#include "game/frontend/ControlsRemapUI.h"
 #include "game/frontend/DebugManager.h"
 #include "game/frontend/DemoAchievementHandler.h"
 #include "game/frontend/DevicePrompt.h"
@@ -10,6 +12,9 @@
 #include "game/frontend/LeaderBoardMPItemUI.h"
 #include "game/frontend/LeaderBoardUIController.h"
 #include "game/frontend/MainMenuUIController.h"
+#include "game/frontend/OpenLinkOnClick.h"
+#include "game/frontend/PanelsManager.h"
+#include "game/frontend/SettingsUIController.h"
 #include "game/frontend/Spinner.h"
 #include "game/frontend/SpriteSwapOnHover.h"
 #include "game/frontend/TextColorChangeOnButtonHover.h"
@@ -26,6 +31,8 @@ void RegisterFrontendModule() {
   RegisterMultiplayerModule();
   sky::ComponentRegistry::Register<AdditionalImageColorChangeOnButtonHover>();
   sky::ComponentRegistry::Register<ChildEnablerDisabler>();
+  sky::ComponentRegistry::Register<ConsentScreenUIController>();
+  sky::ComponentRegistry::Register<ControlsRemapUI>();
   sky::ComponentRegistry::Register<DebugManager>();
   sky::ComponentRegistry::Register<DemoAchievementHandler>();
   SKY_UI_METHOD(DemoAchievementHandler, ClaimAchievement);
@@ -43,6 +50,22 @@ void RegisterFrontendModule() {
   sky::ComponentRegistry::Register<MainMenuUIController>();
   SKY_UI_METHOD(MainMenuUIController, OnClick);
   SKY_UI_METHOD(MainMenuUIController, PlayClickSFX);
+  SKY_UI_METHOD(MainMenuUIController, ResetToInitialPos);
+  SKY_UI_METHOD(MainMenuUIController, OnMusicClicked);
+  sky::ComponentRegistry::Register<OpenLinkOnClick>();
+  SKY_UI_METHOD_OF(OpenLinkOnClick, OpenUrl, void (OpenLinkOnClick::*)());
+  sky::ComponentRegistry::Register<PanelsManager>();
+  SKY_UI_METHOD(PanelsManager, OpenPanel);
+  sky::ComponentRegistry::Register<SettingsUIController>();
+  SKY_UI_METHOD(SettingsUIController, OnMusicClicked);
+  SKY_UI_METHOD(SettingsUIController, OnSoundClicked);
+  SKY_UI_METHOD(SettingsUIController, OnReducedMotionClicked);
+  SKY_UI_METHOD(SettingsUIController, OnSafePaletteClicked);
+  SKY_UI_METHOD(SettingsUIController, OnAccountClicked);
+  SKY_UI_METHOD(SettingsUIController, OnRestorePurchases);
+  SKY_UI_METHOD(SettingsUIController, OnSupportClicked);
+  SKY_UI_METHOD(SettingsUIController, OnStatsClicked);
+  SKY_UI_METHOD(SettingsUIController, OnClose);
   sky::ComponentRegistry::Register<Spinner>();
   sky::ComponentRegistry::Register<SpriteSwapOnHover>();
   sky::ComponentRegistry::Register<TextColorChangeOnButtonHover>();

@@ -1,11 +1,26 @@
 #include "game/frontend/MainMenuUIController.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
 #include "game/avatars/NFTSelectionUIController.h"
 #include "game/backend/APIController.h"
 #include "game/backend/ApplicationFocusTracker.h"
 #include "game/core/AudioType.h"
+#include "game/core/EventManager.h"
 #include "game/core/GameController.h"
+#include "game/core/GamePreferences.h"
+#include "game/core/SaveData.h"
 #include "game/core/SoundController.h"
+#include "game/frontend/PanelsManager.h"
+#include "game/identity/SSOHelper.h"
+#include "game/identity/SSOHelperAndroid.h"
+#include "game/identity/SSOLogin.h"
+#include "game/identity/UserProfileData.h"
+#include "platform/app/AppServices.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/UiEvent.h"
 
 namespace skyvane {
@@ -15,10 +30,56 @@ SoundController* Sound() {
   GameController* hub = GameController::Current();
   return hub ? hub->_soundController.Get() : nullptr;
 }
+
+APIController* Api() {
+  GameController* hub = GameController::Current();
+  return hub ? hub->_ApiController.Get() : nullptr;
+}
+
+void Show(sky::Ref<sky::Image>& image, bool shown) {
+  if (sky::Image* i = image.Get()) i->gameObject()->SetActive(shown);
+}
+
+// The profile picture's address, if the phone login holds a profile with one.
+std::string ProfilePictureUrl() {
+  SSOHelperAndroid* android = SSOHelperAndroid::Instance();
+  return android && android->hasProfileData ? android->ProfileData.picture : std::string();
+}
+
+// Exactly ".gif" at the end: an upper-case ".GIF" is fetched as a still picture.
+bool IsGifAddress(const std::string& url) {
+  const size_t query = url.find_first_of("?#");
+  const std::string path = url.substr(0, query);
+  return path.size() >= 4 && path.compare(path.size() - 4, 4, ".gif") == 0;
+}
 }  // namespace
+
+void MainMenuUIController::Fields(sky::FieldVisitor& v) {
+  v("ModePanel", ModePanel);
+  v("coins", coins);
+  v("highScore", highScore);
+  v("userName", userName);
+  v("exitButton", exitButton);
+  v("userLoginButton", userLoginButton);
+  v("userImage", userImage);
+  v("defaultImage", defaultImage);
+  v("SoundToggle", SoundToggle);
+  v("Buttons", Buttons);
+}
 
 void MainMenuUIController::Awake() {
   if (!Instance) Instance = this;
+}
+
+void MainMenuUIController::OnEnable() {
+  EventManager::OnLogin.Add(this, &MainMenuUIController::SetPlayerModel);
+  EventManager::OnUserProfileLoaded.Add(this, &MainMenuUIController::SetPlayerProfileImage);
+  SetPlayerModel();
+}
+
+void MainMenuUIController::OnDisable() {
+  EventManager::OnLogin.Remove(this, &MainMenuUIController::SetPlayerModel);
+  EventManager::OnUserProfileLoaded.Remove(this, &MainMenuUIController::SetPlayerProfileImage);
 }
 
 void MainMenuUIController::Start() {
@@ -26,6 +87,17 @@ void MainMenuUIController::Start() {
   sky::Time::set_timeScale(1.0f);
   if (SoundController* sound = Sound()) sound->PlayAudio(AudioType::menuBg);
   if (sky::Button* exit = exitButton.Get()) exit->onClick.AddListener(this, &MainMenuUIController::SaveGameLogInfo02);
+  if (sky::Button* login = userLoginButton.Get()) {
+    login->onClick.AddListener([] {
+      if (SSOLogin* overlay = SSOLogin::Instance()) overlay->HandleLoginUI();
+    });
+  }
+  if (sky::Toggle* toggle = SoundToggle.Get()) {
+    toggle->SetIsOnWithoutNotify(GamePreferences::IsMusicOn());
+    toggle->onValueChanged.AddListener(this, &MainMenuUIController::OnMusicClicked);
+  }
+  UpdateCoins();
+  UpdateHighScore();
 }
 
 void MainMenuUIController::SaveGameLogInfo02() {
@@ -42,14 +114,24 @@ void MainMenuUIController::PlayClickSFX() {
   if (SoundController* sound = Sound()) sound->PlayAudio(AudioType::clickSFX);
 }
 
-void MainMenuUIController::UpdateCoins() {
-  GameController* hub = GameController::Current();
-  APIController* api = hub ? hub->_ApiController.Get() : nullptr;
-  if (sky::Text* text = coins.Get(); text && api) text->set_text(std::to_string(api->PlayerServerModel.coins));
-}
-
 void MainMenuUIController::OnClick(const std::string& buttonType) {
   PlayClickSFX();
+  // The panel buttons carry the panel's name; their order is the panel list's.
+  static constexpr const char* kPanels[] = {"Leaderboards", "CharacterSelection", "Achievements", "Settings",
+                                            "Tooltips"};
+  if (buttonType == kCharacterSelection) {
+    // The selection panel outlives the menu (the loading screen waits for its downloads), so it is found
+    // rather than held in the menu's panel list.
+    if (NFTSelectionUIController* selection = NFTSelectionUIController::Instance()) selection->Open();
+    else sky::Log::Warning("MainMenuUIController: there is no avatar selection panel to open");
+    return;
+  }
+  for (int index = 0; index < static_cast<int>(std::size(kPanels)); ++index) {
+    if (buttonType != kPanels[index]) continue;
+    GameController* hub = GameController::Current();
+    if (PanelsManager* panels = hub ? hub->_PanelsManager.Get() : nullptr) panels->OpenPanel(index);
+    return;
+  }
   if (buttonType == kPlaySinglePlayer) {
     GameController::Instance()->selectedGameMode = GameModes::Endless;
     sky::SceneManager::LoadScene(kGameplayScene);
@@ -64,6 +146,155 @@ void MainMenuUIController::OnClick(const std::string& buttonType) {
     if (NFTSelectionUIController* selection = NFTSelectionUIController::Instance()) selection->Open();
     else sky::Log::Warning("MainMenuUIController: there is no avatar selection panel to open");
   }
+}
+
+void MainMenuUIController::OnMusicClicked(bool isOn) {
+  GamePreferences::SetMusic(isOn ? 0 : 1);
+  // Storing the choice alone left the music playing until the next start.
+  if (SoundController* sound = Sound()) sound->MuteMusic(!isOn);
+}
+
+void MainMenuUIController::ShowCount(sky::Ref<sky::Text>& text, int64_t value) {
+  if (sky::Text* label = text.Get()) label->set_text(fmt::format("{}", value));
+}
+
+void MainMenuUIController::UpdateCoins() {
+  APIController* api = Api();
+  ShowCount(coins, api ? api->PlayerServerModel.coins : 0);
+}
+
+void MainMenuUIController::UpdateHighScore() {
+  int64_t best = 0;
+  if (APIController* api = Api()) best = api->PlayerServerModel.highScore;
+  GameController* hub = GameController::Current();
+  if (SaveData* save = hub ? hub->_saveDataManager.Get() : nullptr; save && save->savedState) {
+    best = std::max<int64_t>(best, std::llround(save->savedState->score));
+  }
+  ShowCount(highScore, best);
+}
+
+void MainMenuUIController::ResetToInitialPos() {
+  if (sky::GameObject* group = Buttons.Get()) {
+    group->SetActive(false);
+    group->SetActive(true);
+  }
+  PlayClickSFX();
+}
+
+void MainMenuUIController::SetPlayerModel() {
+  std::string name;
+  SSOHelperAndroid* android = SSOHelperAndroid::Instance();
+  if (android && android->hasProfileData) name = android->ProfileData.username;
+  // Without the phone login (the browser build, or a profile without a name) the identity holder's name shows;
+  // it used to leave the label empty.
+  if (name.empty()) {
+    if (SSOHelper* helper = SSOHelper::Instance()) {
+      if (helper->Username.empty()) helper->Username = MakeGuestName();
+      name = helper->Username;
+    }
+  }
+  if (sky::Text* label = userName.Get()) label->set_text(name);
+  SetPlayerProfileImage();
+}
+
+void MainMenuUIController::TakeThankYouImages() {
+  if (SSOLogin* overlay = SSOLogin::Instance()) {
+    ThankyouUserImage = overlay->ThankyouUserImage;
+    ThankyouUserImageDefault = overlay->ThankyouUserImageDefault;
+  }
+}
+
+void MainMenuUIController::ShowPicture(bool picture) {
+  Show(defaultImage, !picture);
+  Show(ThankyouUserImageDefault, !picture);
+  Show(userImage, picture);
+  Show(ThankyouUserImage, picture);
+}
+
+void MainMenuUIController::GiveSprite(const std::shared_ptr<sky::Sprite>& sprite) {
+  if (sky::Image* image = userImage.Get()) image->set_sprite(sprite);
+  if (sky::Image* image = ThankyouUserImage.Get()) image->set_sprite(sprite);
+}
+
+void MainMenuUIController::SetPlayerProfileImage() {
+  TakeThankYouImages();
+  const std::string url = ProfilePictureUrl();
+  if (!url.empty()) {
+    ShowPicture(true);
+    sky::Log::Info("Image not null");
+    if (!IsGifAddress(url)) {
+      sky::Ref<MainMenuUIController> self(this);
+      StartCoroutine(UserProfileData::DownloadTexture(url, [self](std::shared_ptr<sky::Texture2D> texture) {
+        if (MainMenuUIController* menu = self.Get()) menu->ApplyDownloadedImage(std::move(texture));
+      }));
+    } else {
+      DownloadGIFObj(url);
+    }
+  } else {
+    ShowPicture(false);
+  }
+  SSOHelper* helper = SSOHelper::Instance();
+  if (!helper || !helper->UserProfileSprt) return;
+  if (sky::Image* image = userImage.Get()) {
+    Show(defaultImage, false);
+    image->gameObject()->SetActive(true);
+    image->set_sprite(helper->UserProfileSprt);
+  }
+  if (sky::Image* image = ThankyouUserImage.Get()) {
+    image->set_sprite(helper->UserProfileSprt);
+    Show(ThankyouUserImageDefault, false);
+    image->gameObject()->SetActive(true);
+  }
+}
+
+void MainMenuUIController::ApplyDownloadedImage(std::shared_ptr<sky::Texture2D> content) {
+  if (!content) return;
+  sky::Log::Info("Setting Image");
+  std::shared_ptr<sky::Sprite> sprite = sky::Sprite::Create(std::move(content), sky::Rect(), {0.5f, 0.5f});
+  TakeThankYouImages();
+  GiveSprite(sprite);
+  if (SSOHelper* helper = SSOHelper::Instance()) helper->UserProfileSprt = sprite;
+}
+
+void MainMenuUIController::DownloadGIFObj(const std::string& Url) {
+  sky::Log::Info("Downloading Gif");
+  StartCoroutine(DownloadGif(Url));
+}
+
+sky::Routine MainMenuUIController::DownloadGif(std::string Url) {
+  if (sky::AppServices::Current().internetReachability() == sky::NetworkReachability::NotReachable) co_return;
+  // The bytes are kept by the request until the routine ends; PlayGif reads them once the download is done.
+  auto bytes = std::make_shared<std::string>();
+  auto keep = [bytes](const std::string& body, std::string&) {
+    *bytes = body;
+    return true;
+  };
+  sky::Ref<MainMenuUIController> self(this);
+  co_await UserProfileData::FetchPicture(std::move(Url), keep, [self, bytes] {
+    if (MainMenuUIController* menu = self.Get()) menu->PlayGif(*bytes);
+  });
+}
+
+bool MainMenuUIController::PlayGif(const std::string& _bytes) {
+  sky::Log::Info("here");
+  sky::GifAnimation gif;
+  std::string error;
+  if (!gif.Decode({reinterpret_cast<const uint8_t*>(_bytes.data()), _bytes.size()}, error, kGifLimits)) {
+    // A broken picture must not leave an empty frame where the face should be.
+    sky::Log::Warning(fmt::format("The profile picture is not a usable GIF ({}); the placeholder stays", error));
+    TakeThankYouImages();
+    ShowPicture(false);
+    return false;
+  }
+  // Only the middle frame is ever shown, so only that one is composed.
+  const int middle = gif.frameCount() / 2;
+  std::vector<uint8_t> rgba;
+  gif.ComposeFrame(middle, rgba);
+  auto texture = std::make_shared<sky::Texture2D>();
+  texture->SetPixelsTopDown(gif.width(), gif.height(), rgba);
+  TakeThankYouImages();
+  GiveSprite(sky::Sprite::Create(std::move(texture), sky::Rect(), {0.5f, 0.5f}));
+  return true;
 }
 
 }  // namespace skyvane

@@ -200,6 +200,27 @@ void SSOHelper::ReadGameInfo(const std::string& gameKey) {
       }));
 }
 
+void SSOHelper::ReadPlayerGameInfo(const std::string& authToken, const std::string& gameKey) {
+  if (!devGamingApiUrlConfig) {
+    sky::Log::Warning("Gaming Info Api is not working good (no gaming platform address is set)");
+    return;
+  }
+  sky::Ref<SSOHelper> self(this);
+  StartCoroutine(HttpClientUtility::GetCallbackWithHeaders(
+      devGamingApiUrlConfig->PlayerGameInfoApi(), GamingHeaders::PlayerGameInfo(authToken, gameKey),
+      [self](sky::HttpRequest& r) {
+        SSOHelper* helper = self.Get();
+        if (!helper) return;
+        PlayerGameInfo info;
+        std::string error = FailureText(r);
+        if (r.result() != sky::HttpResult::Success || !sky::JsonMapper::Deserialize(r.text(), info, error)) {
+          sky::Log::Warning(fmt::format("Gaming Info Api is not working good {}", error));
+          return;
+        }
+        helper->playerGameInfo = std::move(info);
+      }));
+}
+
 void SSOHelper::StartupCallFailed() {
   if (contentDownloadStarted_) return;
   // Without the content download the loading screen would never end: start it anyway, without game info.

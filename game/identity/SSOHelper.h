@@ -13,6 +13,7 @@
 
 #include "game/backend/GameConfigData.h"
 #include "game/backend/GameInfo.h"
+#include "game/backend/PlayerGameInfo.h"
 #include "game/backend/GamingAPIConfig.h"
 #include "game/backend/IPlatformIdentity.h"
 #include "game/identity/ProfileRecords.h"
@@ -36,6 +37,8 @@ class SSOHelper : public sky::Behaviour, public IPlatformIdentity {
 
   SSOAuthData _root;
   GameInfo gameInfo;
+  // The player's own record at the gaming platform (experience and board statistics), once read.
+  PlayerGameInfo playerGameInfo;
   SSOUserProfileData userProfileData;
   // The player's name (a made-up guest name when playing as a guest); it also names the player's race rooms.
   std::string Username;
@@ -64,6 +67,8 @@ class SSOHelper : public sky::Behaviour, public IPlatformIdentity {
   // --- game start-up ---
   void InitGame(const std::string& gameKey);
   void ReadGameInfo(const std::string& gameKey);
+  // Reads the signed-in player's record into playerGameInfo. Nothing in the start-up calls it.
+  void ReadPlayerGameInfo(const std::string& authToken, const std::string& gameKey);
   void ContinueAsGuest();
 
   // --- incoming operations of the page script ---

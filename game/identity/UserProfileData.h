@@ -19,7 +19,13 @@ class UserProfileData : public sky::Behaviour {
   sky::Ref<sky::Text> userName;
   sky::Ref<sky::RawImage> userProfileImage;
 
-  sky::Routine DownloadTexture(std::string url, std::function<void(std::shared_ptr<sky::Texture2D>)> onComplete);
+  // A still picture from `url` as a texture; nothing is called when the download or the decoding fails.
+  static sky::Routine DownloadTexture(std::string url, std::function<void(std::shared_ptr<sky::Texture2D>)> onComplete);
+  // The bytes of a picture from outside, with the limits every profile picture gets: `decode` runs on the
+  // finished download and refuses it by returning false with the reason; `onComplete` runs only after it
+  // accepted. Failures are logged as texture download errors, then `onFailure` runs (when given).
+  static sky::Routine FetchPicture(std::string url, std::function<bool(const std::string& bytes, std::string& error)> decode,
+                                   std::function<void()> onComplete, std::function<void()> onFailure = {});
   void GetTextureCallBack(std::shared_ptr<sky::Texture2D> texture);
   // Shows the identity holder's name and fetches the profile's picture, if it has one.
   void ShowPlayer();

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "game/achievements/AchievementsManager.h"
+#include "game/achievements/AchievementReports.h"
 #include "game/core/GameController.h"
 #include "game/core/SoundController.h"
 #include "game/player/HealthScript.h"
@@ -116,21 +116,7 @@ void BaseObstacle::DestroyWithCopiedDebris() {
   gameObject()->SetActive(false);
 }
 
-void BaseObstacle::SendAvoidReport(ObstaclesType type) {
-  GameController* gc = GameController::Current();
-  if (!gc) return;
-  AchievementsManager* achievements = gc->_AchievementManager.Get();
-  if (!achievements) return;
-  AchievementConfig& config = avoidReport_;
-  config.Reset();
-  config.value = 1.0f;
-  config.isIncremental = true;
-  config.valueIncrement = true;
-  config.achievementType = AchievementType::Gameplay;
-  config.gameplayType = GameplayType::AvoidObstacle;
-  config.obstaclesType = type;
-  achievements->UpdateAchievementProgress(config);
-}
+void BaseObstacle::SendAvoidReport(ObstaclesType type) { AchievementReports::ObstacleAvoided(avoidReport_, type); }
 
 void BaseObstacle::Fields(sky::FieldVisitor& v) {
   sky::Behaviour::Fields(v);

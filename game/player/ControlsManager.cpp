@@ -2,6 +2,7 @@
 
 #include "game/core/EventManager.h"
 #include "game/core/GameController.h"
+#include "game/player/ControlBindings.h"
 #include "game/player/NimbrelSkyvane.h"
 
 namespace skyvane {
@@ -11,12 +12,17 @@ ControlsManager::~ControlsManager() = default;
 
 void ControlsManager::Awake() {
   controls_ = std::make_unique<NimbrelSkyvane>();
+  // The player's remapped controls, chosen in the settings.
+  ControlBindings::ApplySaved(*controls_);
   // Each gameplay scene brings its own manager; the newest one is what the player and tutorial read.
   if (GameController* hub = GameController::Current()) hub->m_ControlsManager = this;
 }
 
 void ControlsManager::OnEnable() {
-  if (!controls_) controls_ = std::make_unique<NimbrelSkyvane>();
+  if (!controls_) {
+    controls_ = std::make_unique<NimbrelSkyvane>();
+    ControlBindings::ApplySaved(*controls_);
+  }
   EventManager::OnGameOver.Add(this, &ControlsManager::DisableOnGameOver);
   controls_->Player.Move.Enable();
   controls_->Player.Jump.Enable();

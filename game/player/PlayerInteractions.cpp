@@ -5,8 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "game/achievements/AchievementConfig.h"
-#include "game/achievements/AchievementsManager.h"
+#include "game/achievements/AchievementReports.h"
 #include "game/core/GameController.h"
 #include "game/core/SoundController.h"
 #include "game/player/HealthScript.h"
@@ -33,7 +32,6 @@ constexpr const char* kPowerupTag = "Powerup";
 constexpr const char* kObstaclesTag = "Obstacles";
 constexpr const char* kCollectibleTag = "Collectible";
 constexpr const char* kRaceOverTag = "RaceOver";
-constexpr const char* kNoCoinsAchievement = "achv_run_2000_avoid_coins";
 constexpr float kRaceHitPushSeconds = 2.0f;
 constexpr float kTutorialSlideBack = 7.0f;
 constexpr float kCoinFlySeconds = 0.5f;
@@ -48,11 +46,6 @@ GameModes SelectedMode() {
 void PlaySound(AudioType type) {
   GameController* hub = GameController::Current();
   if (SoundController* sound = hub ? hub->_soundController.Get() : nullptr) sound->PlayAudio(type);
-}
-
-AchievementsManager* TheAchievementsManager() {
-  GameController* hub = GameController::Current();
-  return hub ? hub->_AchievementManager.Get() : nullptr;
 }
 
 // A component on the object itself, else below it, else above it.
@@ -159,17 +152,7 @@ void PlayerInteractions::ObstacleAvoided(sky::GameObject* obstacle) {
     setup->ObstacleAvoided(gameObject());
   }
   if (!hub) return;
-  if (AchievementsManager* achievements = TheAchievementsManager()) {
-    AchievementConfig& report = avoidReport_;
-    report.Reset();
-    report.obstaclesType = ObstaclesType::None;
-    report.value = 1.0f;
-    report.isIncremental = true;
-    report.achievementType = AchievementType::Gameplay;
-    report.gameplayType = GameplayType::AvoidObstacle;
-    report.valueIncrement = true;
-    achievements->UpdateAchievementProgress(report);
-  }
+  ObstacleAvoidAchievement();
 }
 
 void PlayerInteractions::ObstacleHit(sky::GameObject* obstacle) {
@@ -213,23 +196,21 @@ void PlayerInteractions::CoinCollected(sky::GameObject* coin) {
   IRunScore* score = _scoreManager.Get();
   if (score) score->UpdateCoinText();
   if (!GameController::Current()) return;
-  AchievementsManager* achievements = TheAchievementsManager();
-  if (!achievements || !config) return;
-  config->key.clear();
-  config->isIncremental = true;
-  config->value = score ? score->GetCoinsValue() : 0.0f;
-  config->achievementType = AchievementType::Gameplay;
-  config->gameplayType = GameplayType::CoinPickup;
-  config->valueIncrement = false;
-  achievements->UpdateAchievementProgress(*config);
-  config->key = kNoCoinsAchievement;
-  config->isIncremental = true;
-  config->value = score ? score->GetCoinsValue() : 0.0f;
-  config->achievementType = AchievementType::Gameplay;
-  config->gameplayType = GameplayType::CoinPickup;
-  config->valueIncrement = false;
-  achievements->ResetAchievementProgress(*config);
+  CoinAddAchievement();
+  ResetCoinCollectAchivement();
 }
+
+void PlayerInteractions::CoinAddAchievement() {
+  IRunScore* score = _scoreManager.Get();
+  if (config) AchievementReports::Coins(*config, score ? score->GetCoinsValue() : 0.0f);
+}
+
+void PlayerInteractions::ResetCoinCollectAchivement() {
+  IRunScore* score = _scoreManager.Get();
+  if (config) AchievementReports::ResetNoCoins(*config, score ? score->GetCoinsValue() : 0.0f);
+}
+
+void PlayerInteractions::ObstacleAvoidAchievement() { AchievementReports::ObstacleAvoided(avoidReport_, ObstaclesType::None); }
 
 void PlayerInteractions::PowerupPickedUp(sky::GameObject* pickupObject) {
   PowerupPickup* pickup = pickupObject->GetComponent<PowerupPickup>();

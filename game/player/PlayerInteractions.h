@@ -58,6 +58,12 @@ class PlayerInteractions : public sky::Behaviour {
   void OnTriggerEnter(sky::Collider* other) override;
   void Fields(sky::FieldVisitor& v) override;
 
+  // The achievement reports of the player's own contacts: a coin collected (the run's coin count, then the
+  // "no coins" run's baseline moves) and an obstacle passed.
+  void CoinAddAchievement();
+  void ResetCoinCollectAchivement();
+  void ObstacleAvoidAchievement();
+
   static constexpr float kInstaKillDamage = 99999.0f;
 
  private:

@@ -2,8 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "game/achievements/AchievementConfig.h"
-#include "game/achievements/AchievementsManager.h"
+#include "game/achievements/AchievementReports.h"
 #include "game/core/GameController.h"
 #include "game/player/PlayerInteractions.h"
 
@@ -60,19 +59,7 @@ sky::Routine BasePowerup::PowerupDuration(float time) {
   DestroyPowerup();
 }
 
-void BasePowerup::SendPickupReport(PowerupType type) {
-  GameController* hub = GameController::Current();
-  AchievementsManager* achievements = hub ? hub->_AchievementManager.Get() : nullptr;
-  if (!achievements) return;
-  AchievementConfig report;
-  report.value = 1.0f;
-  report.isIncremental = true;
-  report.valueIncrement = true;
-  report.achievementType = AchievementType::Gameplay;
-  report.gameplayType = GameplayType::PowerupPickup;
-  report.powerupType = type;
-  achievements->UpdateAchievementProgress(report);
-}
+void BasePowerup::SendPickupReport(PowerupType type) { AchievementReports::PowerupPickedUp(pickupReport_, type); }
 
 void BasePowerup::LogMissing(const char* what) const {
   sky::Log::Warning(fmt::format("Power-up effect '{}' found no {} above it; it must be a child of the player",

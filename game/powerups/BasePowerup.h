@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "game/achievements/AchievementConfig.h"
 #include "game/player/IPlayerEffect.h"
 #include "game/powerups/IPowerupSetup.h"
 #include "game/powerups/Powerup.h"
@@ -56,8 +57,10 @@ class BasePowerup : public sky::Behaviour, public IPowerupSetup, public IPlayerE
   // Marks the effect as ending; false when it already was, so an effect undoes itself once however many
   // ends reach it (an early end, the timer, a snatch).
   bool BeginEnd();
+  // The pickup report every consumed power-up sends (counted by achievements of any power-up).
+  void PowerupPickupAchievement() { SendPickupReport(PowerupType::None); }
   // Sends one power-up pickup report to the achievements, filtered on `type`.
-  static void SendPickupReport(PowerupType type);
+  void SendPickupReport(PowerupType type);
   // The player part of type T above this effect (the player is the effect's parent), logged when missing.
   template <class T>
   T* FindOnPlayer(const char* what) const {
@@ -71,6 +74,8 @@ class BasePowerup : public sky::Behaviour, public IPowerupSetup, public IPlayerE
   void LogMissing(const char* what) const;
 
   bool ended_ = false;
+  // The pickup report, kept so that each pickup allocates nothing.
+  AchievementConfig pickupReport_;
 };
 
 }  // namespace skyvane

@@ -1,6 +1,6 @@
 #include "game/powerups/CoinMagnet.h"
 
-#include "game/achievements/AchievementsManager.h"
+#include "game/achievements/AchievementReports.h"
 #include "game/core/GameController.h"
 #include "game/core/SoundController.h"
 #include "game/player/PlayerInteractions.h"
@@ -13,8 +13,6 @@ namespace skyvane {
 
 namespace {
 constexpr const char* kCollectibleTag = "Collectible";
-// Coins collected without touching them do not break a run "without coins": its count restarts at each one.
-constexpr const char* kNoCoinsAchievement = "achv_run_2000_avoid_coins";
 }  // namespace
 
 void CoinMagnet::Start() {
@@ -35,8 +33,8 @@ PlayerInteractions* CoinMagnet::PlayerContacts() const {
 void CoinMagnet::ConsumePowerup() {
   if (PlayerInteractions* contacts = PlayerContacts()) contacts->isPowerupActive = true;
   StartDurationTimer();
-  SendPickupReport(PowerupType::Magnet);
-  SendPickupReport(PowerupType::None);
+  MagnetPickupAchievement();
+  PowerupPickupAchievement();
 }
 
 void CoinMagnet::OnTriggerEnter(sky::Collider* other) {
@@ -66,26 +64,19 @@ void CoinMagnet::Collect(sky::GameObject* coin) {
   if (score) score->UpdateCoinText();
   GameController* hub = GameController::Current();
   if (!hub) return;
-  if (AchievementsManager* achievements = hub->_AchievementManager.Get()) {
-    const float coins = score ? score->GetCoinsValue() : 0.0f;
-    config.key.clear();
-    config.value = coins;
-    config.isIncremental = true;
-    config.achievementType = AchievementType::Gameplay;
-    config.gameplayType = GameplayType::CoinPickup;
-    config.powerupType = PowerupType::None;
-    config.obstaclesType = ObstaclesType::None;
-    config.valueIncrement = false;
-    achievements->UpdateAchievementProgress(config);
-    config.key = kNoCoinsAchievement;
-    config.value = coins;
-    config.isIncremental = true;
-    config.achievementType = AchievementType::Gameplay;
-    config.gameplayType = GameplayType::CoinPickup;
-    config.valueIncrement = false;
-    achievements->ResetAchievementProgress(config);
-  }
+  CoinAddAchievement();
+  ResetCoinCollectAchivement();
   if (SoundController* sound = hub->_soundController.Get()) sound->PlayAudio(AudioType::collectableSFX);
+}
+
+void CoinMagnet::CoinAddAchievement() {
+  ScoreManager* score = _scoreManager.Get();
+  AchievementReports::Coins(config, score ? score->GetCoinsValue() : 0.0f);
+}
+
+void CoinMagnet::ResetCoinCollectAchivement() {
+  ScoreManager* score = _scoreManager.Get();
+  AchievementReports::ResetNoCoins(config, score ? score->GetCoinsValue() : 0.0f);
 }
 
 void CoinMagnet::DestroyPowerup() {

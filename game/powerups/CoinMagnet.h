@@ -21,6 +21,11 @@ class CoinMagnet : public BasePowerup {
 
   void ConsumePowerup() override;
   void DestroyPowerup() override;
+  // The pickup report counted only by magnet achievements.
+  void MagnetPickupAchievement() { SendPickupReport(PowerupType::Magnet); }
+  // A coin the magnet collected: the run's coin count, then the baseline of the "no coins" run moves.
+  void CoinAddAchievement();
+  void ResetCoinCollectAchivement();
 
   void Start() override;
   void OnTriggerEnter(sky::Collider* other) override;

@@ -22,7 +22,7 @@ void DoubleCoins::ConsumePowerup() {
     score->SetCoinMultiplier(kMultiplier);
   }
   StartDurationTimer();
-  SendPickupReport(PowerupType::None);
+  PowerupPickupAchievement();
 }
 
 void DoubleCoins::DestroyPowerup() {

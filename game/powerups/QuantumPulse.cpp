@@ -58,7 +58,7 @@ void QuantumPulse::Start() {
   ShowCount();
 }
 
-void QuantumPulse::ConsumePowerup() { SendPickupReport(PowerupType::None); }
+void QuantumPulse::ConsumePowerup() { PowerupPickupAchievement(); }
 
 void QuantumPulse::ShowCount() {
   if (sky::Text* text = QuantumCountText.Get()) text->set_text(std::to_string(QuantumCount));

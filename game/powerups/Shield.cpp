@@ -17,8 +17,8 @@ void Shield::InitializePowerup() {
 
 void Shield::ConsumePowerup() {
   if (HealthScript* health = healthScript.Get()) health->SetInvincibility(true, powerup);
-  SendPickupReport(PowerupType::None);
-  SendPickupReport(PowerupType::Shield);
+  PowerupPickupAchievement();
+  PowerupSpecificAchievement();
   StartDurationTimer();
 }
 

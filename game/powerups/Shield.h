@@ -17,6 +17,8 @@ class Shield : public BasePowerup {
   void InitializePowerup() override;
   void ConsumePowerup() override;
   void DestroyPowerup() override;
+  // The pickup report counted only by shield achievements.
+  void PowerupSpecificAchievement() { SendPickupReport(PowerupType::Shield); }
 
   void Start() override;
   void Fields(sky::FieldVisitor& v) override;

@@ -20,8 +20,8 @@ void SpeedIncrease::ConsumePowerup() {
   if (powerup && health) health->SetInvincibility(true, powerup);
   if (PlayerMovement* movement = playerMovement.Get()) movement->SetSpeedMultiplier(false);
   StartDurationTimer();
-  SendPickupReport(PowerupType::None);
-  SendPickupReport(PowerupType::SpeedIncrease);
+  PowerupPickupAchievement();
+  SpeedSpecificAchievement();
 }
 
 void SpeedIncrease::DestroyPowerup() {

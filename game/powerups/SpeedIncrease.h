@@ -16,6 +16,8 @@ class SpeedIncrease : public BasePowerup {
   void InitializePowerup() override;
   void ConsumePowerup() override;
   void DestroyPowerup() override;
+  // The pickup report counted only by speed-boost achievements.
+  void SpeedSpecificAchievement() { SendPickupReport(PowerupType::SpeedIncrease); }
 
   void Start() override;
 

@@ -6,8 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "game/achievements/AchievementConfig.h"
-#include "game/achievements/AchievementsManager.h"
+#include "game/achievements/AchievementReports.h"
 #include "game/core/GameController.h"
 #include "game/player/PlayerMovement.h"
 #include "game/run/GameplayController.h"
@@ -54,23 +53,11 @@ sky::Routine ScoreManager::ScoreRoutine() {
     Score = (transform()->position().z - z0) * scoreIncrementMultiplier;
     const int64_t rounded = RoundedScore(Score);
     if (sky::Text* label = scoreText.Get()) label->set_text(fmt::format("{}", rounded));
-    SendScoreReport(rounded);
+    ScoreAddAchievement(rounded);
   }
 }
 
-void ScoreManager::SendScoreReport(int64_t rounded) {
-  GameController* hub = GameController::Current();
-  AchievementsManager* achievements = hub ? hub->_AchievementManager.Get() : nullptr;
-  if (!achievements) return;
-  AchievementConfig& report = scoreReport_;
-  report.Reset();
-  report.achievementType = AchievementType::Score;
-  report.gameplayType = GameplayType::None;
-  report.value = static_cast<float>(rounded);
-  report.isIncremental = true;
-  report.valueIncrement = false;
-  achievements->UpdateAchievementProgress(report);
-}
+void ScoreManager::ScoreAddAchievement(int64_t rounded) { AchievementReports::Score(scoreReport_, rounded); }
 
 void ScoreManager::UpdateCoinText() {
   coinScore += coinMultiplier;

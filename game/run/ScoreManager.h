@@ -58,7 +58,8 @@ class ScoreManager : public sky::Behaviour, public IRunScore {
 
  private:
   sky::Routine ScoreRoutine();
-  void SendScoreReport(int64_t rounded);
+  // The score report to the achievements: the run score as the heads-up display shows it.
+  void ScoreAddAchievement(int64_t rounded);
 
   // The score report, sent ten times a second, kept so sending it allocates nothing.
   AchievementConfig scoreReport_;

@@ -11,7 +11,13 @@ CameraImpulseSystem* CameraImpulseSystem::Get() {
   return &Engine::Current().GetOrAddSystem<CameraImpulseSystem>();
 }
 
+void CameraImpulseSystem::SetSuppressed(bool suppressed) {
+  suppressed_ = suppressed;
+  if (suppressed) Clear();
+}
+
 void CameraImpulseSystem::Add(const CameraImpulse& impulse) {
+  if (suppressed_) return;
   // Prefer a free slot; with none free, the oldest (next in the ring) is replaced.
   for (int i = 0; i < kCapacity; ++i) {
     int slot = (next_ + i) % kCapacity;

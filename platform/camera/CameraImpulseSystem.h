@@ -29,7 +29,11 @@ class CameraImpulseSystem final : public EngineSystem {
   // The current engine's system, made on first use; nullptr without an engine.
   static CameraImpulseSystem* Get();
 
+  // Dropped while shakes are held off.
   void Add(const CameraImpulse& impulse);
+  // Holds every shake off (a player's reduced-motion choice): new impulses are dropped and live ones end.
+  void SetSuppressed(bool suppressed);
+  bool suppressed() const { return suppressed_; }
   // Sum of the live impulses on the channels of `channelMask`, as felt at `listener` at game time `now`.
   Vector3 Displacement(Vector3 listener, int32_t channelMask, double now) const;
   int LiveCount() const;
@@ -43,6 +47,7 @@ class CameraImpulseSystem final : public EngineSystem {
  private:
   std::array<CameraImpulse, kCapacity> impulses_{};
   int next_ = 0;
+  bool suppressed_ = false;
 };
 
 }  // namespace sky

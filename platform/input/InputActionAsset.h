@@ -52,6 +52,15 @@ class InputActionAsset {
   void Disable();
   bool enabled() const;
 
+  // The overrides of every map as JSON text, to be kept with the player's settings:
+  //   {"bindings":[{"action":"Player/Shoot","id":"<binding id>","path":"<Keyboard>/j"}]}
+  std::string SaveBindingOverridesAsJson() const;
+  // Applies overrides saved by SaveBindingOverridesAsJson (after removing any present). Entries naming a map or
+  // binding this asset does not have, or a path that does not parse, are skipped with one log line naming
+  // `source`; text that is not such a record applies nothing. False when anything was skipped.
+  bool LoadBindingOverridesFromJson(std::string_view json, std::string_view source = "binding overrides");
+  void RemoveAllBindingOverrides();
+
   const std::optional<InputBinding>& bindingMask() const { return bindingMask_; }
   void SetBindingMask(std::optional<InputBinding> mask);
   std::optional<std::vector<InputDevice*>> devices() const;

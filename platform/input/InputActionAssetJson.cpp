@@ -275,3 +275,68 @@ std::unique_ptr<InputActionAsset> InputActionAsset::LoadFromFile(const std::stri
 }
 
 }  // namespace sky
+
+namespace sky {
+
+std::string InputActionAsset::SaveBindingOverridesAsJson() const {
+  JsonValue list = JsonValue::array();
+  for (const InputActionMap* map : mapList_) {
+    for (const InputBinding& b : map->bindings()) {
+      if (b.overridePath.empty()) continue;
+      list.push_back({{"action", map->name() + "/" + b.action}, {"id", b.id}, {"path", b.overridePath}});
+    }
+  }
+  return JsonValue{{"bindings", std::move(list)}}.dump();
+}
+
+void InputActionAsset::RemoveAllBindingOverrides() {
+  for (InputActionMap* map : mapList_) map->RemoveAllBindingOverrides();
+}
+
+bool InputActionAsset::LoadBindingOverridesFromJson(std::string_view json, std::string_view source) {
+  RemoveAllBindingOverrides();
+  if (inputstr::Trim(json).empty()) return true;
+  const JsonValue root = JsonValue::parse(json.begin(), json.end(), nullptr, false);
+  const JsonValue* list = nullptr;
+  if (root.is_object()) {
+    auto it = root.find("bindings");
+    if (it != root.end() && it->is_array()) list = &*it;
+  }
+  if (!list) {
+    Log::Warning(fmt::format("{}: not a list of binding overrides; the authored bindings stay", source));
+    return false;
+  }
+  int skipped = 0;
+  std::string firstReason;
+  const auto skip = [&](std::string why) {
+    if (skipped++ == 0) firstReason = std::move(why);
+  };
+  for (const JsonValue& entry : *list) {
+    if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string() || !entry.contains("path") ||
+        !entry["path"].is_string()) {
+      skip("an entry without a text \"id\" and \"path\"");
+      continue;
+    }
+    const std::string id = entry["id"].get<std::string>();
+    std::string action = entry.contains("action") && entry["action"].is_string() ? entry["action"].get<std::string>() : "";
+    const std::string mapName = action.substr(0, action.find('/'));
+    bool applied = false, found = false;
+    for (InputActionMap* map : mapList_) {
+      if (!mapName.empty() && action.find('/') != std::string::npos && !inputstr::EqualsIgnoreCase(map->name(), mapName))
+        continue;
+      const int index = map->FindBindingIndex(id);
+      if (index < 0) continue;
+      found = true;
+      applied = map->ApplyBindingOverride(index, entry["path"].get<std::string>());
+      break;
+    }
+    if (!found) skip(fmt::format("no binding '{}'", id));
+    else if (!applied) skip(fmt::format("binding '{}' cannot take that path", id));
+  }
+  if (skipped > 0) {
+    Log::Warning(fmt::format("{}: {} of {} overrides skipped (first: {})", source, skipped, list->size(), firstReason));
+  }
+  return skipped == 0;
+}
+
+}  // namespace sky

@@ -147,6 +147,51 @@ InputActionMap::CompositeBuilder& InputActionMap::CompositeBuilder::With(std::st
   return *this;
 }
 
+int InputActionMap::FindBindingIndex(std::string_view bindingId) const {
+  for (size_t i = 0; i < bindings_.size(); ++i)
+    if (!bindings_[i].id.empty() && bindings_[i].id == bindingId) return static_cast<int>(i);
+  return -1;
+}
+
+bool InputActionMap::ApplyBindingOverride(int index, std::string_view path) {
+  if (index < 0 || index >= static_cast<int>(bindings_.size())) {
+    Log::Warning(fmt::format("Input map '{}': no binding {} to remap", name_, index));
+    return false;
+  }
+  InputBinding& binding = bindings_[index];
+  if (binding.isComposite) {
+    Log::Warning(fmt::format("Input map '{}': binding {} is a composite; remap its parts instead", name_, index));
+    return false;
+  }
+  InputControlPath parsed;
+  std::string error;
+  if (!InputControlPath::Parse(path, parsed, error)) {
+    Log::Warning(fmt::format("Input map '{}': '{}' cannot replace binding {} ({})", name_, path, index, error));
+    return false;
+  }
+  binding.overridePath = std::string(path);
+  info_[index].path = std::move(parsed);
+  asset_->MarkDirty();
+  asset_->EnsureResolved();
+  return true;
+}
+
+void InputActionMap::RemoveBindingOverride(int index) {
+  if (index < 0 || index >= static_cast<int>(bindings_.size()) || bindings_[index].overridePath.empty()) return;
+  InputBinding& binding = bindings_[index];
+  binding.overridePath.clear();
+  // The authored path parsed when it was added; a path that did not parse left the binding unusable for good.
+  InputControlPath parsed;
+  std::string error;
+  if (info_[index].valid && InputControlPath::Parse(binding.path, parsed, error)) info_[index].path = std::move(parsed);
+  asset_->MarkDirty();
+  asset_->EnsureResolved();
+}
+
+void InputActionMap::RemoveAllBindingOverrides() {
+  for (size_t i = 0; i < bindings_.size(); ++i) RemoveBindingOverride(static_cast<int>(i));
+}
+
 void InputActionMap::Enable() {
   for (InputAction* a : actionList_) a->Enable();
 }

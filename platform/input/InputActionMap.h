@@ -53,6 +53,15 @@ class InputActionMap {
   CompositeBuilder AddCompositeBinding(std::string_view action, std::string_view composite,
                                        std::string_view name = {}, std::string_view interactions = {});
   const std::vector<InputBinding>& bindings() const { return bindings_; }
+  // Index of the binding with this id in the map, or -1.
+  int FindBindingIndex(std::string_view bindingId) const;
+
+  // Remapping: the binding at `index` resolves to `path` instead of its authored path (composite bindings
+  // themselves cannot be overridden; their parts can). False, with the reason logged, for an index out of
+  // range, a composite, or a path that does not parse; the binding is then left as it was.
+  bool ApplyBindingOverride(int index, std::string_view path);
+  void RemoveBindingOverride(int index);
+  void RemoveAllBindingOverrides();
 
   void Enable();
   void Disable();

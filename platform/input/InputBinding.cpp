@@ -28,7 +28,7 @@ bool InputBinding::HasGroup(std::string_view group) const {
 
 bool InputBinding::Matches(const InputBinding& mask) const {
   using inputstr::EqualsIgnoreCase;
-  if (!mask.path.empty() && !EqualsIgnoreCase(mask.path, path)) return false;
+  if (!mask.path.empty() && !EqualsIgnoreCase(mask.path, effectivePath())) return false;
   if (!mask.action.empty() && !EqualsIgnoreCase(mask.action, action)) return false;
   if (!mask.name.empty() && !EqualsIgnoreCase(mask.name, name)) return false;
   if (!mask.id.empty() && !EqualsIgnoreCase(mask.id, id)) return false;

@@ -13,12 +13,14 @@
 #include <fmt/ranges.h>
 
 #include "game/avatars/DLCFetcher.h"
+#include "game/avatars/NFTSelectionUIController.h"
 #include "game/backend/APIController.h"
 #include "game/backend/DownloadManager.h"
 #include "game/backend/ResourceManager.h"
 #include "game/core/GameController.h"
 #include "platform/content/BundleWriter.h"
 #include "platform/content/ContentBundle.h"
+#include "platform/core/TextAsset.h"
 #include "platform/render/Renderer.h"
 #include "services/httpd/HttpServer.h"
 #include "tests/support/EngineFixture.h"
@@ -154,6 +156,16 @@ TEST_F(AvatarDownloadTest, EachAddressIsFetchedOnceAndAskersWhileItComesShareIt)
   EXPECT_EQ(pictures, 2) << "a cached picture calls back in the same call";
   EXPECT_TRUE(log.Contains("From resources"));
   EXPECT_EQ(server.RequestCount("/face.png"), 1);
+
+  // An answer that is not a picture is refused, said once, and not kept: the HUD keeps its own picture.
+  log.Clear();
+  std::string why;
+  cache->GetTexture(Url("/pictures/face.jpg"), [&](DownloadContent&) { ADD_FAILURE() << "not a picture"; },
+                    [&](const std::string& reason) { why = reason; });
+  ASSERT_TRUE(Wait([&] { return !why.empty(); }));
+  EXPECT_NE(why.find("not a PNG or JPEG"), std::string::npos) << why;
+  EXPECT_EQ(log.CountLevel(sky::LogLevel::Error), 1) << fmt::format("{}", fmt::join(log.Texts(), "\n"));
+  EXPECT_EQ(cache->HasDataInCache(Url("/pictures/face.jpg")), nullptr);
 }
 
 // The selected avatar's bundle cannot be had: the run starts with the avatar in its built-in rig, and the
@@ -225,6 +237,114 @@ TEST_F(AvatarDownloadTest, ABadBundleDressesTheBuiltInRigStartsTheRunAndSaysWhyO
     }
     sky::DestroyImmediate(avatar);
   }
+}
+
+
+// A row whose bundle cannot be had still counts as done (the loading screen waits for three), and choosing it
+// shows the built-in rig on the turntable in its place.
+TEST_F(AvatarDownloadTest, APanelRowWhoseBundleFailsCountsAsDoneAndShowsTheBuiltInRig) {
+  const std::string bundle = AvatarBundle("avtr_base");
+  server.Route("GET", "/ok/*", [&](const Request&) {
+    Response answer;
+    answer.body = bundle;
+    return answer;
+  });
+  server.Route("GET", "/gone/*", [](const Request&) { return Response::Text(404, "gone"); });
+  ASSERT_TRUE(server.Start());
+  WriteContent("resources/models/player/rig.gltf",
+               R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"name": "Rig"}]})");
+  WriteContent("resources/data/Pilots.json",
+               fmt::format(R"([{{"name": "A", "webgl_url": "{0}"}}, {{"name": "B", "webgl_url": "{1}"}},
+                              {{"name": "C", "webgl_url": "{0}"}}])",
+                           Url("/ok/avtr_base.skb"), Url("/gone/avtr_base.skb")));
+  auto* holder = sky::GameObject::Create("API");
+  holder->SetActive(false);
+  APIController* api = holder->AddComponent<APIController>();
+  GameController* hub = GameController::Instance();
+  hub->_ApiController = api;
+
+  auto* root = sky::GameObject::Create("Panel");
+  auto* row = sky::GameObject::Create("Row");
+  row->AddComponent<NFTUIItem>();
+  row->SetActive(false);
+  auto* turntable = sky::GameObject::Create("Turntable");
+  auto* panel = root->AddComponent<NFTSelectionUIController>();
+  panel->itemTemplate = row;
+  panel->rootTransform = root->transform();
+  panel->characterRootObject = turntable;
+  panel->panel = root;
+  panel->defaultNimbrelsJSON = sky::Resources::Load<sky::TextAsset>("data/Pilots");
+  ASSERT_TRUE(Wait([&] { return hub->totaltotalDownloadedNimbrels >= 3; })) << "a failed row counts as done";
+  EXPECT_EQ(hub->totaltotalDownloadedNimbrels, 3);
+  EXPECT_EQ(log.Count("Could not download"), 1) << "one line for the one avatar that failed";
+
+  panel->UIItemClicked(panel->totalDefaultNimbrels[1], false);
+  bool rigShown = false;
+  for (sky::Transform* t : turntable->transform()->children())
+    rigShown |= t->gameObject()->name() == "models/player/rig" && t->gameObject()->activeSelf();
+  EXPECT_TRUE(rigShown) << "the built-in rig stands in for the avatar that did not come";
+  panel->UIItemClicked(panel->totalDefaultNimbrels[2], false);
+  EXPECT_NE(panel->ListOfUIItems[2]->avatar_model.Get(), nullptr);
+  EXPECT_TRUE(panel->ListOfUIItems[2]->avatar_model->activeSelf());
+}
+
+// The other racer's call names the avatar it wears; only an avatar this game knows is dressed, from the
+// address the game has for it, whatever address the call carries.
+TEST_F(AvatarDownloadTest, TheOpponentsAvatarIsDressedOnlyByNameFromTheGamesOwnAddress) {
+  const std::string bundle = AvatarBundle("avtr_pnt");
+  server.Route("GET", "/*", [&](const Request&) {
+    Response answer;
+    answer.body = bundle;
+    return answer;
+  });
+  ASSERT_TRUE(server.Start());
+  WriteContent("resources/data/DefaultNimbrels.json",
+               fmt::format(R"([{{"name": "Quillo", "code": "QUILLO", "webgl_url": "{}"}}])", Url("/known/avtr_pnt.skb")));
+  auto* holder = sky::GameObject::Create("API");
+  holder->SetActive(false);
+  APIController* api = holder->AddComponent<APIController>();
+  api->SelectedKestrixNFT.name = "Nobody";  // this device's own avatar: the built-in rig
+  GameController* hub = GameController::Instance();
+  hub->_ApiController = api;
+  hub->selectedGameMode = GameModes::Multiplayer;
+
+  auto makeCopy = [&] {
+    auto* avatar = sky::GameObject::Create("Opponent");
+    auto* rig = sky::GameObject::Create("Character", avatar->transform());
+    sky::GameObject::Create(DLCFetcher::kPelvisName, rig->transform());
+    auto* fetcher = avatar->AddComponent<DLCFetcher>();
+    fetcher->LocalCharacter = rig;
+    fetcher->isMultiplayer = true;
+    Step();
+    return fetcher;
+  };
+  struct Case {
+    std::string call;
+    bool dressed;
+    const char* said;
+  };
+  const std::string evil = Url("/evil/avtr_pnt.skb");
+  for (const Case& c : {Case{fmt::format(R"({{"name": "Quillo", "webgl_url": "{}"}})", evil), true, nullptr},
+                        Case{fmt::format(R"({{"name": "Stranger", "webgl_url": "{}"}})", evil), false, "not an avatar this game knows"},
+                        Case{"{not json", false, "does not read"}}) {
+    SCOPED_TRACE(c.call);
+    DLCFetcher* copy = makeCopy();
+    log.Clear();
+    copy->SpawnRemotePlayerCharacterRPC(c.call);
+    copy->SpawnRemotePlayerCharacterRPC(c.call);  // said again: still one line, one download
+    if (c.dressed) {
+      ASSERT_TRUE(Wait([&] { return copy->dressedModel() != nullptr; }));
+      EXPECT_EQ(copy->wornAvatar(), "avtr_pnt");
+    } else {
+      Step(5);
+      EXPECT_EQ(copy->dressedModel(), nullptr);
+      EXPECT_TRUE(log.Contains(c.said)) << fmt::format("{}", fmt::join(log.Texts(), "\n"));
+    }
+    EXPECT_EQ(log.CountLevel(sky::LogLevel::Warning) + log.CountLevel(sky::LogLevel::Error), 1)
+        << fmt::format("{}", fmt::join(log.Texts(), "\n"));
+  }
+  EXPECT_EQ(server.RequestCount("/evil/avtr_pnt.skb"), 0) << "a peer's address is never downloaded";
+  EXPECT_EQ(server.RequestCount("/known/avtr_pnt.skb"), 1);
 }
 
 }  // namespace

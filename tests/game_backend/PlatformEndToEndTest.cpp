@@ -6,7 +6,6 @@
 #include "game/backend/GameInfo.h"
 #include "game/backend/GamingHeaders.h"
 #include "game/backend/InventoryRecords.h"
-#include "game/backend/PlayerGameInfo.h"
 #include "platform/core/Base64.h"
 #include "tests/game_backend/BackendFixture.h"
 #include "tests/support/LocalPlatform.h"
@@ -65,15 +64,16 @@ TEST_F(PlatformEndToEndTest, ARunsDeathSendsItsCoinsAndScoreUnderTheGameInfosEve
   EXPECT_EQ(rank.payload.data[0].highes_score, 14) << "the board's event carries the run's coins";
   EXPECT_EQ(rank.payload.data[0].rank, 1);
 
-  PlayerGameInfo mine;
-  ASSERT_TRUE(RunToEnd(HttpClientUtility::GetCallbackWithHeaders(
-      logger->devGamingApiUrlConfig->PlayerGameInfoApi(),
-      GamingHeaders::PlayerGameInfo(platform.Token("p1", "Pilot"), logger->GameKey()), [&](sky::HttpRequest& r) {
-        std::string error;
-        EXPECT_TRUE(sky::JsonMapper::Deserialize(r.text(), mine, error)) << error;
-      })));
-  EXPECT_EQ(mine.payload.xp_points.total, 2345) << "the experience event carries the whole score";
-  EXPECT_EQ(mine.payload.default_leaderboard.highest, 14);
+  // The identity holder's own read of the player's record: with this player's token it holds the run; with a
+  // token the platform refuses it logs the failure and keeps what it had.
+  identity->devGamingApiUrlConfig = logger->devGamingApiUrlConfig;
+  identity->ReadPlayerGameInfo(platform.Token("p1", "Pilot"), logger->GameKey());
+  ASSERT_TRUE(WaitFor([&] { return identity->playerGameInfo.payload.xp_points.total != 0; })) << platform.output();
+  EXPECT_EQ(identity->playerGameInfo.payload.xp_points.total, 2345) << "the experience event carries the whole score";
+  EXPECT_EQ(identity->playerGameInfo.payload.default_leaderboard.highest, 14);
+  identity->ReadPlayerGameInfo("not-a-token", logger->GameKey());
+  ASSERT_TRUE(WaitFor([&] { return log.Contains("Gaming Info Api is not working good"); }));
+  EXPECT_EQ(identity->playerGameInfo.payload.xp_points.total, 2345);
 }
 
 TEST_F(PlatformEndToEndTest, AnAchievementsCompletionIsLoggedAtThePlatform) {

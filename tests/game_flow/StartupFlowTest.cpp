@@ -99,6 +99,8 @@ class StartupFlowTest : public ::testing::Test {
     sky::SceneManager::LoadScene(0);
     ASSERT_TRUE(StepUntil([] { return ActiveScene() == kMenu; }, 10.0)) << "still on " << ActiveScene();
     Step();
+    // A first start's consent screen covers the menu until the player agrees.
+    if (sky::Button* agree = NamedButton("Agree")) Click(*agree);
   }
 
   static sky::Button* NamedButton(const char* name) {

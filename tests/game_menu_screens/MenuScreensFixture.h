@@ -82,6 +82,8 @@ class MenuScreensTest : public ::testing::Test {
     ASSERT_TRUE(StepUntil([] { return sky::SceneManager::GetActiveScene().name() == kMenu; }))
         << "still on " << sky::SceneManager::GetActiveScene().name();
     Step();
+    // A first start's consent screen covers the menu until the player agrees.
+    if (sky::GameObject* agree = Named("Agree"); agree && agree->activeInHierarchy()) ClickObject(*agree);
   }
 
   // The first object of that name in the loaded scenes, or below `under` when given.

@@ -1,9 +1,14 @@
 // The movement gate and the life of the gameplay actions.
 #include "tests/game_player/PlayerRig.h"
 
+#include <functional>
+
+#include "game/core/GamePreferences.h"
+#include "game/player/ControlBindings.h"
 #include "game/player/InputControls.h"
 #include "game/player/NewPlayerControls.h"
 #include "game/player/NimbrelSkyvane.h"
+#include "platform/prefs/PlayerPrefs.h"
 #include "platform/ui/EventSystem.h"
 
 namespace skyvane::test {
@@ -145,6 +150,64 @@ TEST_F(ControlsTest, ThePointerTrackerFollowsTheDragUnlessTheInterfaceHasTheFocu
   Step();
   EXPECT_FLOAT_EQ(tracker->Horizontal(), 60.0f) << "measured from the last position it tracked";
   devices.system().settings().multiTouchEnabled = true;
+}
+
+const ControlBindings::Slot& SlotNamed(std::string_view label) {
+  for (const ControlBindings::Slot& slot : ControlBindings::Slots())
+    if (label == slot.label) return slot;
+  ADD_FAILURE() << "no slot " << label;
+  return ControlBindings::Slots().front();
+}
+
+TEST_F(ControlsTest, ARemappedControlSteersTheNextRunAndResetBringsTheAuthoredOneBack) {
+  {
+    // The settings panel remaps in a copy of its own; the choice is kept with the preferences.
+    NimbrelSkyvane settings;
+    ASSERT_TRUE(ControlBindings::Remap(settings, SlotNamed("Steer left"), "<Keyboard>/j"));
+    ASSERT_TRUE(ControlBindings::Remap(settings, SlotNamed("Steer (pad)"), "<Gamepad>/rightStick"));
+    EXPECT_EQ(ControlBindings::Describe(settings, SlotNamed("Steer left")), "J");
+    EXPECT_EQ(ControlBindings::Describe(settings, SlotNamed("Steer (pad)")), "Right Stick");
+    EXPECT_EQ(ControlBindings::Describe(settings, SlotNamed("Steer right")), "D");
+  }
+  sky::PlayerPrefs::Close();  // read back from the store, as at the next start
+  auto* run = sky::GameObject::Create("Run Controls")->AddComponent<ControlsManager>();
+  struct Case {
+    const char* what;
+    std::function<void(bool)> hold;
+    float x;
+  };
+  const Case cases[] = {
+      {"J steers left", [&](bool on) { on ? devices.Press(sky::Key::J) : devices.Release(sky::Key::J); }, -1.0f},
+      {"A no longer does", [&](bool on) { on ? devices.Press(sky::Key::A) : devices.Release(sky::Key::A); }, 0.0f},
+      {"the left arrow still does", [&](bool on) { on ? devices.Press(sky::Key::LeftArrow) : devices.Release(sky::Key::LeftArrow); }, -1.0f},
+      {"the right stick steers",
+       [&](bool on) { devices.Set(devices.gamepad().rightStick(), sky::Vector2{on ? -1.0f : 0.0f, 0.0f}); }, -1.0f},
+      {"the left stick no longer does",
+       [&](bool on) { devices.Set(devices.gamepad().leftStick(), sky::Vector2{on ? -1.0f : 0.0f, 0.0f}); }, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.hold(true);
+    Step();
+    EXPECT_NEAR(run->FetchMovementInput().x, c.x, 1e-4f);
+    c.hold(false);
+    Step();
+  }
+
+  NimbrelSkyvane settings;
+  ControlBindings::ApplySaved(settings);
+  ControlBindings::ResetAll(settings);
+  auto* next = sky::GameObject::Create("Next Run Controls")->AddComponent<ControlsManager>();
+  devices.Press(sky::Key::A);
+  Step();
+  EXPECT_NEAR(next->FetchMovementInput().x, -1.0f, 1e-4f) << "reset: A steers again";
+  devices.Release(sky::Key::A);
+
+  // Saved text that does not fit leaves the authored controls, with one line.
+  sky::PlayerPrefs::SetString(GamePreferences::ControlBindingsKey, "{not json");
+  sky::LogCapture log;
+  sky::GameObject::Create("Third Run Controls")->AddComponent<ControlsManager>();
+  EXPECT_EQ(log.Count("Saved controls"), 1);
 }
 
 }  // namespace

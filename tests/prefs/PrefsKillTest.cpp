@@ -22,12 +22,14 @@ namespace {
 constexpr int kSaveEvery = 7;
 
 // The child: counts up from what the store holds, marks every seventh step with its own key and a Save(), and
-// tells the parent through the pipe which step's Save() has returned. With `background`, every other step also
-// asks for a background save, so kills fall while the store's own checkpointer is at work too. Stops by itself
-// after a few seconds.
+// tells the parent through the pipe which step's Save() has returned (after a 0 once the store is open). With
+// `background`, every other step also asks for a background save, so kills fall while the store's own checkpointer
+// is at work too. Stops by itself after a few seconds.
 [[noreturn]] void WriterLoop(const std::filesystem::path& file, int ackFd, bool background) {
   auto store = SqlitePrefsBackend::Open(file);
   int32_t i = store->GetInt("counter", 0);
+  const int32_t ready = 0;
+  if (write(ackFd, &ready, sizeof ready) != sizeof ready) _exit(1);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (std::chrono::steady_clock::now() < deadline) {
     ++i;
@@ -44,6 +46,12 @@ constexpr int kSaveEvery = 7;
 }
 
 constexpr unsigned kSeeds[] = {1u, 0x5eed1234u, 2718281828u};
+// Every few rounds the kill waits for a save to have returned first, so the rounds check saved values however
+// little time a loaded machine gives the writer.
+constexpr int kRoundsPerAckedKill = 5;
+
+// Blocks for the next step number the writer sends; false once the writer has gone.
+bool ReadStep(int fd, int32_t& step) { return read(fd, &step, sizeof step) == sizeof step; }
 
 class PrefsKill : public ::testing::TestWithParam<std::tuple<bool, unsigned>> {};
 
@@ -68,12 +76,17 @@ TEST_P(PrefsKill, KillAtScatteredMomentsNeverLosesTheFileOrASavedValue) {
       WriterLoop(file, fds[1], background);
     }
     close(fds[1]);
-    usleep(static_cast<useconds_t>(delayUs(rng)));
+    // Kill moments count from the open store, not from the fork: a starved child would otherwise die before
+    // it did anything in every round.
+    int32_t step = -1;
+    const bool started = ReadStep(fds[0], step) && step == 0;
+    if (started && round % kRoundsPerAckedKill == 0 && ReadStep(fds[0], step)) acked.push_back(lastAck = step);
+    const int delay = delayUs(rng);
+    if (started) usleep(static_cast<useconds_t>(delay));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    int32_t ack = 0;
-    while (read(fds[0], &ack, sizeof ack) == sizeof ack) acked.push_back(lastAck = ack);
+    while (ReadStep(fds[0], step)) acked.push_back(lastAck = step);
     close(fds[0]);
 
     LogCapture log;

@@ -41,18 +41,25 @@ class HostileClientTest : public OnlineTest {
     Join(h, a->Room()->Id);
   }
 
-  // The honest pair still talk both ways.
+  // The honest pair still talk both ways. The hostile client's own calls may still be on their way to either
+  // of them, so each waits for the other's call by name rather than for the next call to arrive.
   void ExpectHonestPairUnaffected(TestClient& a, TestClient& b, TestClient& h) {
     const size_t aBefore = a.heard.calls.size(), bBefore = b.heard.calls.size();
+    auto heardAfter = [](const TestClient& c, size_t from, const char* method) -> const roommsg::Rpc* {
+      for (size_t i = from; i < c.heard.calls.size(); ++i) {
+        if (c.heard.calls[i].method == method) return &c.heard.calls[i];
+      }
+      return nullptr;
+    };
     a->SendRpc(5, "Ping", {1}, 1);
     b->SendRpc(5, "Pong", {2}, 1);
     ASSERT_TRUE(PumpUntil({&a, &b, &h}, [&] {
-      return a.heard.calls.size() > aBefore && b.heard.calls.size() > bBefore;
+      return heardAfter(a, aBefore, "Pong") && heardAfter(b, bBefore, "Ping");
     }));
     EXPECT_EQ(a->state(), ClientState::InRoom);
     EXPECT_EQ(b->state(), ClientState::InRoom);
-    EXPECT_EQ(a.heard.calls.back().method, "Pong");
-    EXPECT_EQ(b.heard.calls.back().sender, a->LocalActor());
+    EXPECT_EQ(heardAfter(a, aBefore, "Pong")->sender, b->LocalActor());
+    EXPECT_EQ(heardAfter(b, bBefore, "Ping")->sender, a->LocalActor());
   }
 };
 

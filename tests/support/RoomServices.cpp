@@ -37,7 +37,7 @@ RedisServer::RedisServer() {
   socket_ = dir_ + "/redis.sock";
   if (!process_.Start({"redis-server", "--port", "0", "--unixsocket", socket_, "--save", "", "--appendonly", "no",
                        "--dir", dir_},
-                      "Ready to accept connections")) {
+                      "accept connections")) {  // "Ready to…" before Redis 7, "…now ready to… at" since
     return;
   }
   struct stat st;

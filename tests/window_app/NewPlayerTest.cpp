@@ -127,9 +127,14 @@ TEST_F(NewPlayerTest, FirstMinutesByKeyboardAndMouse) {
   WindowDriver d(game);
   d.each = [this] { WatchCamera(); };
 
-  // The menu comes up after the loading screen; Enter starts single play.
+  // The menu comes up after the loading screen, under the consent screen of a first start: Enter agrees, and
+  // Enter again starts single play.
   ASSERT_TRUE(d.Until([] { return ActiveButton("PlaySinglePlayer") != nullptr; }, 20.0)) << "no menu";
   d.Frames(10);
+  ASSERT_NE(ActiveButton("Agree"), nullptr) << "a first start asks for consent";
+  d.Tap(SDL_SCANCODE_RETURN);
+  ASSERT_TRUE(d.Until([] { return ActiveButton("Agree") == nullptr; }, 1.0)) << "Enter did not agree";
+  d.Frames(5);
   d.Tap(SDL_SCANCODE_RETURN);
   ASSERT_TRUE(d.Until([] { return sky::FindObjectOfType<TutorialManager>() != nullptr; }, 3.0))
       << "Enter did not start single play";

@@ -1,0 +1,344 @@
+// The main menu as a player meets it, on the game's built content from build index 0: the consent screen of
+// the first start (and only the first), the menu's routes clicked with the mouse (modes, settings, tips, a
+// run), the settings switches acting at once and kept across a restart, the player's name and coins, and the
+// profile picture from a content host on 127.0.0.1 (a GIF shows its middle frame; a broken one the
+// placeholder).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "game/backend/APIController.h"
+#include "game/core/GameController.h"
+#include "game/core/GamePreferences.h"
+#include "game/core/SoundController.h"
+#include "game/frontend/ConsentScreenUIController.h"
+#include "game/frontend/MainMenuUIController.h"
+#include "game/frontend/PanelsManager.h"
+#include "game/frontend/SettingsUIController.h"
+#include "game/identity/SSOHelper.h"
+#include "game/identity/SSOHelperAndroid.h"
+#include "platform/app/AppServices.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/camera/CameraImpulseSystem.h"
+#include "platform/content/ContentCatalog.h"
+#include "platform/core/Core.h"
+#include "platform/input/InputTestDevices.h"
+#include "platform/prefs/DataDirectory.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+#include "tests/content/ContentTestSupport.h"
+#include "tests/support/EngineFixture.h"
+#include "tests/support/GifWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace skyvane::test {
+namespace {
+
+const fs::path kContent = SKY_BUILT_CONTENT;
+constexpr double kFrame = 1.0 / 60.0;
+constexpr const char* kMenu = "Main Menu";
+
+// The desktop services with the browser replaced by a script that writes down the link it was given.
+class RecordingBrowser {
+ public:
+  explicit RecordingBrowser(const fs::path& dir) : script_(dir / "browser.sh"), opened_(dir / "opened.txt") {
+    std::ofstream(script_) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened_.string() << "'\n";
+    fs::permissions(script_, fs::perms::owner_all);
+    services_.SetBrowserCommand(script_.string());
+    sky::AppServices::SetCurrent(&services_);
+  }
+  ~RecordingBrowser() { sky::AppServices::SetCurrent(nullptr); }
+  // The links opened so far; the browser runs on its own, so this waits a moment for the first.
+  std::string Opened() const {
+    for (int i = 0; i < 200 && !fs::exists(opened_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(opened_);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  fs::path script_, opened_;
+  sky::DesktopAppServices services_;
+};
+
+class MainMenuTest : public ::testing::Test {
+ protected:
+  MainMenuTest() : browser_(prefs_.path()) {
+    sky::Content::SetRoots({kContent.string()});
+    sky::SetUserDataDirectory(prefs_.path());
+    EXPECT_TRUE(sky::ContentCatalog::Shared().SetCacheFolder(cache_.path()));
+    sky::AudioOutput::UseHeadless();
+    sky::Screen::SetSize(1280, 720);
+    Start();
+  }
+  ~MainMenuTest() override {
+    Stop();
+    sky::AudioOutput::Close();
+    sky::SetUserDataDirectory("");
+  }
+
+  // A start of the game as the player starts it, up to the menu; the saved data stays between starts.
+  void Start() {
+    sky::PlayerPrefs::Close();
+    sky::EngineOptions options;
+    options.seed = 5;
+    engine = std::make_unique<sky::Engine>(options);
+    sky::ProjectSettings::Load();
+    sky::SceneManager::LoadScene(0);
+    ASSERT_TRUE(StepUntil([] { return sky::SceneManager::GetActiveScene().name() == kMenu; }, 10.0));
+    Step(3);
+    menu = MainMenuUIController::Instance.Get();
+    ASSERT_NE(menu, nullptr);
+  }
+  void Stop() {
+    for (int i = 0; i < 600 && !sky::ContentCatalog::Shared().idle(); ++i) Step();
+    engine.reset();
+    sky::PlayerPrefs::Close();
+  }
+  void Restart() {
+    Stop();
+    Start();
+  }
+
+  void Step(int frames = 1) { engine->Run(frames, kFrame); }
+  template <class F>
+  bool StepUntil(F done, double seconds, bool network = false) {
+    for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
+      if (done()) return true;
+      if (network) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      Step();
+    }
+    return done();
+  }
+
+  static sky::GameObject* Named(const char* name) {
+    for (sky::RectTransform* t : sky::FindObjectsOfType<sky::RectTransform>(true))
+      if (t->gameObject()->name() == name) return t->gameObject();
+    return nullptr;
+  }
+  static bool Shown(const char* name) {
+    sky::GameObject* go = Named(name);
+    return go && go->activeInHierarchy();
+  }
+  // A left click in the middle of the object's rectangle, through the mouse and the event system.
+  void Click(sky::GameObject* target) {
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(target->activeInHierarchy()) << target->name() << " is not shown";
+    sky::Vector3 corners[4];
+    sky::RectTransform::Of(target->transform())->GetWorldCorners(corners);
+    const sky::Vector3 middle = (corners[0] + corners[2]) * 0.5f;
+    devices.MoveMouseTo({middle.x, middle.y});
+    Step();
+    devices.Press(devices.mouse().leftButton());
+    Step();
+    devices.Release(devices.mouse().leftButton());
+    Step();
+  }
+  // A button or a switch inside a panel, by the panel's and the control's names.
+  void Click(const char* panel, const char* control) {
+    sky::GameObject* root = Named(panel);
+    ASSERT_NE(root, nullptr) << panel;
+    for (sky::RectTransform* t : root->GetComponentsInChildren<sky::RectTransform>(true)) {
+      if (t->gameObject()->name() == control) return Click(t->gameObject());
+    }
+    FAIL() << "no " << control << " in " << panel;
+  }
+  void AgreeToConsent() { Click("ConsentScreen", "Agree"); }
+
+  static GameController* Hub() { return GameController::Current(); }
+  static sky::AudioSource* Music() { return Hub()->_soundController->mainSource.Get(); }
+  static std::string TextOf(sky::Ref<sky::Text>& text) { return text ? text->text() : "(none)"; }
+
+  sky::test::TempDir prefs_, cache_;
+  RecordingBrowser browser_;
+  sky::LogCapture log;
+  std::unique_ptr<sky::Engine> engine;
+  sky::InputTestDevices devices;
+  MainMenuUIController* menu = nullptr;
+};
+
+TEST_F(MainMenuTest, TheConsentScreenCoversTheFirstStartOnlyAndItsPolicyOpensInTheBrowser) {
+  ASSERT_TRUE(Shown("ConsentScreen")) << "a first start asks for consent";
+  Click("ConsentScreen", "Privacy");
+  EXPECT_TRUE(Shown("ConsentScreen")) << "reading the policy does not agree to it";
+  EXPECT_EQ(browser_.Opened(), "https://www.skyvane.example/privacy\n");
+  EXPECT_TRUE(GamePreferences::HasConsent()) << "still to be asked";
+
+  AgreeToConsent();
+  EXPECT_FALSE(Shown("ConsentScreen"));
+  EXPECT_EQ(sky::PlayerPrefs::GetInt(GamePreferences::ConsentKey, 0), 1);
+  Restart();
+  EXPECT_FALSE(Shown("ConsentScreen")) << "consent given once is not asked again";
+  ASSERT_NE(sky::FindObjectOfType<ConsentScreenUIController>(true), nullptr);
+}
+
+TEST_F(MainMenuTest, EveryRouteOfTheMenuOpensWhatItNames) {
+  AgreeToConsent();
+  // Modes: the panel comes up over the menu and Back takes it away again.
+  Click(Named("ModeSelection"));
+  ASSERT_TRUE(Shown("Mode Panel"));
+  Click("Mode Panel", "Close");
+  EXPECT_FALSE(Shown("Mode Panel"));
+  EXPECT_TRUE(Shown("Side Buttons")) << "the buttons come back after Back";
+
+  // The panels: one at a time.
+  PanelsManager* panels = Hub()->_PanelsManager.Get();
+  ASSERT_NE(panels, nullptr) << "the menu's panels register in the hub";
+  Click(Named("Settings"));
+  EXPECT_TRUE(Shown("Settings Panel"));
+  EXPECT_EQ(panels->currentPanelIndex, 3);
+  Click("Settings Panel", "Close");
+  EXPECT_FALSE(Shown("Settings Panel"));
+  Click(Named("Tooltips"));
+  EXPECT_TRUE(Shown("Tips Panel"));
+  EXPECT_EQ(panels->currentPanelIndex, 4);
+  panels->OpenPanel(3);
+  EXPECT_TRUE(Shown("Settings Panel"));
+  EXPECT_FALSE(Shown("Tips Panel")) << "opening a panel hides the one that was shown";
+  panels->OpenPanel(9);
+  EXPECT_TRUE(log.Contains("PanelsManager: no panel 9"));
+  EXPECT_TRUE(Shown("Settings Panel"));
+  Click("Settings Panel", "Close");
+
+  // The race button picks the mode and nothing loads by itself.
+  menu->OnClick(MainMenuUIController::kMultiplayer);
+  Step(5);
+  EXPECT_EQ(Hub()->selectedGameMode, GameModes::Multiplayer);
+  EXPECT_EQ(sky::SceneManager::GetActiveScene().name(), kMenu);
+
+  // Endless from the mode panel starts a single-player run.
+  Click(Named("ModeSelection"));
+  Click("Endless", "Go");
+  EXPECT_EQ(Hub()->selectedGameMode, GameModes::Endless);
+  ASSERT_TRUE(StepUntil([] { return sky::SceneManager::GetActiveScene().name() == std::string("Gameplay"); }, 5.0));
+}
+
+TEST_F(MainMenuTest, SettingsActAtOnceAndAreKeptAcrossARestart) {
+  AgreeToConsent();
+  Click(Named("Settings"));
+  ASSERT_FALSE(Music()->mute());
+  Click("Music", "Switch");
+  EXPECT_EQ(sky::PlayerPrefs::GetInt(GamePreferences::MusicKey, 0), 1);
+  EXPECT_TRUE(Music()->mute()) << "the music stops at once";
+  auto* settings = sky::FindObjectOfType<SettingsUIController>();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_TRUE(settings->musicOffText->gameObject()->activeInHierarchy()) << "the switch says Off";
+  EXPECT_TRUE(log.Contains("Toggle calledFalse"));
+  Click("Sound", "Switch");
+  EXPECT_EQ(sky::PlayerPrefs::GetInt(GamePreferences::SoundKey, 0), 1);
+  EXPECT_TRUE(Hub()->_soundController->sfxSource->mute());
+  Click("Reduced Motion", "Switch");
+  EXPECT_EQ(sky::PlayerPrefs::GetInt(GamePreferences::ReducedMotionKey, 0), 1);
+  EXPECT_TRUE(sky::CameraImpulseSystem::Get()->suppressed());
+
+  Restart();
+  EXPECT_TRUE(Music()->mute()) << "a muted game starts muted";
+  EXPECT_TRUE(Hub()->_soundController->sfxSource->mute());
+  EXPECT_TRUE(sky::CameraImpulseSystem::Get()->suppressed()) << "reduced motion holds from the start";
+  Click(Named("Settings"));
+  settings = sky::FindObjectOfType<SettingsUIController>();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_FALSE(settings->musicToggle->isOn());
+  EXPECT_TRUE(settings->musicOffText->gameObject()->activeInHierarchy());
+  EXPECT_FALSE(settings->musicOnText->gameObject()->activeInHierarchy());
+  EXPECT_FALSE(settings->soundToggle->isOn());
+  EXPECT_TRUE(settings->reducedMotionToggle->isOn());
+
+  // The menu's own music switch mutes as well as storing (it used to store only).
+  menu->OnMusicClicked(true);
+  EXPECT_FALSE(Music()->mute());
+  EXPECT_EQ(sky::PlayerPrefs::GetInt(GamePreferences::MusicKey, 1), 0);
+}
+
+TEST_F(MainMenuTest, TheNameIsTheIdentityHoldersAndTheCoinsTheServerRecords) {
+  AgreeToConsent();
+  SSOHelper* identity = SSOHelper::Instance();
+  ASSERT_NE(identity, nullptr);
+  // Without a phone profile the identity holder's name shows (it used to show none).
+  if (SSOHelperAndroid* android = SSOHelperAndroid::Instance()) android->hasProfileData = false;
+  const std::string guest = identity->Username;
+  ASSERT_FALSE(guest.empty()) << "a guest has a made-up name";
+  EXPECT_EQ(TextOf(menu->userName), guest);
+  menu->SetPlayerModel();
+  EXPECT_EQ(identity->Username, guest) << "a guest keeps one name for the whole run of the app";
+  identity->Username = "Pilot Nine";
+  menu->SetPlayerModel();
+  EXPECT_EQ(TextOf(menu->userName), "Pilot Nine");
+
+  Hub()->_ApiController->PlayerServerModel.coins = 1250;
+  menu->UpdateCoins();
+  EXPECT_EQ(TextOf(menu->coins), "1250");
+}
+
+// A GIF of `frames` frames, 4x4, frame i in colour i+1 of the palette (red, green, blue, white).
+std::string SolidFramesGif(int frames) {
+  sky::test::GifSpec s;
+  s.width = s.height = 4;
+  s.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  for (int i = 0; i < frames; ++i) s.frames.push_back(sky::test::SolidGifFrame(0, 0, 4, 4, static_cast<uint8_t>(i + 1)));
+  const std::vector<uint8_t> bytes = sky::test::WriteGif(s);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(MainMenuTest, AProfileGifShowsItsMiddleFrameAndABrokenOneThePlaceholder) {
+  AgreeToConsent();
+  SSOHelperAndroid* android = SSOHelperAndroid::Instance();
+  ASSERT_NE(android, nullptr) << "the first scene holds the phone login";
+  sky::testing::ContentHost host;
+  const std::string three = SolidFramesGif(3), four = SolidFramesGif(4);
+  host.Put("three.gif", three);
+  host.Put("four.gif", four);
+  // Cut inside the colour table: no frame can be read.
+  host.Put("broken.gif", four.substr(0, 20));
+  host.Put("upper.GIF", four);
+
+  struct Case {
+    const char* file;
+    bool picture;          // the picture shows (else the placeholder)
+    sky::Color colour;     // of the shown frame
+  };
+  const Case cases[] = {
+      {"three.gif", true, sky::Color(0, 1, 0, 1)},  // frame 1 of 3
+      {"four.gif", true, sky::Color(0, 0, 1, 1)},   // frame 2 of 4
+      {"broken.gif", false, sky::Color()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (sky::Image* image = menu->userImage.Get()) image->set_sprite(nullptr);
+    android->ProfileData.picture = host.Url(c.file);
+    android->hasProfileData = true;
+    menu->SetPlayerProfileImage();
+    ASSERT_TRUE(StepUntil([&] { return log.Contains("here") && (menu->userImage->sprite() || !c.picture); }, 5.0, true));
+    Step(2);
+    EXPECT_EQ(menu->userImage->gameObject()->activeSelf(), c.picture);
+    EXPECT_EQ(menu->defaultImage->gameObject()->activeSelf(), !c.picture);
+    if (c.picture) {
+      const sky::SpritePtr& sprite = menu->userImage->sprite();
+      ASSERT_TRUE(sprite && sprite->texture());
+      EXPECT_EQ(sprite->texture()->width(), 4);
+      EXPECT_EQ(sprite->texture()->GetPixel(1, 1), c.colour);
+      EXPECT_EQ(SSOHelper::Instance()->UserProfileSprt, nullptr) << "a GIF's frame is not kept as the profile's";
+    } else {
+      EXPECT_TRUE(log.Contains("is not a usable GIF"));
+    }
+    log.Clear();
+  }
+  // Only ".gif" in lower case is a GIF: an upper-case one is fetched as a still picture, which these bytes
+  // are not, so the picture stays as it was.
+  android->ProfileData.picture = host.Url("upper.GIF");
+  menu->SetPlayerProfileImage();
+  ASSERT_TRUE(StepUntil([&] { return log.Contains("Error downloading texture"); }, 5.0, true));
+  EXPECT_FALSE(log.Contains("Downloading Gif"));
+}
+
+}  // namespace
+}  // namespace skyvane::test
