@@ -664,10 +664,13 @@ void GlRenderer::SortItems(const CameraView& view, std::span<const DrawItem> ite
     if (a.depth != b.depth) return a.depth < b.depth;
     return a.item < b.item;
   });
-  std::stable_sort(blended_.begin(), blended_.end(), [&](const Sorted& a, const Sorted& b) {
+  // Far to near; equal depths keep the order they were given in. The item index settles ties instead of a stable
+  // sort, whose scratch buffer would be a heap allocation on every view of every frame.
+  std::sort(blended_.begin(), blended_.end(), [&](const Sorted& a, const Sorted& b) {
     int qa = items[a.item].material->renderQueue(), qb = items[b.item].material->renderQueue();
     if (qa != qb) return qa < qb;
-    return a.depth > b.depth;
+    if (a.depth != b.depth) return a.depth > b.depth;
+    return a.item < b.item;
   });
 }
 
