@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "platform/render/Renderer.h"
 
 namespace skyvane {
@@ -24,7 +26,8 @@ float PatchTrack::PatchLength(const sky::Transform* patch) {
 
 double PatchTrack::FrontStart(const sky::Transform* front) const {
   const float z = front->position().z;
-  if (front == frontPlaced_.Get() && static_cast<float>(frontStart_) == z) return frontStart_;
+  // The world's shifts round the float place, not the kept one: a millimetre apart is still the same place.
+  if (front == frontPlaced_.Get() && std::fabs(frontStart_ - static_cast<double>(z)) < 1e-3) return frontStart_;
   return z;
 }
 

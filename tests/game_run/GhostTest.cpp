@@ -67,7 +67,7 @@ class GhostTest : public RunTest {
  protected:
   GhostTest() {
     WriteContent("resources/materials/glass.mat.json",
-                 R"({"shader": "Standard (Transparent)", "color": [0.5, 0.8, 1.0, 0.35]})");
+                 R"json({"shader": "Standard (Transparent)", "color": [0.5, 0.8, 1.0, 0.35]})json");
   }
   // Starts a run and flies it until the walls end it; the distance it got from its start.
   float PlayRunToTheEnd() {

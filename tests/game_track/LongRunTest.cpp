@@ -60,7 +60,7 @@ TEST_F(LongRunTest, TwoHundredKilometresDownTheRingEveryPatchIsWhereTheFirstKilo
 
   const float widest = FlyTo(200000.0, kSpeed);
   ASSERT_GE(RunZ("Player"), 200000.0) << "the player got all the way";
-  EXPECT_GT(engine->worldShiftCount(), 300) << "the world was moved back all along";
+  EXPECT_GE(engine->worldShiftCount(), 190) << "the world was moved back all along, a kilometre at a time";
   EXPECT_LT(widest, 1024.0f + 2.0f * kSpeed * 0.1f) << "the player never got far from the origin";
   EXPECT_LT(early, 1e-4);
   EXPECT_LT(WorstPlacementError(base, lap), 1e-4) << "the ring has not crept in 200 km";

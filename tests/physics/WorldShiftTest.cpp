@@ -101,7 +101,9 @@ TEST(WorldShiftTest, AShiftedWorldCarriesOnAsTheUnshiftedOneMovedByTheShift) {
   EXPECT_EQ(plain.moverZ, 1040.0f);
   EXPECT_EQ(shifted.moverZ, 1040.0f + kShift) << "the tween's end moved with the world";
   EXPECT_EQ(shifted.delayedEndZ, 1010.0f + kShift) << "a tween that had not started yet ends in the new world";
-  EXPECT_NEAR(shifted.drifterZ - kShift, plain.drifterZ, 1e-3f);
+  // A kilometre out every step's move is rounded to 0.06 mm, nearer the origin finer: the two flights part by
+  // that much a step, no more.
+  EXPECT_NEAR(shifted.drifterZ - kShift, plain.drifterZ, 1e-2f);
   EXPECT_EQ(shifted.drifterPhysicsZ, shifted.drifterZ) << "the body and its object agree after the shift";
   EXPECT_EQ(shifted.armLocalX, plain.armLocalX);
   EXPECT_EQ(shifted.armZ, 1000.0f + kShift);
