@@ -124,7 +124,7 @@ bool WindowGame::Frame() {
   using namespace sky;
   if (!open_) return false;
   if (!keys_.empty()) keys_.Advance(engine_->time().unscaledTime, SDL_GetWindowID(app_.window()));
-  return app_.Frame([this](float delta) { dt_ = fixedFrameTime_ > 0.0 ? static_cast<float>(fixedFrameTime_) : delta; },
+  return app_.Frame([this](float delta) { dt_ = fixedFrameTime_ > 0.0 ? fixedFrameTime_ : delta; },
                     [this](GlRenderer&, int width, int height) {
                       // A replay keeps the screen it was recorded on: the interface, and where the recorded
                       // pointer lands on it, stay as they were.

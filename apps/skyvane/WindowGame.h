@@ -56,7 +56,9 @@ class WindowGame {
   KeyScript keys_;
   std::unique_ptr<WindowReplay> replay_;
   bool backgrounded_ = false;
-  float dt_ = 0.0f;
+  // Seconds the next step plays: a fixed frame time is kept in double, as the headless runner steps it, so a
+  // session repeats frame for frame.
+  double dt_ = 0.0;
   double fixedFrameTime_ = 0.0;
   int requestedFps_ = 60;
   int menuFps_ = kMenuFrameRate;

@@ -216,7 +216,7 @@ TEST(AutoplaySummary, ARecordedSessionReplaysInTheWindowToTheSameState) {
       std::filesystem::temp_directory_path() / ("skyvane-window-replay-" + std::to_string(getpid()) + ".json");
   const Output played = RunHeadless("--autoplay --seed 4 --frames 1500 --skip-tutorial --record \"" + file.string() + "\"");
   ASSERT_EQ(played.status, 0) << played.text;
-  const Output shown = RunWindow("--replay \"" + file.string() + "\"");
+  const Output shown = RunWindow("--width 480 --height 270 --replay \"" + file.string() + "\"");
   ASSERT_EQ(shown.status, 0) << shown.text;
   const nlohmann::json a = LastLine(played.text);
   const nlohmann::json b = LastLine(shown.text);
