@@ -1,8 +1,9 @@
 // Frame cost of a single-player run on the built content, through the real SDL + GL path offscreen on Mesa
-// llvmpipe at 1280x720, with the bot at the stick: without shadows and with the light's shadow map, each without
-// and with the best run's ghost flying beside the bot. Each frame
-// waits for the pixels (glFinish), so the figure is the whole frame. Run with LP_NUM_THREADS pinned (2, like
-// CI) and unpinned to compare, on a quiet machine: other programs' use of the cores shows in the real time.
+// llvmpipe at 1280x720, with the bot at the stick: without shadows, with blob shadows and with the light's
+// shadow map, side by side, and with blob shadows again with the best run's ghost flying beside the bot (the
+// ghost's share of a frame is the difference of that pair). Each frame waits for the pixels (glFinish), so the figure is the whole frame. Run
+// with LP_NUM_THREADS pinned (2, like CI) and unpinned to compare, on a quiet machine: other programs' use of
+// the cores shows in the real time.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include "game/bot/AutoPilot.h"
 #include "game/bot/RunDirector.h"
 #include "game/core/GamePreferences.h"
+#include "game/run/BlobShadows.h"
 #include "game/run/GhostRecording.h"
 #include "game/run/GhostRunner.h"
 #include "platform/app/App.h"
@@ -28,7 +30,7 @@
 namespace skyvane {
 namespace {
 
-enum Shadows { kNone = 0, kShadowMap = 1 };
+enum Shadows { kNone = 0, kBlob = 1, kShadowMap = 2 };
 enum Ghost { kNoGhost = 0, kWithGhost = 1 };
 
 // A best run stored on the device: ten minutes flown down the right-hand lane at the avatar's top speed, so its
@@ -73,7 +75,9 @@ void BM_RunFrame(benchmark::State& state) {
     };
     // Into the run: the track loaded, the bot flying, the first waves out.
     for (int i = 0; i < 600; ++i) frame();
-    if (sky::Light* sun = sky::Light::MainDirectional()) sun->shadows = mode == kShadowMap;
+    BlobShadows::SetMode(mode == kShadowMap ? ShadowMode::ShadowMap
+                         : mode == kBlob    ? ShadowMode::Blob
+                                            : ShadowMode::None);
     for (int i = 0; i < 30; ++i) frame();
     const uint64_t allocsBefore = sky::test::AllocationCount();
     int64_t frames = 0;
@@ -84,10 +88,11 @@ void BM_RunFrame(benchmark::State& state) {
     state.counters["allocs/frame"] =
         static_cast<double>(sky::test::AllocationCount() - allocsBefore) / std::max<int64_t>(frames, 1);
     state.counters["draws"] = rs.lastStats().drawCalls;
-    const char* lp = std::getenv("LP_NUM_THREADS");
     const GhostRunner* runner = sky::FindObjectOfType<GhostRunner>();
     if (ghost == kWithGhost && !(runner && runner->isFlying())) state.SkipWithError("the ghost is not flying");
-    state.SetLabel(std::string(mode == kNone ? "no shadows" : "shadow map") + (ghost ? ", ghost" : "") +
+    const char* lp = std::getenv("LP_NUM_THREADS");
+    state.SetLabel(std::string(mode == kNone ? "no shadows" : mode == kBlob ? "blob shadows" : "shadow map") +
+                   (ghost == kWithGhost ? ", ghost" : "") +
                    (lp ? std::string(", LP_NUM_THREADS=") + lp : ", LP_NUM_THREADS unset"));
     rs.SetBackend(nullptr);
   }
@@ -95,12 +100,11 @@ void BM_RunFrame(benchmark::State& state) {
   sky::PlayerPrefs::Close();
   std::filesystem::remove_all(data);
 }
-// Side by side: the ghost's share of a frame is the difference of each pair.
 BENCHMARK(BM_RunFrame)
     ->Args({kNone, kNoGhost})
-    ->Args({kNone, kWithGhost})
+    ->Args({kBlob, kNoGhost})
     ->Args({kShadowMap, kNoGhost})
-    ->Args({kShadowMap, kWithGhost})
+    ->Args({kBlob, kWithGhost})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(400);
