@@ -3,12 +3,12 @@
 # at 1280x720 and again in a phone-like portrait window (540x960, "-portrait"): the loading screen, the consent
 # screen of a first start, the main menu (also with a signed-in player, and with its notice when the save folder
 # cannot be written), the settings panel, the tutorial's first card (worded for the keyboard), a tutorial barrier
-# missed, the start of a run in each environment, the avatar close to a wall, a hit with its sparks, the pause
-# menu, the game-over screen with a new best score, both leaderboard tabs and the achievements screen (filled from
-# a local platform server the script starts), an achievement's pop-up in a run, and a run under way with the bot at
-# the stick; then, with the room server, the room browser (empty and with rooms), a room being created and waiting
-# for a player, a race's countdown, a race under way and both end screens (landscape only: two windows racing each
-# other).
+# missed, the start of a run in each environment, the avatar close to a wall (with blob shadows, and again with
+# the light's shadow map), a hit with its sparks, the pause menu, the game-over screen with a new best score, both
+# leaderboard tabs and the achievements screen (filled from a local platform server the script starts), an
+# achievement's pop-up in a run, and a run under way with the bot at the stick; then, with the room server, the
+# room browser (empty and with rooms), a room being created and waiting for a player, a race's countdown, a race
+# under way and both end screens (landscape only: two windows racing each other).
 #   bash scripts/screenshots.sh [OUT_DIR]          (default: <build>/screenshots)
 # SKYVANE_BUILD_DIR picks the build folder (default: build); the app and the content are built if needed.
 #
@@ -161,6 +161,8 @@ done
 
 # Taken off, then held right against the wall.
 shot near-wall 400 --tutorial-seen --scene Gameplay --keys "w@3.5+0.2,d@4.2+2.4"
+# The same moment with the light's shadow map instead of the blob shadows under the avatar and the obstacles.
+SKYVANE_SHADOWS=map shot near-wall-shadow-map 400 --tutorial-seen --scene Gameplay --keys "w@3.5+0.2,d@4.2+2.4"
 # A barrier that costs a little health, flown into by its edge: the hit, beside it.
 over="$(scene_with hit "$(barrier 0.42 24 5)")"
 SKYVANE_CONTENT="$over" shot hit 361 --tutorial-seen --scene Gameplay --keys "w@3.5+0.2"
@@ -214,11 +216,13 @@ seed_races p2 Bastion 7 9; seed_races p1 Aurora 5 8; seed_races p5 Ember 4 4; se
 seed_races p8 Halo 0 3
 export SKYVANE_PLATFORM_URL="$platform_url" SKYVANE_GAME_SERVER_URL="$platform_url/score/" SKYVANE_SCORE_SERVER_CONNECTED=1
 
-# A panel of the menu shown as its button opens it: the menu scene with that panel active.
+# A panel of the menu shown as its button opens it: the menu scene with that panel active, consent given (the
+# consent screen of a first start would cover the panel).
 menu_with() {
   local dir="$work/menu-$1"
   mkdir -p "$dir/scenes"
-  jq "(.. | objects | select(.name? == \"$2\") | .active) |= true ${3:-}" "$content/scenes/Main Menu.json" \
+  jq "(.. | objects | select(.name? == \"$2\") | .active) |= true
+      | (.. | objects | select(.id? == \"consentScreen\") | .active) |= false ${3:-}" "$content/scenes/Main Menu.json" \
     >"$dir/scenes/Main Menu.json"
   echo "$dir"
 }
