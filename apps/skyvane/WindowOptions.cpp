@@ -25,6 +25,8 @@ const char* WindowUsage() {
          "  --height H          window height in pixels (default 720)\n"
          "  --fullscreen        start in fullscreen (F11 or Alt+Enter toggles it)\n"
          "  --vsync             wait for the display's refresh\n"
+         "  --full-resolution   always draw the 3D view at the window's size (by default it is drawn smaller\n"
+         "                      and stretched while frames run over the frame-rate cap's budget)\n"
          "  --fps N             frame-rate cap of a run (default 60; 0: no cap)\n"
          "  --screenshot FILE   write a PNG of frame N (see --frames) and quit\n"
          "  --frames N          the frame --screenshot takes (default 1)\n"
