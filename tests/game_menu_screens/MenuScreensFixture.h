@@ -63,11 +63,13 @@ class MenuScreensTest : public ::testing::Test {
   }
 
   void Step(int frames = 1) { engine->Run(frames, kFrame); }
-  // Steps until `done` holds, at most `seconds` of game time, with a short real pause per frame so that
-  // loopback answers arrive. False when it never held.
+  // Steps until `done` holds, with a short real pause per frame so that loopback answers arrive; gives up once
+  // both `seconds` of game time and `seconds` of real time have passed (game time alone is about a second of real
+  // time here, too short for a server's answer on a loaded machine). False when it never held.
   template <class F>
   bool StepUntil(F done, double seconds = 10.0) {
-    for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
+    const auto realEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (int i = 0; i < static_cast<int>(seconds / kFrame) || std::chrono::steady_clock::now() < realEnd; ++i) {
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       Step();
