@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "apps/skyvane/FocusPause.h"
 #include "game/bot/AutoPilot.h"
 #include "game/bot/RunDirector.h"
 #include "game/core/GameController.h"
@@ -19,47 +20,6 @@
 #include "platform/ui/Button.h"
 
 namespace skyvane::window {
-
-// A window that loses the focus in the middle of a single-player run pauses it the way the heads-up pause
-// button does (click, pause, pause menu), so the player comes back to a held game and goes on from the
-// menu. The game's own classes take no notice of focus; the window is where it changes. A scene without such
-// a button is paused through its controller and resumed when the focus comes back, as no menu would be
-// there to resume from.
-class FocusPause {
- public:
-  void OnFocusChanged(bool hasFocus) {
-    if (hasFocus) {
-      GameplayController* controller = held_.Get();
-      held_ = nullptr;
-      if (controller && sky::Time::timeScale() == 0.0f) controller->ResumeGame();
-      return;
-    }
-    GameController* hub = GameController::Current();
-    if (hub && hub->isGameOver) return;
-    GameplayController* controller = hub ? hub->_gameplayController.Get() : nullptr;
-    if (!controller) controller = sky::FindObjectOfType<GameplayController>();
-    if (!controller || !controller->isActiveAndEnabled() || sky::Time::timeScale() == 0.0f) return;
-    if (sky::Button* pause = PauseButton()) {
-      pause->onClick.Invoke();
-      return;
-    }
-    controller->PauseGame();
-    held_ = controller;
-  }
-
- private:
-  // The active button whose click pauses the run.
-  static sky::Button* PauseButton() {
-    for (sky::Button* b : sky::FindObjectsOfType<sky::Button>()) {
-      for (const sky::PersistentCall& call : b->onClick.persistentCalls) {
-        if (call.component == "GameplayController" && call.method == "PauseGame") return b;
-      }
-    }
-    return nullptr;
-  }
-
-  sky::Ref<GameplayController> held_;
-};
 
 WindowGame::WindowGame() = default;
 

@@ -21,7 +21,6 @@ namespace sky {
 
 namespace {
 constexpr const char* kDeviceIdFile = "device_id";
-IAppServices* g_current = nullptr;
 
 bool ValidDeviceId(const std::string& s) {
   if (s.size() != 32) return false;
@@ -30,14 +29,6 @@ bool ValidDeviceId(const std::string& s) {
   return true;
 }
 }  // namespace
-
-bool IsOpenableUrl(const std::string& url) {
-  auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
-  if (!(starts("http://") || starts("https://") || starts("mailto:"))) return false;
-  for (unsigned char c : url)
-    if (c < 0x20 || c == 0x7F) return false;
-  return true;
-}
 
 bool DesktopAppServices::OpenURL(const std::string& url) {
   if (!IsOpenableUrl(url)) {
@@ -101,12 +92,9 @@ NetworkReachability DesktopAppServices::internetReachability() {
   return up ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
 }
 
-namespace AppServices {
-IAppServices& Current() {
-  static DesktopAppServices fallback;
-  return g_current ? *g_current : fallback;
+IAppServices& DefaultAppServices() {
+  static DesktopAppServices services;
+  return services;
 }
-void SetCurrent(IAppServices* services) { g_current = services; }
-}  // namespace AppServices
 
 }  // namespace sky

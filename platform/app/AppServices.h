@@ -58,6 +58,9 @@ IAppServices& Current();
 void SetCurrent(IAppServices* services);
 }  // namespace AppServices
 
+// The platform's own services (the desktop's, or the browser's in the web build), used while none is set.
+IAppServices& DefaultAppServices();
+
 // True for the links OpenURL passes on: http, https and mailto with no control characters.
 bool IsOpenableUrl(const std::string& url);
 

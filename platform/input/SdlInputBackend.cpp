@@ -14,6 +14,7 @@
 #include "platform/input/Mouse.h"
 #include "platform/input/Touchscreen.h"
 #include "platform/input/InputUpdateSystem.h"
+#include "platform/input/StickDeadzone.h"
 
 namespace sky {
 
@@ -75,16 +76,6 @@ bool ToKey(SDL_Scancode sc, Key& out) {
 }
 
 float AxisValue(int16_t raw) { return raw >= 0 ? raw / 32767.0f : raw / 32768.0f; }
-
-Vector2 RadialDeadzone(Vector2 v) {
-  float m = v.magnitude();
-  if (m < SdlInputBackend::kStickDeadzoneMin) return {};
-  float scaled = m > SdlInputBackend::kStickDeadzoneMax
-                     ? 1.0f
-                     : (m - SdlInputBackend::kStickDeadzoneMin) /
-                           (SdlInputBackend::kStickDeadzoneMax - SdlInputBackend::kStickDeadzoneMin);
-  return v / m * scaled;
-}
 
 InputControl* PadButton(Gamepad& pad, uint8_t button) {
   switch (button) {
