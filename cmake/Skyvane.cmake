@@ -191,7 +191,9 @@ function(sky_fuzz name)
   if(NOT F_MAX_LEN)
     message(FATAL_ERROR "sky_fuzz(${name}): MAX_LEN is needed (the size of the largest real input, with room)")
   endif()
-  add_executable(${name} ${F_SOURCES})
+  # Like a test program, a target may call sky::test::RegisterLinkedModules() for the types its libraries bring.
+  sky_write_linked_modules("${CMAKE_CURRENT_BINARY_DIR}/${name}_modules.cpp" ${F_DEPS})
+  add_executable(${name} ${F_SOURCES} "${CMAKE_CURRENT_BINARY_DIR}/${name}_modules.cpp")
   target_link_libraries(${name} PRIVATE ${F_DEPS} sky_warnings sky_sanitize)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set(dict "-")  # a placeholder: an empty field would vanish between two tabs

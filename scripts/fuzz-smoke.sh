@@ -20,6 +20,10 @@ sky_sanitizer_env "$root"
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+# Fixed addresses too (no address-space randomisation where the kernel allows it): pointers that reach hashes
+# or comparisons then steer the mutations the same way on every run.
+norandom=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then norandom=(setarch "$(uname -m)" -R); fi
 
 # One target: replay, then mutate. Writes its verdict line to $out/<name>.verdict.
 check_target() {
@@ -35,7 +39,7 @@ check_target() {
   # Replay every committed input as it stands (no truncation to the length limit, each run once).
   if [ "$seeds" -gt 0 ]; then
     if ! find "$work/corpus" -type f -print0 |
-        (cd "$work" && xargs -0 "$exe" -timeout=60 -rss_limit_mb=2560 -artifact_prefix="$work/artifacts/") \
+        (cd "$work" && xargs -0 "${norandom[@]}" "$exe" -timeout=60 -rss_limit_mb=2560 -artifact_prefix="$work/artifacts/") \
         > "$work/replay.log" 2>&1; then
       { echo "fuzz-smoke: $name FAILED on a committed input"; sky_fuzz_report "$work/replay.log" "$work/artifacts"; } \
         > "$out/$name.failure" 2>&1
@@ -45,7 +49,7 @@ check_target() {
   fi
   # The mutation count includes libFuzzer's first pass over the corpus, so the seeds are added on top.
   local mutations=$(( runs * scale ))
-  if ! (cd "$work" && "$exe" "${opts[@]}" -seed="$seed" -runs=$(( mutations + seeds )) \
+  if ! (cd "$work" && "${norandom[@]}" "$exe" "${opts[@]}" -seed="$seed" -runs=$(( mutations + seeds )) \
         -artifact_prefix="$work/artifacts/" "$work/corpus") > "$work/fuzz.log" 2>&1; then
     { echo "fuzz-smoke: $name FAILED after mutations (seed $seed)"; sky_fuzz_report "$work/fuzz.log" "$work/artifacts"; } \
       > "$out/$name.failure" 2>&1
@@ -53,9 +57,9 @@ check_target() {
     return
   fi
   local cov ft execs
-  cov=$(grep -o 'cov: [0-9]*' "$work/fuzz.log" | tail -n 1 | cut -d' ' -f2)
-  ft=$(grep -o 'ft: [0-9]*' "$work/fuzz.log" | tail -n 1 | cut -d' ' -f2)
-  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/fuzz.log")
+  cov=$(grep -o 'cov: [0-9]*' "$work/fuzz.log" | tail -n 1 | cut -d' ' -f2 || true)
+  ft=$(grep -o 'ft: [0-9]*' "$work/fuzz.log" | tail -n 1 | cut -d' ' -f2 || true)
+  execs=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' "$work/fuzz.log" | tail -n 1 || true)
   echo "ok: $seeds corpus inputs replayed, ${execs:-?} runs from seed $seed, cov ${cov:-?} ft ${ft:-?}," \
        "$(( SECONDS - start )) s" > "$out/$name.verdict"
 }

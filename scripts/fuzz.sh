@@ -35,15 +35,15 @@ fuzz_target() {
     (cd "$work" && "$exe" "${opts[@]}" -max_total_time=$(( deadline - SECONDS )) \
        -artifact_prefix="$work/artifacts/" "$work/corpus") > "$log" 2>&1 || status=$?
     local n
-    n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    n=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' "$log" | tail -n 1 || true)
     execs=$(( execs + ${n:-0} ))
     if [ -z "$first_cov" ]; then
-      first_cov=$(grep -m1 'INITED' "$log" | grep -o 'cov: [0-9]*' | cut -d' ' -f2)
-      first_ft=$(grep -m1 'INITED' "$log" | grep -o 'ft: [0-9]*' | cut -d' ' -f2)
+      first_cov=$(grep -m1 'INITED' "$log" | grep -o 'cov: [0-9]*' | cut -d' ' -f2 || true)
+      first_ft=$(grep -m1 'INITED' "$log" | grep -o 'ft: [0-9]*' | cut -d' ' -f2 || true)
     fi
     local c f
-    c=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
-    f=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
+    c=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2 || true)
+    f=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2 || true)
     cov="${c:-$cov}" ft="${f:-$ft}"
     [ "$status" -eq 0 ] && break
     # A find: keep the input as a regression file of the corpus and go on with the rest of the time.
@@ -92,5 +92,9 @@ for name in "${names[@]}"; do
   printf '%-24s %12s %15s %17s %11s %6s\n' "$n" "$execs" "$c0→$c1" "$f0→$f1" "$added" "$finds"
   total_finds=$(( total_finds + finds ))
 done
-if [ -f "$out/finds.txt" ]; then cat "$out/finds.txt"; fi
+if [ -f "$out/finds.txt" ]; then
+  cp "$out/finds.txt" "$build/fuzz/finds.txt"
+  cat "$out/finds.txt"
+  echo "fuzz: the finds above are kept in $build/fuzz/finds.txt"
+fi
 [ "$total_finds" -eq 0 ]

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "game/achievements/AchievementsManager.h"
+#include "game/backend/AvatarList.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameController.h"
 #include "game/core/GamePreferences.h"
@@ -295,10 +296,7 @@ std::string GameplayController::DefaultAvatarBundleUrl() {
     sky::Log::Warning(fmt::format("Game over: no default avatar list '{}'; no avatar is shown", kDefaultAvatarList));
     return {};
   }
-  const sky::Json avatars = sky::Json::parse(list->text(), nullptr, false);
-  std::string url;
-  if (avatars.is_array() && !avatars.empty() && avatars[0].is_object())
-    url = avatars[0].value("webgl_url", std::string{});
+  const std::string url = FirstAvatarBundleUrl(list->text());
   if (url.empty())
     sky::Log::Warning(fmt::format("Game over: the default avatar list '{}' names no bundle; no avatar is shown",
                                   kDefaultAvatarList));

@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
 #define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 namespace sky {
 
@@ -130,41 +131,88 @@ bool DecodeWav(std::span<const uint8_t> bytes, DecodedAudio& out, std::string& e
   return true;
 }
 
-bool DecodeOgg(std::span<const uint8_t> bytes, DecodedAudio& out, std::string& error) {
-  if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
-    error = "file too large";
-    return false;
+namespace {
+
+// libvorbisfile reads through these callbacks from the bytes in memory.
+struct MemoryReader {
+  std::span<const uint8_t> bytes;
+  size_t at = 0;
+
+  static size_t Read(void* into, size_t size, size_t count, void* self) {
+    auto* r = static_cast<MemoryReader*>(self);
+    if (size == 0) return 0;
+    const size_t n = std::min(count, (r->bytes.size() - r->at) / size);
+    std::memcpy(into, r->bytes.data() + r->at, n * size);
+    r->at += n * size;
+    return n;
   }
-  int code = 0;
-  stb_vorbis* vorbis = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, nullptr);
-  if (vorbis == nullptr) {
+  static int Seek(void* self, ogg_int64_t offset, int whence) {
+    auto* r = static_cast<MemoryReader*>(self);
+    const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(r->at)
+                                                                     : static_cast<int64_t>(r->bytes.size());
+    if (offset > static_cast<int64_t>(r->bytes.size()) || offset < -base) return -1;
+    const int64_t to = base + offset;
+    if (to < 0 || to > static_cast<int64_t>(r->bytes.size())) return -1;
+    r->at = static_cast<size_t>(to);
+    return 0;
+  }
+  static long Tell(void* self) { return static_cast<long>(static_cast<MemoryReader*>(self)->at); }
+};
+
+}  // namespace
+
+// libvorbisfile rather than a single-header decoder: the clips come from content bundles, and the reference
+// decoder is the one that stands up to damaged and hostile streams.
+bool DecodeOgg(std::span<const uint8_t> bytes, DecodedAudio& out, std::string& error) {
+  MemoryReader reader{bytes};
+  OggVorbis_File file;
+  const ov_callbacks callbacks{&MemoryReader::Read, &MemoryReader::Seek, nullptr, &MemoryReader::Tell};
+  if (int code = ov_open_callbacks(&reader, &file, nullptr, 0, callbacks); code != 0) {
     error = fmt::format("not a readable Ogg Vorbis stream (decoder error {})", code);
     return false;
   }
-  stb_vorbis_info info = stb_vorbis_get_info(vorbis);
-  if (info.channels < 1 || info.channels > 2 || info.sample_rate < 1000 || info.sample_rate > 192000) {
-    error = fmt::format("{} channels at {} Hz is not playable", info.channels, info.sample_rate);
-    stb_vorbis_close(vorbis);
+  const vorbis_info* info = ov_info(&file, -1);
+  if (info == nullptr || info->channels < 1 || info->channels > 2 || info->rate < 1000 || info->rate > 192000) {
+    error = info ? fmt::format("{} channels at {} Hz is not playable", info->channels, info->rate)
+                 : std::string("no stream information");
+    ov_clear(&file);
     return false;
   }
-  out.frequency = static_cast<int>(info.sample_rate);
-  out.channels = info.channels;
+  out.frequency = static_cast<int>(info->rate);
+  out.channels = info->channels;
   out.pcm.clear();
-  // The length in the stream's last page is only a hint: it can be missing or wrong in a damaged file.
-  unsigned hint = stb_vorbis_stream_length_in_samples(vorbis);
-  if (hint > 0 && hint <= kMaxClipFrames) out.pcm.reserve(static_cast<size_t>(hint) * info.channels);
-  short buffer[4096];
+  // The length from the last page is only a hint: it can be missing or wrong in a damaged file.
+  const ogg_int64_t hint = ov_pcm_total(&file, -1);
+  if (hint > 0 && hint <= kMaxClipFrames) out.pcm.reserve(static_cast<size_t>(hint) * info->channels);
+  int16_t buffer[4096];
+  int section = 0;
   for (;;) {
-    int frames = stb_vorbis_get_samples_short_interleaved(vorbis, info.channels, buffer, 4096);
-    if (frames <= 0) break;
-    out.pcm.insert(out.pcm.end(), buffer, buffer + frames * info.channels);
-    if (static_cast<int64_t>(out.pcm.size()) / info.channels > kMaxClipFrames) {
-      stb_vorbis_close(vorbis);
+    const long got = ov_read(&file, reinterpret_cast<char*>(buffer), sizeof buffer, /*bigendianp=*/0, /*word=*/2,
+                             /*sgned=*/1, &section);
+    if (got == OV_HOLE) continue;  // a gap in the data: the decoder has resynchronised
+    if (got < 0) {
+      error = fmt::format("damaged Ogg Vorbis data (decoder error {})", got);
+      ov_clear(&file);
+      return false;
+    }
+    if (got == 0) break;
+    // A chained stream may change its layout; a clip has one.
+    const vorbis_info* now = ov_info(&file, section);
+    if (now == nullptr || now->channels != out.channels || now->rate != info->rate) {
+      error = "the stream changes its channels or rate part way";
+      ov_clear(&file);
+      return false;
+    }
+    out.pcm.insert(out.pcm.end(), buffer, buffer + got / static_cast<long>(sizeof(int16_t)));
+    if (static_cast<int64_t>(out.pcm.size()) / out.channels > kMaxClipFrames) {
+      ov_clear(&file);
       error = "longer than we accept";
       return false;
     }
   }
-  stb_vorbis_close(vorbis);
+  ov_clear(&file);
+  // Whole frames only: a stream cut inside a frame leaves a part of one.
+  out.pcm.resize(out.pcm.size() / static_cast<size_t>(out.channels) * static_cast<size_t>(out.channels));
   if (out.pcm.empty()) {
     error = "no samples";
     return false;

@@ -1,12 +1,14 @@
 #include "platform/render/Font.h"
 
 #include <fmt/format.h>
-#include <stb_rect_pack.h>
-#include <stb_truetype.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include "platform/core/Log.h"
 
@@ -27,6 +29,23 @@ std::vector<uint32_t> AtlasCodepoints() {
     cps.push_back(c);
   std::sort(cps.begin(), cps.end());
   return cps;
+}
+
+// One FreeType library for the process; faces are made and dropped under its lock.
+FT_Library Library() {
+  static FT_Library library = [] {
+    FT_Library made = nullptr;
+    if (FT_Init_FreeType(&made) != 0) {
+      Log::Error("FreeType could not start; no font can be read");
+      made = nullptr;
+    }
+    return made;
+  }();
+  return library;
+}
+std::mutex& LibraryMutex() {
+  static std::mutex mutex;
+  return mutex;
 }
 
 }  // namespace
@@ -60,7 +79,12 @@ const FontAtlas::Glyph& FontAtlas::Find(uint32_t codepoint) const {
   return missing_;
 }
 
-Font::~Font() = default;
+Font::~Font() {
+  if (face_ != nullptr) {
+    std::lock_guard lock(LibraryMutex());
+    FT_Done_Face(face_);
+  }
+}
 
 std::shared_ptr<Font> Font::LoadFromFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -76,13 +100,29 @@ std::shared_ptr<Font> Font::LoadFromMemory(std::vector<uint8_t> ttf, std::string
   std::shared_ptr<Font> f(new Font());
   f->set_name(std::move(name));
   f->ttf_ = std::move(ttf);
-  f->info_ = std::make_unique<stbtt_fontinfo>();
-  int offset = f->ttf_.size() >= 12 ? stbtt_GetFontOffsetForIndex(f->ttf_.data(), 0) : -1;
-  if (offset < 0 || !stbtt_InitFont(f->info_.get(), f->ttf_.data(), offset)) {
+  FT_Face face = nullptr;
+  {
+    std::lock_guard lock(LibraryMutex());
+    FT_Library library = Library();
+    if (library == nullptr || FT_New_Memory_Face(library, f->ttf_.data(), static_cast<FT_Long>(f->ttf_.size()), 0,
+                                                 &face) != 0) {
+      face = nullptr;
+    }
+  }
+  // Only scalable outline fonts: the metrics below are in font units.
+  if (face == nullptr || !FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+    if (face != nullptr) {
+      std::lock_guard lock(LibraryMutex());
+      FT_Done_Face(face);
+    }
     Log::Error(fmt::format("Not a TrueType font: {}", f->name()));
     return nullptr;
   }
-  stbtt_GetFontVMetrics(f->info_.get(), &f->ascent_, &f->descent_, &f->lineGap_);
+  f->face_ = face;
+  f->unitsPerEm_ = face->units_per_EM;
+  f->ascent_ = face->ascender;
+  f->descent_ = face->descender;
+  f->lineGap_ = face->height - (face->ascender - face->descender);
   return f;
 }
 
@@ -91,19 +131,25 @@ std::shared_ptr<Font> Font::Default() {
   return font;
 }
 
-float Font::Scale(float size) const { return stbtt_ScaleForMappingEmToPixels(info_.get(), size); }
+float Font::Scale(float size) const { return size / static_cast<float>(unitsPerEm_); }
 float Font::Ascent(float size) const { return ascent_ * Scale(size); }
 float Font::Descent(float size) const { return descent_ * Scale(size); }
 float Font::LineHeight(float size) const { return (ascent_ - descent_ + lineGap_) * Scale(size); }
 
 float Font::Advance(uint32_t cp, float size) const {
-  int advance = 0, bearing = 0;
-  stbtt_GetCodepointHMetrics(info_.get(), static_cast<int>(cp), &advance, &bearing);
-  return advance * Scale(size);
+  FT_Fixed advance = 0;
+  // Unscaled: font units, the same at every size.
+  if (FT_Get_Advance(face_, FT_Get_Char_Index(face_, cp), FT_LOAD_NO_SCALE, &advance) != 0) return 0.0f;
+  return static_cast<float>(advance) * Scale(size);
 }
 
 float Font::Kerning(uint32_t left, uint32_t right, float size) const {
-  return stbtt_GetCodepointKernAdvance(info_.get(), static_cast<int>(left), static_cast<int>(right)) * Scale(size);
+  if (!FT_HAS_KERNING(face_)) return 0.0f;
+  FT_Vector kern{0, 0};
+  if (FT_Get_Kerning(face_, FT_Get_Char_Index(face_, left), FT_Get_Char_Index(face_, right), FT_KERNING_UNSCALED,
+                     &kern) != 0)
+    return 0.0f;
+  return static_cast<float>(kern.x) * Scale(size);
 }
 
 float Font::MeasureWidth(std::string_view s, float size) const {
@@ -187,49 +233,82 @@ const FontAtlas& Font::AtlasFor(float size) {
 bool Font::BakeAtlas(FontAtlas& atlas, int px) const {
   atlas.pixelSize_ = px;
   atlas.codepoints_ = AtlasCodepoints();
-  std::vector<int> cps(atlas.codepoints_.begin(), atlas.codepoints_.end());
-  std::vector<stbtt_packedchar> packed(cps.size());
-  // Grow the sheet until every glyph fits; 2048 holds the set even at the largest size.
+  const size_t count = atlas.codepoints_.size();
+  // Each glyph's coverage, rendered once at the em size (like Scale()), unhinted so shapes match the metrics.
+  struct Rendered {
+    int width = 0, rows = 0, left = 0, top = 0;
+    float advance = 0;
+    std::vector<uint8_t> alpha;
+  };
+  std::vector<Rendered> rendered(count);
+  if (FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(px)) != 0) {
+    Log::Error(fmt::format("Font '{}': cannot be set to {}px", name(), px));
+    return false;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    Rendered& r = rendered[i];
+    if (FT_Load_Char(face_, atlas.codepoints_[i], FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) continue;
+    const FT_GlyphSlot slot = face_->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    r.advance = static_cast<float>(slot->advance.x) / 64.0f;
+    // A glyph bigger than the sheet could ever hold is drawn as nothing.
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width > 1024 || bitmap.rows > 1024) continue;
+    r.width = static_cast<int>(bitmap.width);
+    r.rows = static_cast<int>(bitmap.rows);
+    r.left = slot->bitmap_left;
+    r.top = slot->bitmap_top;
+    r.alpha.resize(static_cast<size_t>(r.width) * r.rows);
+    for (int y = 0; y < r.rows; ++y) {
+      const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+      std::copy(row, row + r.width, r.alpha.begin() + static_cast<ptrdiff_t>(y) * r.width);
+    }
+  }
+  // Shelves left to right, top to bottom, a pixel apart; the sheet grows until every glyph fits.
   for (int side = 128; side <= 4096; side *= 2) {
-    std::vector<uint8_t> alpha(static_cast<size_t>(side) * side);
-    stbtt_pack_context pc;
-    if (!stbtt_PackBegin(&pc, alpha.data(), side, side, 0, 1, nullptr)) return false;
-    stbtt_pack_range range{};
-    range.font_size = STBTT_POINT_SIZE(static_cast<float>(px));  // em size, like Scale()
-    range.array_of_unicode_codepoints = cps.data();
-    range.num_chars = static_cast<int>(cps.size());
-    range.chardata_for_range = packed.data();
-    int ok = stbtt_PackFontRanges(&pc, ttf_.data(), 0, &range, 1);
-    stbtt_PackEnd(&pc);
-    if (!ok) continue;
+    std::vector<int> xs(count), ys(count);
+    int x = 1, y = 1, shelf = 0;
+    bool fits = true;
+    for (size_t i = 0; i < count && fits; ++i) {
+      const Rendered& r = rendered[i];
+      if (x + r.width + 1 > side) {
+        x = 1;
+        y += shelf + 1;
+        shelf = 0;
+      }
+      if (r.width + 2 > side || y + r.rows + 1 > side) fits = false;
+      xs[i] = x;
+      ys[i] = y;
+      x += r.width + 1;
+      shelf = std::max(shelf, r.rows);
+    }
+    if (!fits) continue;
     auto tex = std::make_shared<Texture2D>(side, side);
     tex->set_name(fmt::format("{} {}px", name(), px));
     tex->SetWrapMode(TextureWrapMode::Clamp);
     // White glyphs with coverage in alpha, rows flipped so v runs up like every other texture.
     std::vector<uint8_t>& rgba = tex->mutablePixels();
-    for (int y = 0; y < side; ++y)
-      for (int x = 0; x < side; ++x) {
-        uint8_t* p = &rgba[(static_cast<size_t>(side - 1 - y) * side + x) * 4];
-        p[0] = p[1] = p[2] = 255;
-        p[3] = alpha[static_cast<size_t>(y) * side + x];
-      }
+    for (size_t p = 0; p < rgba.size(); p += 4) rgba[p] = rgba[p + 1] = rgba[p + 2] = 255, rgba[p + 3] = 0;
+    atlas.glyphs_.resize(count);
+    const float inv = 1.0f / side;
+    for (size_t i = 0; i < count; ++i) {
+      const Rendered& r = rendered[i];
+      for (int gy = 0; gy < r.rows; ++gy)
+        for (int gx = 0; gx < r.width; ++gx)
+          rgba[(static_cast<size_t>(side - 1 - (ys[i] + gy)) * side + (xs[i] + gx)) * 4 + 3] =
+              r.alpha[static_cast<size_t>(gy) * r.width + gx];
+      FontAtlas::Glyph& g = atlas.glyphs_[i];
+      g.x0 = static_cast<float>(r.left);
+      g.x1 = static_cast<float>(r.left + r.width);
+      g.y0 = static_cast<float>(r.top - r.rows);
+      g.y1 = static_cast<float>(r.top);
+      g.u0 = xs[i] * inv;
+      g.u1 = (xs[i] + r.width) * inv;
+      g.v0 = 1.0f - (ys[i] + r.rows) * inv;
+      g.v1 = 1.0f - ys[i] * inv;
+      g.advance = r.advance;
+    }
     tex->Apply();
     atlas.texture_ = tex;
-    atlas.glyphs_.resize(cps.size());
-    float inv = 1.0f / side;
-    for (size_t i = 0; i < cps.size(); ++i) {
-      const stbtt_packedchar& pcd = packed[i];
-      FontAtlas::Glyph& g = atlas.glyphs_[i];
-      g.x0 = pcd.xoff;
-      g.x1 = pcd.xoff2;
-      g.y0 = -pcd.yoff2;  // stb measures y down from the baseline
-      g.y1 = -pcd.yoff;
-      g.u0 = pcd.x0 * inv;
-      g.u1 = pcd.x1 * inv;
-      g.v0 = 1.0f - pcd.y1 * inv;
-      g.v1 = 1.0f - pcd.y0 * inv;
-      g.advance = pcd.xadvance;
-    }
     return true;
   }
   Log::Error(fmt::format("Font '{}': glyphs do not fit an atlas at {}px", name(), px));

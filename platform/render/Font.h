@@ -1,5 +1,6 @@
-// TrueType fonts through stb_truetype: metrics and text measuring work without GL (layout runs headless), and a
-// glyph atlas per pixel size is baked on the CPU on first use and uploaded when first drawn.
+// TrueType fonts through FreeType: metrics and text measuring work without GL (layout runs headless), and a
+// glyph atlas per pixel size is baked on the CPU on first use and uploaded when first drawn. FreeType rather
+// than a single-header reader: a font file is outside input, and FreeType stands up to damaged ones.
 // Sizes are em sizes in pixels; text is UTF-8.
 #pragma once
 
@@ -14,7 +15,7 @@
 #include "platform/core/Math.h"
 #include "platform/render/Texture.h"
 
-struct stbtt_fontinfo;
+struct FT_FaceRec_;
 
 namespace sky {
 
@@ -74,8 +75,9 @@ class Font : public Asset {
   float Scale(float size) const;
   bool BakeAtlas(FontAtlas& atlas, int pixelSize) const;
 
-  std::vector<uint8_t> ttf_;
-  std::unique_ptr<stbtt_fontinfo> info_;
+  std::vector<uint8_t> ttf_;  // FreeType reads the face from these bytes for as long as it lives
+  FT_FaceRec_* face_ = nullptr;
+  int unitsPerEm_ = 0;
   int ascent_ = 0, descent_ = 0, lineGap_ = 0;
   std::map<int, std::unique_ptr<FontAtlas>> atlases_;
 };

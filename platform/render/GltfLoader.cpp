@@ -8,6 +8,7 @@
 
 #include "platform/core/CheckedSize.h"
 #include "platform/core/Log.h"
+#include "platform/render/ImageDecoder.h"
 #include "platform/render/ModelData.h"
 
 namespace sky {
@@ -52,6 +53,23 @@ bool GuardedRead(std::vector<unsigned char>* out, std::string* err, const std::s
     return false;
   }
   out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// Pictures inside a model go through the game's own decoder, with its size limit.
+bool DecodeModelImage(tinygltf::Image* image, const int, std::string* err, std::string*, int, int,
+                      const unsigned char* bytes, int size, void*) {
+  int width = 0, height = 0;
+  std::string error;
+  if (size <= 0 || !DecodeImage({bytes, static_cast<size_t>(size)}, width, height, image->image, error)) {
+    if (err) *err += "image: " + error + "\n";
+    return false;
+  }
+  image->width = width;
+  image->height = height;
+  image->component = 4;
+  image->bits = 8;
+  image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
   return true;
 }
 
@@ -379,6 +397,7 @@ std::shared_ptr<ModelData> LoadMemory(std::span<const uint8_t> bytes, const std:
   guard.base = fs::weakly_canonical(baseDir.empty() ? fs::current_path(ec) : fs::path(baseDir), ec);
   tinygltf::TinyGLTF loader;
   loader.SetFsCallbacks({GuardedExists, GuardedExpand, GuardedRead, RefuseWrite, &guard});
+  loader.SetImageLoader(&DecodeModelImage, nullptr);
   tinygltf::Model model;
   std::string err, warn;
   bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;

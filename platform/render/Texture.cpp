@@ -1,7 +1,6 @@
 #include "platform/render/Texture.h"
 
 #include <fmt/format.h>
-#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <iterator>
 
 #include "platform/core/Log.h"
+#include "platform/render/ImageDecoder.h"
 
 namespace sky {
 
@@ -46,34 +46,23 @@ void Texture2D::SetPixelsTopDown(int width, int height, std::span<const uint8_t>
   Touch();
 }
 
-bool Texture2D::LoadImage(std::span<const uint8_t> bytes) {
-  if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
-    Log::Error(fmt::format("Texture '{}': no image data", name()));
-    return false;
-  }
-  int w = 0, h = 0, channels = 0;
-  stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-  if (data == nullptr) {
-    Log::Error(fmt::format("Texture '{}': cannot decode image ({})", name(), stbi_failure_reason()));
-    return false;
-  }
-  SetPixelsTopDown(w, h, {data, static_cast<size_t>(w) * h * 4});
-  stbi_image_free(data);
-  return true;
-}
+bool Texture2D::LoadImage(std::span<const uint8_t> bytes) { return LoadImage(bytes, static_cast<int>(kMaxImageSide)); }
 
 bool Texture2D::LoadImage(std::span<const uint8_t> bytes, int maxSide) {
-  int w = 0, h = 0, channels = 0;
-  if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()) ||
-      !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels)) {
+  if (bytes.empty() || maxSide <= 0) {
     Log::Error(fmt::format("Texture '{}': not a picture", name()));
     return false;
   }
-  if (w <= 0 || h <= 0 || w > maxSide || h > maxSide) {
-    Log::Error(fmt::format("Texture '{}': a {}x{} picture is larger than {} a side", name(), w, h, maxSide));
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  std::string error;
+  // The size is checked from the header before any pixel is decoded.
+  if (!DecodeImage(bytes, w, h, rgba, error, static_cast<uint32_t>(maxSide))) {
+    Log::Error(fmt::format("Texture '{}': cannot decode image ({})", name(), error));
     return false;
   }
-  return LoadImage(bytes);
+  SetPixelsTopDown(w, h, {rgba.data(), rgba.size()});
+  return true;
 }
 
 std::shared_ptr<Texture2D> Texture2D::LoadFromFile(const std::string& path) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
 #include "tests/audio/TestSound.h"
@@ -90,6 +94,27 @@ TEST(AudioClip, UnplayableDataIsRefusedWithAReason) {
   auto cut = AudioClip::LoadMemory(Bytes(good.substr(0, good.size() - 50)), "cut");
   ASSERT_TRUE(cut);
   EXPECT_EQ(cut->samples(), 75);
+}
+
+// Streams that crashed, leaked in or over-allocated in the single-header OGG decoder the game used before (found
+// by fuzzing, kept as regression files): each is refused with a reason or decoded, with nothing read out of
+// bounds and nothing left behind (the sanitizer pass checks both).
+TEST(AudioClip, EverySoundThatEverBrokeADecoderIsRefusedOrDecodedCleanly) {
+  int files = 0;
+  for (const char* corpus : {"fuzz_ogg", "fuzz_wav"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(SKY_AUDIO_FUZZ_CORPORA) / corpus)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("crash-", 0) != 0 && name.rfind("leak-", 0) != 0 && name.rfind("oom-", 0) != 0) continue;
+      SCOPED_TRACE(name);
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      LogCapture log;
+      auto clip = AudioClip::LoadMemory(Bytes(bytes), "found");
+      if (!clip) EXPECT_EQ(log.CountLevel(LogLevel::Error) + log.CountLevel(LogLevel::Warning), 1);
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 0) << "the corpora hold the files that broke the old decoder";
 }
 
 }  // namespace

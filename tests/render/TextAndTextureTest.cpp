@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <stb_image_write.h>
 
 #include "platform/core/Log.h"
 #include "platform/render/Batch2D.h"
@@ -43,6 +44,44 @@ TEST(Texture, UndecodableBytesLeaveTheTextureAsItWas) {
   EXPECT_EQ(t.version(), before);
   EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
   EXPECT_FALSE(Texture2D::LoadFromFile("/nonexistent.png"));
+}
+
+// A JPEG (written with the encoder the tests already link) decodes to its size with its colours, top row first;
+// a Huffman table listing more than 256 codes is refused (the single-header decoder the game used before wrote
+// past the end of its table for it).
+TEST(Texture, JpegDecodesAndDamagedJpegsAreRefused) {
+  const int w = 16, h = 8;
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+      p[0] = y < h / 2 ? 250 : 5;  // a red top half over a black bottom half
+      p[1] = p[2] = 5;
+    }
+  std::vector<uint8_t> jpeg;
+  ASSERT_NE(stbi_write_jpg_to_func([](void* out, void* data, int size) {
+              auto* bytes = static_cast<uint8_t*>(data);
+              static_cast<std::vector<uint8_t>*>(out)->insert(static_cast<std::vector<uint8_t>*>(out)->end(), bytes,
+                                                              bytes + size);
+            }, &jpeg, w, h, 3, rgb.data(), 95), 0);
+  Texture2D t;
+  ASSERT_TRUE(t.LoadImage(jpeg));
+  EXPECT_EQ(t.width(), w);
+  EXPECT_EQ(t.height(), h);
+  EXPECT_GT(t.GetPixel(2, h - 2).r, 0.8f) << "the file's top row is our top row";
+  EXPECT_LT(t.GetPixel(2, 1).r, 0.2f);
+
+  size_t dht = 0;
+  for (size_t i = 0; i + 1 < jpeg.size() && dht == 0; ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC4) dht = i;
+  ASSERT_NE(dht, 0u);
+  std::vector<uint8_t> tooManyCodes = jpeg;
+  for (size_t k = 0; k < 16; ++k) tooManyCodes[dht + 5 + k] = 0xFF;  // 16 lengths of 255 codes each
+  Texture2D kept(1, 1, Color::green());
+  LogCapture log;
+  EXPECT_FALSE(kept.LoadImage(tooManyCodes));
+  EXPECT_EQ(kept.GetPixel(0, 0), Color::green());
+  EXPECT_TRUE(log.Contains("damaged JPEG")) << ::testing::PrintToString(log.Texts());
 }
 
 class FontTest : public ::testing::Test {
