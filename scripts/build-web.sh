@@ -16,15 +16,15 @@ if [ ! -d "$desktop/content/scenes" ]; then
   [ -f "$desktop/build.ninja" ] || sky_configure "$desktop" plain
   cmake --build "$desktop" -j "$jobs" --target sky_game_content
 fi
-# Emscripten keeps its compiled system libraries in a cache; one of the build's own keeps the system's
-# folders untouched and lets several builds share nothing they could race on.
-export EM_CACHE="${EM_CACHE:-$root/$web/emcache}"
+# Emscripten's compiled system libraries come prebuilt in Debian's read-only cache, which every build shares.
 # The JavaScript optimiser of Debian's emscripten needs Debian's node modules (acorn) on the path.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 mkdir -p "$web"
+SKYVANE_JOBS="$jobs" bash scripts/build-web-libs.sh "$web/thirdparty"
 if [ ! -f "$web/build.ninja" ]; then
   emcmake cmake -S . -B "$web" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DSKYVANE_TESTS=OFF \
-    -DSKYVANE_BENCH=OFF -DSKYVANE_WEB_CONTENT="$root/$desktop/content" > "$web/configure.log" 2>&1 \
+    -DSKYVANE_BENCH=OFF -DSKYVANE_WEB_CONTENT="$root/$desktop/content" \
+    -DSKYVANE_WEB_LIBS="$root/$web/thirdparty/prefix" > "$web/configure.log" 2>&1 \
     || { cat "$web/configure.log"; exit 1; }
 fi
 cmake --build "$web" -j "$jobs" --target skyvane-web
