@@ -8,6 +8,7 @@
 #include "game/achievements/IAchievementCounter.h"
 #include "game/achievements/IAchievementPopup.h"
 #include "game/backend/EventLogger.h"
+#include "game/backend/HttpClientUtility.h"
 #include "game/core/GameController.h"
 #include "game/core/GamePreferences.h"
 #include "game/core/PersistentService.h"
@@ -166,8 +167,8 @@ void AchievementsManager::CompleteAchievement(const std::string& achievementKey)
   // The event log hears of it once a token is at hand; nothing below waits for that.
   if (SSOHelper* identity = SSOHelper::Instance()) {
     sky::Ref<AchievementsManager> self(this);
-    identity->GetToken([self](bool success, const std::string& token) {
-      if (AchievementsManager* manager = self.Get()) manager->OnGetToken(success, token);
+    identity->GetToken([self, key = ach_key](bool success, const std::string& token) {
+      if (AchievementsManager* manager = self.Get()) manager->OnGetToken(success, token, key);
     });
   } else {
     OnGetToken(false, "no identity service");
@@ -231,7 +232,9 @@ void AchievementsManager::ShowAchievement(const Achievements& achievement) {
                                 achievement.achievementID));
 }
 
-void AchievementsManager::OnGetToken(bool success, const std::string& token) {
+void AchievementsManager::OnGetToken(bool success, const std::string& token) { OnGetToken(success, token, ach_key); }
+
+void AchievementsManager::OnGetToken(bool success, const std::string& token, const std::string& achievementKey) {
   if (!success) {
     sky::Log::Info("TOKEN: token not found due to " + token);
     return;
@@ -239,11 +242,11 @@ void AchievementsManager::OnGetToken(bool success, const std::string& token) {
   const EventLogger::Headers headers = EventLogger::RequestHeaders(token);
 
   GameEventLogData body;
-  body.event_type = ach_key;
+  body.event_type = achievementKey;
   body.score = 1;
   EventLogger* logger = EventLogger::Instance();
   if (!logger) {
-    sky::Log::Warning(fmt::format("No event logger: the completion of \"{}\" was not sent", ach_key));
+    sky::Log::Warning(fmt::format("No event logger: the completion of \"{}\" was not sent", achievementKey));
     return;
   }
   logger->RaiseEventCall(
@@ -266,12 +269,9 @@ sky::Routine AchievementsManager::SetPlayerEconomy(std::string achievementKey, T
                                   achievementKey));
     co_return;
   }
-  std::shared_ptr<sky::HttpRequest> request = sky::HttpRequest::Create(rewardRequestUrl, "POST");
-  request->SetForm(sky::HttpForm());
-  sky::HttpClient::Shared().Send(request, [](sky::HttpRequest&) {});
-  sky::HttpRequest* pending = request.get();
-  co_await sky::WaitUntil([pending] { return pending->isDone(); });
-  if (request->result() != sky::HttpResult::Success) sky::Log::Error(request->error());
+  co_await HttpClientUtility::PostCallbackWithForm(rewardRequestUrl, {}, [](sky::HttpRequest& request) {
+    if (request.result() != sky::HttpResult::Success) sky::Log::Error(request.error());
+  });
 }
 
 template sky::Routine AchievementsManager::SetPlayerEconomy<int32_t>(std::string, int32_t, bool);

@@ -86,6 +86,9 @@ class AchievementsManager : public sky::Behaviour {
   void SetAchievementSave(AchievementsSave* save);
   // The answer to the token request of a completion: reports the last completed key to the event log.
   void OnGetToken(bool success, const std::string& token);
+  // The completion report of one achievement: each completion reports its own key, also when several
+  // completions wait for the same token answer.
+  void OnGetToken(bool success, const std::string& token, const std::string& achievementKey);
 
   // Runs the reward request for (key, the reward's value, whether it is a character); run it with
   // StartCoroutine on this manager.

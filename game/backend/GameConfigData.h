@@ -1,17 +1,20 @@
+// The game's key at the gaming platform, an authored data asset. The key is a deployment setting:
+// SKYVANE_GAME_KEY replaces the shipped value, and no log line or dump shows it.
 #pragma once
-
-#include <string>
 
 #include "platform/core/Core.h"
 
 namespace skyvane::GamingAPI {
 
-// The game's key at the gaming platform, an authored data asset.
 class GameConfigData : public sky::DataAsset {
  public:
-  std::string gameKey;
+  static constexpr const char* kResourceName = "GameConfigData";
+  static constexpr const char* kKeySetting = "SKYVANE_GAME_KEY";
+
+  sky::SecretString gameKey;
 
   void Fields(sky::FieldVisitor& v) override { v("gameKey", gameKey); }
+  void OnLoaded() override;
 };
 
 }  // namespace skyvane::GamingAPI

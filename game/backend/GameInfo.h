@@ -7,12 +7,12 @@
 
 namespace skyvane {
 
-// The game's record at the gaming platform. The two event types name the leaderboards the end of a run
-// reports to.
+// The game's record at the gaming platform. The two event types name the boards the end of a run reports to.
 struct GameInfoPayload {
   std::string id;
   std::string name;
   std::string thumbnail;
+  sky::Json description;  // any JSON value, kept as it came
   std::string xp_generated_type;
   std::string default_leaderboard_type;
 
@@ -20,6 +20,7 @@ struct GameInfoPayload {
     v("id", id);
     v("name", name);
     v("thumbnail", thumbnail);
+    v("description", description);
     v("xp_generated_type", xp_generated_type);
     v("default_leaderboard_type", default_leaderboard_type);
   }

@@ -1,5 +1,7 @@
-// The gaming platform's addresses, an authored data asset. Each call's address is `baseUrl` + "/" + its
-// field, joined as they stand (no slash is added or removed); the avatar addresses are complete.
+// Where the gaming platform is: an authored data asset of addresses. The derived addresses join `baseUrl`
+// and a field with "/" as they stand (no check for doubled or missing slashes); the avatar addresses are
+// complete. SKYVANE_PLATFORM_URL (for example http://127.0.0.1:8720) points every address at the local
+// platform server's layout, for local play.
 #pragma once
 
 #include <string>
@@ -10,6 +12,9 @@ namespace skyvane {
 
 class GamingAPIConfig : public sky::DataAsset {
  public:
+  static constexpr const char* kResourceName = "GamingAPIConfig";
+  static constexpr const char* kPlatformSetting = "SKYVANE_PLATFORM_URL";
+
   std::string baseUrl;
   std::string initCallUrl;
   std::string eventLogUrl;
@@ -25,16 +30,11 @@ class GamingAPIConfig : public sky::DataAsset {
   std::string GameInfoApi() const { return baseUrl + "/" + gameInfoUri; }
   std::string PlayerGameInfoApi() const { return baseUrl + "/" + playerGameInfo; }
 
-  void Fields(sky::FieldVisitor& v) override {
-    v("baseUrl", baseUrl);
-    v("initCallUrl", initCallUrl);
-    v("eventLogUrl", eventLogUrl);
-    v("getRanking", getRanking);
-    v("gameInfoUri", gameInfoUri);
-    v("playerGameInfo", playerGameInfo);
-    v("getAvatarURL", getAvatarURL);
-    v("setAvatarURL", setAvatarURL);
-  }
+  // Every address on the local platform server at `origin` ("http://127.0.0.1:8720").
+  void PointAtLocalServer(const std::string& origin);
+
+  void Fields(sky::FieldVisitor& v) override;
+  void OnLoaded() override;
 };
 
 }  // namespace skyvane

@@ -1,5 +1,6 @@
 #include "game/frontend/MainMenuUIController.h"
 
+#include "game/backend/ApplicationFocusTracker.h"
 #include "game/core/AudioType.h"
 #include "game/core/GameController.h"
 #include "game/core/SoundController.h"
@@ -24,6 +25,17 @@ void MainMenuUIController::Start() {
   // A run left from its pause menu may have held the clock.
   sky::Time::set_timeScale(1.0f);
   if (SoundController* sound = Sound()) sound->PlayAudio(AudioType::menuBg);
+  if (sky::Button* exit = exitButton.Get()) exit->onClick.AddListener(this, &MainMenuUIController::SaveGameLogInfo02);
+}
+
+void MainMenuUIController::SaveGameLogInfo02() {
+  if (ApplicationFocusTracker* tracker = ApplicationFocusTracker::Instance()) {
+    tracker->LogTime();
+    return;
+  }
+  // Without the tracker there is no time to report; the button still leaves the game.
+  sky::Log::Warning("No play-time tracker: quitting without the play-time event");
+  sky::Engine::Current().Quit();
 }
 
 void MainMenuUIController::PlayClickSFX() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/Core.h"
+#include "platform/ui/Button.h"
 
 namespace skyvane {
 
@@ -16,13 +17,20 @@ class MainMenuUIController : public sky::Behaviour {
 
   // The game mode selection panel (may be absent).
   sky::Ref<sky::GameObject> ModePanel;
+  // Leaves the game: the play time is reported first (may be absent).
+  sky::Ref<sky::Button> exitButton;
 
   void OnClick(const std::string& buttonType);
   void PlayClickSFX();
+  // The exit button: the play-time tracker reports the time played, then the application quits.
+  void SaveGameLogInfo02();
 
   void Awake() override;
   void Start() override;
-  void Fields(sky::FieldVisitor& v) override { v("ModePanel", ModePanel); }
+  void Fields(sky::FieldVisitor& v) override {
+    v("ModePanel", ModePanel);
+    v("exitButton", exitButton);
+  }
 
   static constexpr const char* kPlaySinglePlayer = "PlaySinglePlayer";
   static constexpr const char* kMultiplayer = "Multiplayer";

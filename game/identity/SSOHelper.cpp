@@ -6,33 +6,26 @@
 #include <random>
 
 #include "game/backend/APIController.h"
+#include "game/backend/GamingHeaders.h"
+#include "game/backend/HttpClientUtility.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameController.h"
 #include "game/identity/SSOHelperAndroid.h"
 #include "platform/app/AppServices.h"
 #include "platform/app/PageBridge.h"
-#include "platform/http/HttpClient.h"
 #include "platform/login/Jwt.h"
 
 namespace skyvane {
 
 namespace {
 
-using Headers = std::vector<std::pair<std::string, std::string>>;
 
 // One gaming-platform call: "Content-Type" first, then the caller's headers in order; `done` hears whether it
 // succeeded, the error text and the answer. Header values may hold the token: they are never logged.
-void SendGamingRequest(const char* method, const std::string& url, const Headers& headers,
-                       std::function<void(bool ok, const std::string& error, const std::string& text)> done) {
-  auto request = sky::HttpRequest::Create(url, method);
-  request->SetRequestHeader("Content-Type", "application/json");
-  for (const auto& [name, value] : headers) request->SetRequestHeader(name, value);
-  sky::HttpClient::Shared().Send(request, [done = std::move(done)](sky::HttpRequest& r) {
-    const bool ok = r.result() == sky::HttpResult::Success;
-    std::string error = r.error();
-    if (error.empty() && !ok) error = fmt::format("HTTP {}", r.responseCode());
-    done(ok, error, r.text());
-  });
+// The failure text of a finished platform call: the transfer's error, or the status of an error answer.
+std::string FailureText(const sky::HttpRequest& r) {
+  if (!r.error().empty()) return r.error();
+  return fmt::format("HTTP {}", r.responseCode());
 }
 
 std::string Truncated(const std::string& text, size_t limit = 200) {
@@ -73,7 +66,7 @@ void SSOHelper::OnDestroy() {
   instance_.Reset();
 }
 
-std::string SSOHelper::GameKey() const { return gameConfigData ? gameConfigData->gameKey : std::string(); }
+std::string SSOHelper::GameKey() const { return gameConfigData ? gameConfigData->gameKey.value : std::string(); }
 
 void SSOHelper::Fields(sky::FieldVisitor& v) {
   v("isTesting", isTesting);
@@ -178,27 +171,21 @@ void SSOHelper::InitGame(const std::string& gameKey) {
     StartupCallFailed();
     return;
   }
-  sky::IAppServices& app = sky::AppServices::Current();
-  Headers headers;
-  // Never an empty "Bearer ": a guest's call goes without the header.
-  if (!_root.token.empty()) headers.emplace_back("Authorization", "Bearer " + _root.token.value);
-  headers.emplace_back("key", gameKey);
-  headers.emplace_back("platform", app.platformName());
-  headers.emplace_back("device_id", app.deviceUniqueIdentifier());
-  headers.emplace_back("version", app.version());
   sky::Ref<SSOHelper> self(this);
-  SendGamingRequest("POST", devGamingApiUrlConfig->InitializeCallURL(), headers,
-                    [self, gameKey](bool ok, const std::string& error, const std::string&) {
-                      SSOHelper* helper = self.Get();
-                      if (!helper) return;
-                      if (!ok) {
-                        sky::Log::Warning(fmt::format("Gaming api init call is not working{}", error));
-                        helper->StartupCallFailed();
-                        return;
-                      }
-                      sky::Log::Info("Init Call Success");
-                      helper->ReadGameInfo(gameKey);
-                    });
+  // Never an empty "Bearer ": a guest's call goes without the header.
+  StartCoroutine(HttpClientUtility::PostCallbackWithHeaders(
+      devGamingApiUrlConfig->InitializeCallURL(), GamingHeaders::Init(_root.token.value, gameKey),
+      [self, gameKey](sky::HttpRequest& r) {
+        SSOHelper* helper = self.Get();
+        if (!helper) return;
+        if (r.result() != sky::HttpResult::Success) {
+          sky::Log::Warning(fmt::format("Gaming api init call is not working{}", FailureText(r)));
+          helper->StartupCallFailed();
+          return;
+        }
+        sky::Log::Info("Init Call Success");
+        helper->ReadGameInfo(gameKey);
+      }));
 }
 
 void SSOHelper::ReadGameInfo(const std::string& gameKey) {
@@ -207,27 +194,21 @@ void SSOHelper::ReadGameInfo(const std::string& gameKey) {
     return;
   }
   sky::Ref<SSOHelper> self(this);
-  SendGamingRequest("GET", devGamingApiUrlConfig->GameInfoApi(), {{"key", gameKey}},
-                    [self](bool ok, const std::string& error, const std::string& text) {
-                      SSOHelper* helper = self.Get();
-                      if (!helper) return;
-                      GameInfo info;
-                      sky::ReadContext ctx("game info");
-                      ctx.set_ignoreUnknownKeys(true);
-                      if (ok) {
-                        sky::Json j = sky::Json::parse(text, nullptr, false);
-                        if (j.is_object()) sky::FieldCodec<GameInfo>::Read(info, j, ctx);
-                        ok = j.is_object() && ctx.errors() == 0;
-                      }
-                      if (!ok) {
-                        sky::Log::Warning(fmt::format("Gaming Info Api is not working good {}",
-                                                      error.empty() ? "the answer is not a game info record" : error));
-                        helper->StartupCallFailed();
-                        return;
-                      }
-                      helper->gameInfo = std::move(info);
-                      helper->StartContentDownload();
-                    });
+  StartCoroutine(HttpClientUtility::GetCallbackWithHeaders(
+      devGamingApiUrlConfig->GameInfoApi(), GamingHeaders::GameInfo(gameKey), [self](sky::HttpRequest& r) {
+        SSOHelper* helper = self.Get();
+        if (!helper) return;
+        GameInfo info;
+        std::string error = FailureText(r);
+        const bool ok = r.result() == sky::HttpResult::Success && sky::JsonMapper::Deserialize(r.text(), info, error);
+        if (!ok) {
+          sky::Log::Warning(fmt::format("Gaming Info Api is not working good {}", error));
+          helper->StartupCallFailed();
+          return;
+        }
+        helper->gameInfo = std::move(info);
+        helper->StartContentDownload();
+      }));
 }
 
 void SSOHelper::StartupCallFailed() {
@@ -259,7 +240,7 @@ void SSOHelper::StartContentDownload() {
 void SSOHelper::ContinueAsGuest() {
   sky::Log::Info("continue as guest :: ");
   guest_ = true;
-  InitGame(gameConfigData ? gameConfigData->gameKey : std::string());
+  InitGame(gameConfigData ? gameConfigData->gameKey.value : std::string());
   Username = MakeGuestName();
   sky::Log::Info(fmt::format("Continuing as guest{}", Username));
   StartContentDownload();
@@ -282,7 +263,7 @@ void SSOHelper::ReadInformation(const std::string& data) {
   }
   _root = std::move(received);
   guest_ = false;
-  InitGame(gameConfigData ? gameConfigData->gameKey : std::string());
+  InitGame(gameConfigData ? gameConfigData->gameKey.value : std::string());
   if (_root.hasTokenParsed) Username = _root.tokenParsed.username;
   ServeWaitingCallbacks();
 }

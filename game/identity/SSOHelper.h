@@ -44,11 +44,12 @@ class SSOHelper : public sky::Behaviour, public IPlatformIdentity {
 
   bool isLoggedIn() const override { return _root.authenticated; }
   std::string GameKey() const override;
+  std::shared_ptr<GamingAPIConfig> PlatformAddresses() const override { return devGamingApiUrlConfig; }
   // True from ContinueAsGuest until a login starts: token requests are answered "no token" at once.
   bool playingAsGuest() const { return guest_; }
 
   // --- token hand-out ---
-  void GetToken(TokenCallback callback);
+  void GetToken(TokenCallback callback) override;
   // A login component that can renew the token registers here; GetToken asks it when the token is due.
   void SetTokenRenewer(std::function<void()> renew) { renewToken_ = std::move(renew); }
   // The login component's fresh token (empty: the login has ended); the waiting callbacks get it.

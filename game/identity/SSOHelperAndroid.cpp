@@ -87,7 +87,7 @@ sky::Routine SSOHelperAndroid::After(float seconds, void (SSOHelperAndroid::*ste
 
 std::string SSOHelperAndroid::GameKey() const {
   SSOHelper* helper = SSOHelper::Instance();
-  return helper && helper->gameConfigData ? helper->gameConfigData->gameKey : std::string();
+  return helper && helper->gameConfigData ? helper->gameConfigData->gameKey.value : std::string();
 }
 
 void SSOHelperAndroid::Login() {

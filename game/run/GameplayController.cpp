@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "game/achievements/AchievementsManager.h"
+#include "game/backend/APIController.h"
 #include "game/backend/AvatarList.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameController.h"
@@ -230,9 +231,11 @@ void GameplayController::ShowGameOverUI() {
   totalCoins = static_cast<float>(coins);
   totalScore = totalScore * static_cast<float>(achievementsUnlockedInSession);
 
-  const int32_t coinBalance = SendRunToScoreServer(Whole(totalScore), coins);
+  SendRunToScoreServer(Whole(totalScore), coins);
   RequestAvatarBundle();
-  SaveLocally(coinBalance);
+  // The saved record adds what it is given to the coins it holds, so it gets this run's coins: handing it the
+  // balance would count every earlier run's coins again.
+  SaveLocally(coins);
 
   GameOverUI* screen = gameOverUI.Get();
   if (!screen) {
@@ -244,15 +247,21 @@ void GameplayController::ShowGameOverUI() {
   screen->gameObject()->SetActive(true);
 }
 
-// The score-server client and the player's server record are not part of the game yet: nothing is sent, and
-// the player has only an empty server record, so the balance is the run's coins alone.
-int32_t GameplayController::SendRunToScoreServer(int32_t score, int32_t runCoins) {
-  sky::Log::Warning(
-      fmt::format("Score server: no client in this build; score {} and coins {} were not sent", score, runCoins));
-  return runCoins;
+// The score and the coins go to the score server (which, as the game ships, only logs the two addresses), and
+// the coins join the balance of the player's server record.
+void GameplayController::SendRunToScoreServer(int32_t score, int32_t runCoins) {
+  GameController* hub = GameController::Current();
+  APIController* api = hub ? hub->_ApiController.Get() : nullptr;
+  if (!api) {
+    sky::Log::Warning(fmt::format("Score server: no API controller; score {} and coins {} were not sent", score, runCoins));
+    return;
+  }
+  api->UpdateUserScore(score);
+  api->AddUserCoins(runCoins);
+  api->PlayerServerModel.coins += runCoins;
 }
 
-void GameplayController::SaveLocally(int32_t coinBalance) {
+void GameplayController::SaveLocally(int32_t runCoins) {
   GameController* hub = GameController::Current();
   SaveData* save = hub ? hub->_saveDataManager.Get() : nullptr;
   if (!save) {
@@ -260,7 +269,7 @@ void GameplayController::SaveLocally(int32_t coinBalance) {
     return;
   }
   SaveModel record;
-  record.coins = coinBalance;
+  record.coins = runCoins;
   record.score = totalScore;
   save->SaveGameData(record);
 }

@@ -117,9 +117,9 @@ class GameplayController : public sky::Behaviour, public ISinglePlayerController
   sky::Image* Bar(PowerupType type) const;
   void RequestAvatarPicture();
   // Hands the run's score and coins to the score server and returns the player's coin balance after them.
-  int32_t SendRunToScoreServer(int32_t score, int32_t runCoins);
+  void SendRunToScoreServer(int32_t score, int32_t runCoins);
   void RequestAvatarBundle();
-  void SaveLocally(int32_t coinBalance);
+  void SaveLocally(int32_t runCoins);
   // The bundle address of the first avatar of the default list, the one every new player has; empty (and
   // logged) when the list is missing or unreadable.
   static std::string DefaultAvatarBundleUrl();

@@ -22,6 +22,8 @@ class Asset {
 class DataAsset : public Asset {
  public:
   virtual void Fields(FieldVisitor& v) {}
+  // Called once its fields have been read from the file (deployment settings may adjust them here).
+  virtual void OnLoaded() {}
 };
 
 }  // namespace sky

@@ -39,10 +39,15 @@ std::string ReadContext::Location() const {
 
 void ReadContext::Error(const std::string& message) {
   ++errors_;
+  if (mapperRules_) {
+    if (firstError_.empty()) firstError_ = Location().empty() ? message : fmt::format("{}: {}", Location(), message);
+    return;
+  }
   Log::Error(fmt::format("{}: {}: {}", file_, Location(), message));
 }
 
 void ReadContext::Warning(const std::string& message) {
+  if (mapperRules_) return;
   Log::Warning(fmt::format("{}: {}: {}", file_, Location(), message));
 }
 
@@ -167,6 +172,14 @@ void ReadRecordJson(void* record, void (*visit)(void*, FieldVisitor&), const Jso
   JsonReadVisitor v(j, ctx);
   visit(record, v);
   v.WarnUnknownKeys({});
+}
+
+void EraseNullMembers(Json& j) {
+  if (!j.is_object()) return;
+  for (auto it = j.begin(); it != j.end();) {
+    if (it->is_null()) it = j.erase(it);
+    else ++it;
+  }
 }
 
 void WriteRecordJson(void* record, void (*visit)(void*, FieldVisitor&), Json& j, WriteContext& ctx) {

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <map>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -47,6 +50,9 @@ class FieldVisitor {
   virtual void Visit(const char* name, void* field, const FieldOps& ops) = 0;
   template <class T>
   void operator()(const char* name, T& field);
+  // True while the JSON object mapper (platform/json) reads or writes: a record may then also show a
+  // property under a second name, which the field-only JSON utility does not write.
+  virtual bool IsObjectMapper() const { return false; }
 };
 
 template <class T>
@@ -64,6 +70,15 @@ class ReadContext {
   // Records from outside (a server's answer, a profile) may carry members we do not read: no warning for them.
   void set_ignoreUnknownKeys(bool ignore) { ignoreUnknownKeys_ = ignore; }
   bool ignoreUnknownKeys() const { return ignoreUnknownKeys_; }
+  // The object mapper's rules: keys no field claims are ignored, and errors are collected for the caller's
+  // one log line instead of being logged each.
+  void UseObjectMapperRules() {
+    mapperRules_ = true;
+    ignoreUnknownKeys_ = true;
+  }
+  bool objectMapperRules() const { return mapperRules_; }
+  // "location: message" of the first error (empty while there is none).
+  const std::string& firstError() const { return firstError_; }
   // "object 'Player' > PlayerMovement.speed" style location of the value being read.
   std::string Location() const;
   void PushScope(std::string scope) { scopes_.push_back(std::move(scope)); }
@@ -90,13 +105,22 @@ class ReadContext {
   std::unordered_map<std::string, GameObject*> ids_;
   int errors_ = 0;
   bool ignoreUnknownKeys_ = false;
+  bool mapperRules_ = false;
+  std::string firstError_;
 };
 
 class WriteContext {
  public:
   // Names objects that references point at; a dump writes {"ref": "<path>"}.
   std::string NameOf(const Object* o) const;
+  // Set by the object mapper: records marked kJsonOmitNulls leave out members whose value is null.
+  bool objectMapper = false;
 };
+
+// A record that the object mapper writes without its null members declares
+//   static constexpr bool kJsonOmitNulls = true;
+template <class T>
+concept OmitsNullsInJson = requires { T::kJsonOmitNulls; } && T::kJsonOmitNulls;
 
 class CloneContext {
  public:
@@ -142,10 +166,30 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static constexpr const char* Name = "int";
   static void Read(T& f, const Json& j, ReadContext& ctx) {
-    if (j.is_number_integer() || j.is_number_unsigned()) f = static_cast<T>(j.get<int64_t>());
-    else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<int64_t>(j.get<double>())))
-      f = static_cast<T>(j.get<double>());
-    else ctx.Error(std::string("expected a whole number, got ") + JsonTypeName(j));
+    // A value the field cannot hold is an error, not a silent wrap-around.
+    using Limits = std::numeric_limits<T>;
+    bool fits = false;
+    if (j.is_number_unsigned()) {
+      fits = j.get<uint64_t>() <= static_cast<uint64_t>(Limits::max());
+    } else if (j.is_number_integer()) {
+      const int64_t v = j.get<int64_t>();
+      if constexpr (std::is_signed_v<T>) fits = v >= static_cast<int64_t>(Limits::min()) && v <= static_cast<int64_t>(Limits::max());
+      else fits = v >= 0 && static_cast<uint64_t>(v) <= static_cast<uint64_t>(Limits::max());
+    } else if (j.is_number_float() && std::trunc(j.get<double>()) == j.get<double>()) {
+      // Limits::digits counts the value bits, so 2^digits is exactly one past the largest value.
+      const double v = j.get<double>();
+      fits = v >= static_cast<double>(Limits::min()) && v < std::ldexp(1.0, Limits::digits);
+    } else {
+      ctx.Error(std::string("expected a whole number, got ") + JsonTypeName(j));
+      return;
+    }
+    if (!fits) {
+      ctx.Error("whole number out of range");
+      return;
+    }
+    if (j.is_number_float()) f = static_cast<T>(j.get<double>());
+    else if (j.is_number_unsigned()) f = static_cast<T>(j.get<uint64_t>());
+    else f = static_cast<T>(j.get<int64_t>());
   }
   static void Write(const T& f, Json& j, WriteContext&) { j = f; }
 };
@@ -154,8 +198,9 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static constexpr const char* Name = "float";
   static void Read(T& f, const Json& j, ReadContext& ctx) {
-    if (j.is_number()) f = static_cast<T>(j.get<double>());
-    else ctx.Error(std::string("expected a number, got ") + JsonTypeName(j));
+    if (!j.is_number()) ctx.Error(std::string("expected a number, got ") + JsonTypeName(j));
+    else if (std::abs(j.get<double>()) > static_cast<double>(std::numeric_limits<T>::max())) ctx.Error("number out of range");
+    else f = static_cast<T>(j.get<double>());
   }
   static void Write(const T& f, Json& j, WriteContext&) { j = f; }
 };
@@ -273,13 +318,48 @@ void ReadRecordJson(void* record, void (*visit)(void*, FieldVisitor&), const Jso
 void WriteRecordJson(void* record, void (*visit)(void*, FieldVisitor&), Json& j, WriteContext& ctx);
 void RemapRecord(void* record, void (*visit)(void*, FieldVisitor&), CloneContext& ctx);
 
+void EraseNullMembers(Json& j);
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<HasFields<T> && !std::is_base_of_v<Object, T>>> {
   static constexpr const char* Name = "record";
   static void Visit(void* r, FieldVisitor& v) { static_cast<T*>(r)->Fields(v); }
   static void Read(T& f, const Json& j, ReadContext& ctx) { ReadRecordJson(&f, &Visit, j, ctx); }
-  static void Write(const T& f, Json& j, WriteContext& ctx) { WriteRecordJson(const_cast<T*>(&f), &Visit, j, ctx); }
+  static void Write(const T& f, Json& j, WriteContext& ctx) {
+    WriteRecordJson(const_cast<T*>(&f), &Visit, j, ctx);
+    if constexpr (OmitsNullsInJson<T>) {
+      if (ctx.objectMapper) EraseNullMembers(j);
+    }
+  }
   static void Remap(T& f, CloneContext& ctx) { RemapRecord(&f, &Visit, ctx); }
+};
+
+// A member that may be absent: null in JSON, and left out entirely by an omit-nulls record.
+template <class T>
+struct FieldCodec<std::optional<T>> {
+  static constexpr const char* Name = "optional";
+  static void Read(std::optional<T>& f, const Json& j, ReadContext& ctx) {
+    if (j.is_null()) {
+      f.reset();
+      return;
+    }
+    T value = f.value_or(T{});
+    const int before = ctx.errors();
+    FieldCodec<T>::Read(value, j, ctx);
+    if (ctx.errors() == before) f = std::move(value);
+  }
+  static void Write(const std::optional<T>& f, Json& j, WriteContext& ctx) {
+    if (f) FieldCodec<T>::Write(*f, j, ctx);
+    else j = nullptr;
+  }
+};
+
+// Any JSON value, kept as it came (a record member whose shape the game does not read).
+template <>
+struct FieldCodec<Json> {
+  static constexpr const char* Name = "json";
+  static void Read(Json& f, const Json& j, ReadContext&) { f = j; }
+  static void Write(const Json& f, Json& j, WriteContext&) { j = f; }
 };
 
 template <class T>
@@ -465,6 +545,7 @@ void FieldCodec<std::map<K, V>>::Write(const std::map<K, V>& f, Json& j, WriteCo
 class JsonReadVisitor : public FieldVisitor {
  public:
   JsonReadVisitor(const Json& j, ReadContext& ctx) : j_(j), ctx_(ctx) {}
+  bool IsObjectMapper() const override { return ctx_.objectMapperRules(); }
   // Keys in `reserved` belong to the file format (a component's "type"), not to fields of that name; such a
   // field is read from the object's "fields" sub-object instead, which also may hold any other field.
   JsonReadVisitor(const Json& j, ReadContext& ctx, std::initializer_list<const char*> reserved);
@@ -484,6 +565,7 @@ class JsonReadVisitor : public FieldVisitor {
 class JsonWriteVisitor : public FieldVisitor {
  public:
   JsonWriteVisitor(Json& out, WriteContext& ctx) : out_(out), ctx_(ctx) {}
+  bool IsObjectMapper() const override { return ctx_.objectMapper; }
   void Visit(const char* name, void* field, const FieldOps& ops) override;
 
  private:

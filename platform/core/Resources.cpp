@@ -149,6 +149,7 @@ void ReadDataAssetFields(DataAsset& asset, const Json& doc, const std::string& f
   JsonReadVisitor v(doc, ctx, {"type", "name"});
   asset.Fields(v);
   v.WarnUnknownKeys({});
+  asset.OnLoaded();
 }
 }  // namespace
 

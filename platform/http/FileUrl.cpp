@@ -1,17 +1,29 @@
 #include "platform/http/FileUrl.h"
 
-#include <fmt/format.h>
+#include <cctype>
 
 namespace sky {
 
-std::string FileUrl(const std::filesystem::path& path) {
-  std::string text = std::filesystem::absolute(path).lexically_normal().generic_string();
-  std::string url = "file://";
+std::string PercentEncode(std::string_view text, std::string_view keep) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
   for (unsigned char c : text) {
-    bool keep = std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-    url += keep ? std::string(1, static_cast<char>(c)) : fmt::format("%{:02X}", c);
+    const bool plain = std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' ||
+                       (c != 0 && keep.find(static_cast<char>(c)) != std::string_view::npos);
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
   }
-  return url;
+  return out;
+}
+
+std::string FileUrl(const std::filesystem::path& path) {
+  return "file://" + PercentEncode(std::filesystem::absolute(path).lexically_normal().generic_string(), "/");
 }
 
 }  // namespace sky

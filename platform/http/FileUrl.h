@@ -1,10 +1,16 @@
-// file: URLs for local content (the content installed with the game is served through the same HTTP client).
+// URL text helpers: percent-escaping, and file: URLs for local content (the content installed with the game
+// is served through the same HTTP client).
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace sky {
+
+// Every byte other than unreserved characters (letters, digits, "-._~") and those in `keep` becomes %XX, so
+// a text joined into a path stays one segment ("a/b c" -> "a%2Fb%20c").
+std::string PercentEncode(std::string_view text, std::string_view keep = {});
 
 // "file://" followed by the absolute form of `path`, each byte other than unreserved characters and '/'
 // percent-escaped, so spaces, '%', '#' and '?' in folder names survive.

@@ -288,6 +288,11 @@ void HttpClient::MoveToFinished(size_t index, int curlCode) {
   active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+void HttpClient::WaitForActivity(int timeoutMs) {
+  if (active_.empty() || multi_ == nullptr) return;
+  curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, timeoutMs, nullptr);
+}
+
 void HttpClient::Pump() {
   if (active_.empty() && rejected_.empty()) return;
   if (pumping_) {

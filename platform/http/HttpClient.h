@@ -44,6 +44,9 @@ class HttpClient {
   void Send(std::shared_ptr<HttpRequest> request, Completion onDone);
   // Advances transfers, then reports progress and completions. Costs nothing when no request is in flight.
   void Pump();
+  // Blocks until a transfer in flight has something to do, or `timeoutMs` passes: for a headless loop (a
+  // benchmark, a tool) with nothing else to do between pumps. Returns at once when nothing is in flight.
+  void WaitForActivity(int timeoutMs);
 
   size_t inFlight() const { return active_.size(); }
   bool idle() const { return active_.empty() && rejected_.empty(); }

@@ -54,7 +54,67 @@ bool IsChunkedOnly(std::string_view value) {
   return true;
 }
 
+using RequestParser = bhttp::request_parser<bhttp::string_body>;
+
+// The rules every request head meets, whoever read its bytes: no folded or bare line breaks, a parse by Beast
+// within the limits, a path as the target, HTTP/1.0 or 1.1, and no transfer coding but chunked. 0 when the
+// head is good, otherwise the status of the refusal.
+int ParseHead(std::string_view head, const ServerOptions& options, RequestParser& parser) {
+  if (IsFoldedOrBare(head.substr(0, head.size() - 2))) return 400;
+  parser.header_limit(static_cast<uint32_t>(std::min<size_t>(options.maxHeaderBytes, UINT32_MAX)));
+  parser.body_limit(options.maxBodyBytes);
+  beast::error_code ec;
+  parser.put(asio::buffer(head.data(), head.size()), ec);
+  if (ec && ec != bhttp::error::need_more) return StatusForParseError(ec);
+  if (!parser.is_header_done()) return 400;
+  const auto& message = parser.get();
+  const beast::string_view target = message.target();
+  if (target.empty() || target.front() != '/' || (message.version() != 10 && message.version() != 11)) return 400;
+  if (auto te = message.find(bhttp::field::transfer_encoding); te != message.end()) {
+    if (!IsChunkedOnly(std::string_view(te->value().data(), te->value().size()))) return 501;
+  }
+  return 0;
+}
+
+void FillRequest(RequestParser& parser, Request& out) {
+  auto& message = parser.get();
+  out = Request();
+  out.method = std::string(message.method_string());
+  out.target = std::string(message.target());
+  const size_t q = out.target.find('?');
+  out.path = out.target.substr(0, q);
+  out.query = q == std::string::npos ? std::string() : out.target.substr(q + 1);
+  for (const auto& field : message) out.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+  out.body = std::move(message.body());
+  out.http10 = message.version() == 10;
+}
+
 }  // namespace
+
+int ParseRequestBytes(std::string_view bytes, const ServerOptions& options, Request& out) {
+  const size_t end = bytes.find(kHeadEnd);
+  if (end == std::string_view::npos) return bytes.size() > options.maxHeaderBytes ? 431 : -1;
+  const size_t headBytes = end + kHeadEnd.size();
+  RequestParser parser;
+  if (int status = ParseHead(bytes.substr(0, headBytes), options, parser)) return status;
+  if (!parser.is_done()) {
+    beast::error_code ec;
+    std::string_view body = bytes.substr(headBytes);
+    while (!parser.is_done() && !body.empty()) {
+      const size_t used = parser.put(asio::buffer(body.data(), body.size()), ec);
+      if (ec == bhttp::error::need_more) break;
+      if (ec) return StatusForParseError(ec);
+      if (used == 0) break;
+      body.remove_prefix(used);
+    }
+    if (!parser.is_done()) {
+      parser.put_eof(ec);
+      if (ec || !parser.is_done()) return -1;
+    }
+  }
+  FillRequest(parser, out);
+  return 0;
+}
 
 struct Server::Impl {
   explicit Impl(Server& s) : server(s), acceptor(io) {}
@@ -104,32 +164,13 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void OnHead(size_t headBytes) {
     std::string_view head(static_cast<const char*>(buffer_.data().data()), headBytes);
-    if (IsFoldedOrBare(head.substr(0, headBytes - 2))) {
-      Refuse(400);
-      return;
-    }
     parser_.emplace();
-    parser_->header_limit(static_cast<uint32_t>(std::min<size_t>(server_.options().maxHeaderBytes, UINT32_MAX)));
-    parser_->body_limit(server_.options().maxBodyBytes);
-    beast::error_code ec;
-    parser_->put(asio::buffer(head.data(), head.size()), ec);
-    if (ec && ec != bhttp::error::need_more) {
-      Refuse(StatusForParseError(ec));
+    if (int status = ParseHead(head, server_.options(), *parser_)) {
+      Refuse(status);
       return;
     }
     buffer_.consume(headBytes);
     const auto& message = parser_->get();
-    const beast::string_view target = message.target();
-    if (target.empty() || target.front() != '/' || (message.version() != 10 && message.version() != 11)) {
-      Refuse(400);
-      return;
-    }
-    if (auto te = message.find(bhttp::field::transfer_encoding); te != message.end()) {
-      if (!IsChunkedOnly(std::string_view(te->value().data(), te->value().size()))) {
-        Refuse(501);
-        return;
-      }
-    }
     auto expect = message.find(bhttp::field::expect);
     if (expect != message.end() && beast::iequals(expect->value(), "100-continue") && !parser_->is_done()) {
       static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -165,17 +206,8 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void Serve() {
-    auto& message = parser_->get();
-    request_ = Request();
-    request_.method = std::string(message.method_string());
-    request_.target = std::string(message.target());
-    size_t q = request_.target.find('?');
-    request_.path = request_.target.substr(0, q);
-    request_.query = q == std::string::npos ? std::string() : request_.target.substr(q + 1);
-    for (const auto& field : message) request_.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-    request_.body = std::move(message.body());
-    request_.http10 = message.version() == 10;
-    close_ = !message.keep_alive();
+    close_ = !parser_->get().keep_alive();
+    FillRequest(*parser_, request_);
     parser_.reset();
 
     response_ = server_.Dispatch(request_);

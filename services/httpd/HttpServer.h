@@ -76,6 +76,10 @@ struct ServerOptions {
 
 const char* ReasonPhrase(int status);
 
+// Parses one whole request held in memory by the rules a connection applies (for fuzzing and tools): 0 with
+// `out` filled, the status a connection would refuse it with, or -1 when the bytes end before the request.
+int ParseRequestBytes(std::string_view bytes, const ServerOptions& options, Request& out);
+
 class Server {
  public:
   explicit Server(ServerOptions options = {});

@@ -15,7 +15,7 @@ PlatformServer::PlatformServer(PlatformConfig config) : context_(std::make_uniqu
 
 PlatformServer::~PlatformServer() { Stop(); }
 
-bool PlatformServer::Start(std::string& error) {
+bool PlatformServer::Prepare(std::string& error) {
   PlatformConfig& config = context_->config;
   if (config.games.empty()) {
     error = "no game is configured";
@@ -61,6 +61,12 @@ bool PlatformServer::Start(std::string& error) {
       Log::Warning(fmt::format("platform: content folder {} does not exist (yet)", mount.folder));
     http_->ServeStatic(mount.prefix, mount.folder);
   }
+  return true;
+}
+
+bool PlatformServer::Start(std::string& error) {
+  if (!Prepare(error)) return false;
+  const PlatformConfig& config = context_->config;
   if (!http_->Start(config.port)) {
     error = fmt::format("cannot listen on 127.0.0.1:{}", config.port);
     http_.reset();

@@ -54,8 +54,12 @@ class PlatformServer {
   explicit PlatformServer(PlatformConfig config);
   ~PlatformServer();
 
-  // Opens the store, sets up the token check and starts listening on 127.0.0.1. False with `error`.
+  // Opens the store, sets up the token check and the routes, without listening (tests and fuzzing dispatch
+  // requests to http() directly). False with `error`.
+  bool Prepare(std::string& error);
+  // Prepare, then listen on 127.0.0.1. False with `error`.
   bool Start(std::string& error);
+  httpd::Server& http() { return *http_; }
   void Stop();
   uint16_t port() const { return http_ ? http_->port() : 0; }
   std::string BaseUrl() const { return http_ ? http_->BaseUrl() : std::string(); }

@@ -176,10 +176,13 @@ bool PlatformStore::Open(const std::string& path, std::string& error) {
 
 bool PlatformStore::RecordPlayer(const std::string& subject, const std::string& name) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (auto known = knownNames_.find(subject); known != knownNames_.end() && known->second == name) return true;
   Statement s(db_,
               "INSERT INTO players (subject, name, seen_at) VALUES (?, ?, ?) "
               "ON CONFLICT (subject) DO UPDATE SET name = excluded.name, seen_at = excluded.seen_at");
-  return s.Bind(subject).Bind(name).Bind(Now()).Run();
+  if (!s.Bind(subject).Bind(name).Bind(Now()).Run()) return false;
+  knownNames_[subject] = name;
+  return true;
 }
 
 bool PlatformStore::RecordStart(const std::string& gameId, const std::string& subject, const std::string& deviceId,

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -104,6 +105,8 @@ class PlatformStore {
 
   sqlite3* db_ = nullptr;
   std::mutex mutex_;
+  // Names already written, so a player's every call does not rewrite the same row.
+  std::unordered_map<std::string, std::string> knownNames_;
 };
 
 }  // namespace sky::platformserver

@@ -10,6 +10,7 @@
 #include "game/achievements/IAchievementPopup.h"
 #include "game/backend/EventLogger.h"
 #include "game/identity/SSOHelper.h"
+#include "tests/support/RecordingPlatform.h"
 #include "game/run/GameplayController.h"
 #include "services/httpd/HttpServer.h"
 #include "tests/game_achievements/AchievementsFixture.h"
@@ -173,6 +174,7 @@ TEST_F(AchievementsManagerTest, WithoutTheDebugSwitchNoTablesAreBuiltAndReportsA
 
 TEST_F(AchievementsManagerTest, ACompletionShowsAFilledPopUpAndReportsItsKeyToTheEventLogOnceATokenArrives) {
   Define("coins_5", R"("gameplayType": 1, "scoreToAchieve": 5, "achievementName": "Five coins")");
+  Define("coins_6", R"("gameplayType": 1, "scoreToAchieve": 6)");
   sky::GameObject* popupTemplate = sky::GameObject::Create("Popup");
   popupTemplate->AddComponent<ProbePopup>();
   popupTemplate->SetActive(false);
@@ -180,7 +182,8 @@ TEST_F(AchievementsManagerTest, ACompletionShowsAFilledPopUpAndReportsItsKeyToTh
   auto* identity = sky::GameObject::Create("Identity")->AddComponent<SSOHelper>();
   identity->_root.authenticated = true;
   identity->_root.token.value = "secret-token-123";
-  sky::GameObject::Create("EventLogger")->AddComponent<EventLogger>();
+  sky::test::RecordingPlatform platform;
+  sky::GameObject::Create("EventLogger")->AddComponent<EventLogger>()->devGamingApiUrlConfig = platform.Config();
   AchievementsManager* m = Start();
   m->achievementTemplate = popupTemplate;
   m->achievementContent = area->transform();
@@ -190,9 +193,37 @@ TEST_F(AchievementsManagerTest, ACompletionShowsAFilledPopUpAndReportsItsKeyToTh
   auto* shown = area->transform()->GetChild(0)->GetComponent<ProbePopup>();
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->shownName, "Five coins");
-  EXPECT_TRUE(log.Contains(R"({"event_type":"coins_5","score":1})")) << "the completion goes to the event log";
-  EXPECT_TRUE(log.ContainsExact("Achievemnt not Logged")) << "no gaming platform client: reported as not logged";
+  ASSERT_TRUE(sky::test::StepUntil(*engine, [&] { return log.ContainsExact("Achievemnt Logged"); }));
+  const auto events = platform.Requests("/api/game/event");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].body, R"({"event_type":"coins_5","score":1})") << "the completion goes to the event log";
+  EXPECT_EQ(events[0].Header("Authorization"), "Bearer secret-token-123");
   EXPECT_FALSE(log.Contains("secret-token-123"));
+
+  // A platform that refuses the event: the completion stands, and the failure is logged with the Part's text.
+  platform.SetAnswer([](const sky::httpd::Request&) { return sky::httpd::Response::Json(500, "{}"); });
+  m->UpdateAchievementProgress(Report(GameplayType::CoinPickup, 6, false));
+  ASSERT_TRUE(sky::test::StepUntil(*engine, [&] { return log.ContainsExact("Achievemnt not Logged"); }));
+  EXPECT_EQ(m->GetCompletedAchievementsList().count("coins_6"), 1u);
+}
+
+TEST_F(AchievementsManagerTest, CompletionsWaitingForOneTokenEachReportTheirOwnKey) {
+  Define("coins_5", R"("gameplayType": 1, "scoreToAchieve": 5)");
+  Define("coins_7", R"("gameplayType": 1, "scoreToAchieve": 7)");
+  auto* identity = sky::GameObject::Create("Identity")->AddComponent<SSOHelper>();
+  sky::test::RecordingPlatform platform;
+  sky::GameObject::Create("EventLogger")->AddComponent<EventLogger>()->devGamingApiUrlConfig = platform.Config();
+  AchievementsManager* m = Start();
+  m->UpdateAchievementProgress(Report(GameplayType::CoinPickup, 5, false));
+  m->UpdateAchievementProgress(Report(GameplayType::CoinPickup, 7, false));
+  ASSERT_EQ(identity->gettingTokenAct.size(), 2u) << "both completions wait for the token";
+  identity->UpdateAuthDataCallback(R"({"authenticated": true, "token": "t"})");
+  ASSERT_TRUE(sky::test::StepUntil(*engine, [&] { return log.Count("Achievemnt Logged") == 2; }));
+  std::vector<std::string> bodies;
+  for (const auto& r : platform.Requests("/api/game/event")) bodies.push_back(r.body);
+  std::sort(bodies.begin(), bodies.end());
+  EXPECT_EQ(bodies, (std::vector<std::string>{R"({"event_type":"coins_5","score":1})",
+                                              R"({"event_type":"coins_7","score":1})"}));
 }
 
 TEST_F(AchievementsManagerTest, WithoutAnIdentityServiceACompletionSendsNothingAndSaysWhy) {

@@ -202,7 +202,7 @@ TEST_F(IdentityHolderTest, AFailedGameInfoStillStartsTheDownload) {
   Build();
   helper->InitGame("skyvane-key");
   ASSERT_TRUE(StepUntil([&] { return Downloads() == 1; }));
-  EXPECT_TRUE(log.Contains("Gaming Info Api is not working good the answer is not a game info record"));
+  EXPECT_TRUE(log.Contains("Gaming Info Api is not working good not valid JSON"));
   EXPECT_TRUE(log.Contains("The gaming platform did not answer at start-up; playing on as a guest"));
 }
 

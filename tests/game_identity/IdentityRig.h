@@ -39,7 +39,7 @@ class IdentityRig : public sky::test::EngineTest {
     api = services->AddComponent<APIController>();
     helper = services->AddComponent<SSOHelper>();
     helper->gameConfigData = std::make_shared<GamingAPI::GameConfigData>();
-    helper->gameConfigData->gameKey = "skyvane-key";
+    helper->gameConfigData->gameKey.value = "skyvane-key";
     if (withPlatform) {
       helper->devGamingApiUrlConfig = std::make_shared<GamingAPIConfig>();
       helper->devGamingApiUrlConfig->baseUrl = platform.running() ? platform.BaseUrl() + "/api" : "http://127.0.0.1:9/api";

@@ -68,7 +68,7 @@ class PluginLoginTest : public IdentityRig {
     api = go->AddComponent<APIController>();
     helper = go->AddComponent<SSOHelper>();
     helper->gameConfigData = std::make_shared<GamingAPI::GameConfigData>();
-    helper->gameConfigData->gameKey = "skyvane-key";
+    helper->gameConfigData->gameKey.value = "skyvane-key";
     helper->devGamingApiUrlConfig = std::make_shared<GamingAPIConfig>();
     helper->devGamingApiUrlConfig->baseUrl = platform.BaseUrl() + "/api";
     helper->devGamingApiUrlConfig->initCallUrl = "init";

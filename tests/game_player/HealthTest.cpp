@@ -1,8 +1,11 @@
 // Health: invincibility claims, damage, and the death sequence with its two event-log results.
 #include "tests/game_player/PlayerRig.h"
 
+#include <algorithm>
+
 #include "game/backend/EventLogger.h"
 #include "game/identity/SSOHelper.h"
+#include "tests/support/RecordingPlatform.h"
 #include "game/powerups/Powerup.h"
 #include "platform/ui/Image.h"
 
@@ -102,10 +105,18 @@ class DeathTest : public HealthTest {
     identity->gameInfo.payload.default_leaderboard_type = "coins_board";
     identity->gameInfo.payload.xp_generated_type = "xp";
     logger = services->AddComponent<EventLogger>();
+    logger->devGamingApiUrlConfig = platform.Config();
     Build();
     score->coinScore = 5.0f;
     score->Score = 1234.9f;
   }
+  std::vector<std::string> EventBodies() const {
+    std::vector<std::string> bodies;
+    for (const auto& r : platform.Requests("/api/game/event")) bodies.push_back(r.body);
+    std::sort(bodies.begin(), bodies.end());
+    return bodies;
+  }
+  sky::test::RecordingPlatform platform;
   SSOHelper* identity = nullptr;
   EventLogger* logger = nullptr;
 };
@@ -122,16 +133,16 @@ TEST_F(DeathTest, DeathEndsTheRunAndLogsCoinsThenDistanceOnceATokenIsThere) {
   EXPECT_FLOAT_EQ(gameplay->distanceCovered, 1234.9f) << "the game-over flow read the distance";
   EXPECT_TRUE(log.ContainsExact("Player Death5"));
 
-  const auto lines = log.Texts();
-  auto coinsAt = std::find(lines.begin(), lines.end(),
-                           std::string(R"(Event not sent, no gaming platform client: {"event_type":"coins_board","score":5})"));
-  auto distanceAt = std::find(lines.begin(), lines.end(),
-                              std::string(R"(Event not sent, no gaming platform client: {"event_type":"xp","score":1234})"));
-  ASSERT_NE(coinsAt, lines.end());
-  ASSERT_NE(distanceAt, lines.end());
-  EXPECT_LT(coinsAt, distanceAt) << "the coin count goes first";
-  EXPECT_EQ(log.Count(EventLogger::kFailedText), 2);
-  for (const std::string& line : lines) EXPECT_EQ(line.find("t0k3n"), std::string::npos) << line;
+  ASSERT_TRUE(sky::test::StepUntil(*engine, [&] { return log.Count(EventLogger::kSuccessText) == 2; }));
+  EXPECT_EQ(EventBodies(), (std::vector<std::string>{R"({"event_type":"coins_board","score":5})",
+                                                     R"({"event_type":"xp","score":1234})"}))
+      << "the run's coins and its whole distance, under the game info's two event types";
+  for (const auto& r : platform.Requests("/api/game/event")) {
+    EXPECT_EQ(r.HeaderOrder({"Content-Type", "Authorization", "key", "device_id", "platform", "version"}),
+              (std::vector<std::string>{"Content-Type", "Authorization", "key", "device_id", "platform", "version"}));
+    EXPECT_EQ(r.Header("Authorization"), "Bearer t0k3n");
+  }
+  for (const std::string& line : log.Texts()) EXPECT_EQ(line.find("t0k3n"), std::string::npos) << line;
 
   health->TakeDamage(10.0f);
   EXPECT_EQ(gameOvers, 1) << "death happens once";
@@ -140,16 +151,19 @@ TEST_F(DeathTest, DeathEndsTheRunAndLogsCoinsThenDistanceOnceATokenIsThere) {
 TEST_F(DeathTest, AGuestsResultsWaitForATokenAndAFailedTokenSendsNothing) {
   health->TakeDamage(100.0f);
   EXPECT_EQ(identity->gettingTokenAct.size(), 1u) << "no token yet: the request waits";
-  EXPECT_FALSE(log.Contains("Event not sent"));
 
   identity->UpdateAuthDataFallback("offline");
   EXPECT_TRUE(log.ContainsExact("TOKEN: token not found due to offline"));
-  EXPECT_FALSE(log.Contains("Event not sent"));
   EXPECT_EQ(identity->gettingTokenAct.size(), 1u) << "a failed delivery keeps the request waiting";
+  Step(10);
+  EXPECT_EQ(platform.Count("/api/game/event"), 0u);
 
   identity->UpdateAuthDataCallback(R"({"authenticated": false, "token": "late"})");
-  EXPECT_EQ(log.Count("Event not sent"), 2) << "the next delivery sends both results";
   EXPECT_TRUE(identity->gettingTokenAct.empty());
+  ASSERT_TRUE(sky::test::StepUntil(*engine, [&] { return platform.Count("/api/game/event") == 2; }))
+      << "the next delivery sends both results";
+  for (const auto& r : platform.Requests("/api/game/event"))
+    EXPECT_EQ(r.Header("Authorization"), "") << "not logged in: no bearer token goes out";
 }
 
 TEST_F(HealthTest, RunningOutOfHealthInARaceEndsNothing) {

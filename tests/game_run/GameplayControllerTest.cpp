@@ -88,7 +88,9 @@ TEST_F(GameOverFlowTest, TheScoreIsTheDistanceTierTimesTheAchievementsAndTheScre
     EXPECT_FLOAT_EQ(run->achievemntMultiplier, static_cast<float>(c.achievements));
     EXPECT_FLOAT_EQ(run->totalCoins, 7.0f);
     EXPECT_NEAR(run->totalScore, static_cast<float>(c.sent), 0.01f);
-    EXPECT_TRUE(log.Contains(fmt::format("score {} and coins 7 were not sent", c.sent)));
+    // The score server's client forms the two addresses and, as the game ships, only logs them.
+    EXPECT_EQ(log.Count("playerdata/updateuserscore"), 1);
+    EXPECT_EQ(log.Count("playerdata/addcoins"), 1);
     ASSERT_TRUE(save->savedState.has_value());
     EXPECT_EQ(save->savedState->coins, coinsSoFar);
     EXPECT_TRUE(screen->gameObject()->activeSelf());
@@ -102,6 +104,7 @@ TEST_F(GameOverFlowTest, TheScoreIsTheDistanceTierTimesTheAchievementsAndTheScre
     sky::Destroy(run->gameObject());
     sky::Destroy(screen->gameObject());
     Step();
+    log.Clear();
   }
   EXPECT_FLOAT_EQ(save->savedState->score, 4000.0f) << "the device keeps the best score";
   EXPECT_EQ(sky::PlayerPrefs::GetString("RunSave", ""), save->savedState->ToJson());

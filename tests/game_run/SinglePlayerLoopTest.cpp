@@ -85,7 +85,8 @@ TEST_F(SinglePlayerLoopTest, AFirstRunTeachesTheFourDirectionsThenScoresCollects
   EXPECT_NEAR(score->Score, (200.0f - scoringFrom) * 20.0f, 60.0f);
   EXPECT_FLOAT_EQ(controller->distanceMultiplier, 1.0f);
   EXPECT_NEAR(controller->totalScore, score->Score * 0.1f, 0.01f);
-  EXPECT_TRUE(log.Contains(fmt::format("score {} and coins 3 were not sent", static_cast<int>(controller->totalScore))));
+  EXPECT_EQ(log.Count("playerdata/updateuserscore"), 1) << "the score server's address is formed and logged";
+  EXPECT_EQ(log.Count("playerdata/addcoins"), 1);
   SaveData* save = hub->_saveDataManager.Get();
   ASSERT_NE(save, nullptr);
   EXPECT_EQ(save->savedState->coins, 3);
