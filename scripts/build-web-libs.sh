@@ -39,11 +39,14 @@ fetch_sources() {
 # folder: the version the desktop build links when the archive still has it, else the archive's newest.
 unpack() {
   local dev="$1" folder="$2"
-  local found package version
+  local found package version line
   found="$(find "$src" -maxdepth 1 -mindepth 1 -type d -name "$folder*" | head -n 1)"
   if [ -z "$found" ]; then
     ls "$apt_dir/lists" 2> /dev/null | grep -q Sources || fetch_sources
-    read -r package version < <(dpkg-query -W -f '${source:Package} ${source:Version}\n' "$dev")
+    package="$folder"; package="${package%-}"; version=""
+    if line="$(dpkg-query -W -f '${source:Package} ${source:Version}' "$dev" 2> /dev/null)"; then
+      package="${line% *}"; version="${line#* }"
+    fi
     # A mirror may lack a superseded security release; then the next version it lists, newest first.
     local candidates
     candidates="$version $(apt-cache "${apt_opts[@]}" showsrc "$package" 2> /dev/null | sed -n 's/^Version: //p' \
@@ -107,8 +110,9 @@ if ! built jpeg; then
 fi
 if ! built freetype; then
   s="$(unpack libfreetype-dev freetype-)"
-  cmake_lib freetype "$s" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+  # FreeType's gzip module takes the zlib built above (its own copy would clash with it at the link).
+  cmake_lib freetype "$s" -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
+    -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
   mark freetype
 fi
 # libogg's and libvorbis's CMake projects measure type sizes by running test programs, which gives nonsense

@@ -1,5 +1,6 @@
 #include "apps/skyvane-web/WebGame.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "game/bot/AutoPilot.h"
 #include "game/bot/RunDirector.h"
 #include "game/core/GameController.h"
+#include "game/core/GamePreferences.h"
 #include "game/core/SaveData.h"
 #include "game/identity/SSOHelper.h"
 #include "platform/app/CorridorShowcase.h"
@@ -20,6 +22,8 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 
 namespace skyvane::web {
 
@@ -39,6 +43,8 @@ WebOptions ParseWebOptions(int argc, char** argv) {
     const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
     if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--skip-tutorial") {
+      o.skipTutorial = true;
     } else if (a == "--scene" && next) {
       o.scene = next;
       ++i;
@@ -89,18 +95,12 @@ bool WebGame::Open(const WebOptions& options) {
     // What was set so far is written before the browser may discard a hidden tab.
     if (hidden) PlayerPrefs::Save();
   };
+  if (options.skipTutorial) PlayerPrefs::SetInt(GamePreferences::TutorialKey, 1);
   if (options.autoplay) {
     engine_->GetOrAddSystem<bot::RunDirector>();
     engine_->GetOrAddSystem<bot::AutoPilot>();
   }
-  RegisterCorridorShowcase();
-  std::string sceneName = options.scene;
-  if (sceneName.empty() && !SceneManager::BuildList().empty()) sceneName = SceneManager::BuildList()[0];
-  if (sceneName.empty() || !SceneManager::CanLoad(sceneName)) {
-    if (!sceneName.empty()) Log::Warning(fmt::format("Scene '{}' not found; showing the corridor", sceneName));
-    sceneName = kCorridorShowcaseScene;
-  }
-  SceneManager::LoadScene(sceneName);
+  LoadFirstScene(options.scene);
   return true;
 }
 
@@ -138,6 +138,30 @@ std::string WebGame::Status() const {
   j["loggedIn"] = identity && identity->isLoggedIn();
   j["frames"] = app_.frameCount();
   j["fps"] = app_.targetFrameRate();
+  j["measuredFps"] = app_.measuredFps();
+  const sky::RenderStats& drawn = app_.renderStats();
+  j["render"] = {{"views", drawn.views}, {"drawCalls", drawn.drawCalls}, {"triangles", drawn.triangles}};
+  // The buttons a player can press now, by name, at their centres in the canvas's CSS pixels (what a
+  // pointer event on the page uses), so a page test clicks where a player would.
+  nlohmann::json buttons = nlohmann::json::array();
+  const double toCssX = app_.cssWidth() / std::max(1, app_.drawableWidth());
+  const double toCssY = app_.cssHeight() / std::max(1, app_.drawableHeight());
+  for (sky::Button* b : sky::FindObjectsOfType<sky::Button>()) {
+    if (!b->gameObject()->activeInHierarchy() || !b->IsInteractable()) continue;
+    auto* rect = dynamic_cast<sky::RectTransform*>(b->transform());
+    if (!rect) continue;
+    sky::Vector3 corners[4];
+    rect->GetWorldCorners(corners);
+    const sky::Vector3 mid = (corners[0] + corners[2]) * 0.5f;
+    buttons.push_back({{"name", b->gameObject()->name()},
+                       {"x", mid.x * toCssX},
+                       {"y", (app_.drawableHeight() - mid.y) * toCssY}});
+  }
+  j["menuReady"] = j["scene"] == "Main Menu" &&
+                   std::any_of(buttons.begin(), buttons.end(), [](const nlohmann::json& b) {
+                     return b["name"] == "PlaySinglePlayer";
+                   });
+  j["buttons"] = std::move(buttons);
   return j.dump();
 }
 

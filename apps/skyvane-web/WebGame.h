@@ -23,12 +23,13 @@ namespace skyvane::web {
 struct WebOptions {
   std::string scene;  // empty: the first scene of the build
   bool autoplay = false;
+  bool skipTutorial = false;  // marks the tutorial as seen, as a player who has flown before
   sky::LogLevel logLevel = sky::LogLevel::Info;
   int targetFrameRate = 60;
 };
 
-// Reads the options the page passes as arguments (--scene NAME, --autoplay, --log-level LEVEL, --fps N); an
-// unknown or malformed one is logged and skipped, since a page's address is anybody's to edit.
+// Reads the options the page passes as arguments (--scene NAME, --autoplay, --skip-tutorial, --log-level LEVEL,
+// --fps N); an unknown or malformed one is logged and skipped, since a page's address is anybody's to edit.
 WebOptions ParseWebOptions(int argc, char** argv);
 
 class WebGame {

@@ -7,6 +7,7 @@
 
 #include "apps/skyvane-web/WebGame.h"
 #include "game/GameModules.h"
+#include "platform/app/BrowserConsoleLog.h"
 #include "platform/app/PageBridge.h"
 #include "platform/core/Log.h"
 
@@ -51,6 +52,8 @@ EMSCRIPTEN_KEEPALIVE const char* skyvane_status() {
 
 int main(int argc, char** argv) {
   using namespace skyvane::web;
+  // Lives as long as the page: main returns while the frames go on.
+  static sky::BrowserConsoleLog console;
   const WebOptions options = ParseWebOptions(argc, argv);
   skyvane::RegisterGameModules();
   if (sky_page_present()) {

@@ -75,14 +75,7 @@ bool WindowGame::Open(const WindowOptions& options) {
     engine_->GetOrAddSystem<bot::AutoPilot>();
   }
 
-  RegisterCorridorShowcase();
-  std::string sceneName = options.scene;
-  if (sceneName.empty() && !SceneManager::BuildList().empty()) sceneName = SceneManager::BuildList()[0];
-  if (sceneName.empty() || !SceneManager::CanLoad(sceneName)) {
-    if (!sceneName.empty()) Log::Warning(fmt::format("Scene '{}' not found; showing the corridor", sceneName));
-    sceneName = kCorridorShowcaseScene;
-  }
-  SceneManager::LoadScene(sceneName);
+  LoadFirstScene(options.scene);
   return true;
 }
 

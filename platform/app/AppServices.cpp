@@ -21,20 +21,10 @@ namespace sky {
 
 namespace {
 constexpr const char* kDeviceIdFile = "device_id";
-
-bool ValidDeviceId(const std::string& s) {
-  if (s.size() != 32) return false;
-  for (char c : s)
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-  return true;
-}
 }  // namespace
 
 bool DesktopAppServices::OpenURL(const std::string& url) {
-  if (!IsOpenableUrl(url)) {
-    Log::Warning(fmt::format("OpenURL refused a link that is not http(s) or mailto: {}", url));
-    return false;
-  }
+  if (!CheckOpenableUrl(url)) return false;
   // The URL goes to the browser as one argument, never through a shell.
   std::string cmd = browser_;
   std::string arg = url;
@@ -61,7 +51,7 @@ std::string DesktopAppServices::deviceUniqueIdentifier() {
   {
     std::ifstream in(file);
     std::string stored;
-    if (in && std::getline(in, stored) && ValidDeviceId(stored)) {
+    if (in && std::getline(in, stored) && IsDeviceId(stored)) {
       deviceId_ = stored;
       return deviceId_;
     }

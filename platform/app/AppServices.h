@@ -63,5 +63,9 @@ IAppServices& DefaultAppServices();
 
 // True for the links OpenURL passes on: http, https and mailto with no control characters.
 bool IsOpenableUrl(const std::string& url);
+// IsOpenableUrl, with a warning naming the link when it is refused: every platform's OpenURL starts here.
+bool CheckOpenableUrl(const std::string& url);
+// A stored device identifier is 32 hexadecimal digits; anything else is made anew.
+bool IsDeviceId(const std::string& text);
 
 }  // namespace sky

@@ -1,6 +1,12 @@
 // The app services in use, whichever platform supplies them, and the link check every platform applies.
 #include "platform/app/AppServices.h"
 
+#include <cctype>
+
+#include <fmt/format.h>
+
+#include "platform/core/Log.h"
+
 namespace sky {
 
 namespace {
@@ -12,6 +18,19 @@ bool IsOpenableUrl(const std::string& url) {
   if (!(starts("http://") || starts("https://") || starts("mailto:"))) return false;
   for (unsigned char c : url)
     if (c < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+bool CheckOpenableUrl(const std::string& url) {
+  if (IsOpenableUrl(url)) return true;
+  Log::Warning(fmt::format("OpenURL refused a link that is not http(s) or mailto: {}", url));
+  return false;
+}
+
+bool IsDeviceId(const std::string& text) {
+  if (text.size() != 32) return false;
+  for (char c : text)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
   return true;
 }
 

@@ -47,7 +47,7 @@ bool WebApp::Init(const WebAppConfig& config) {
   attrs.alpha = EM_FALSE;
   attrs.depth = EM_TRUE;
   attrs.stencil = EM_FALSE;
-  attrs.antialias = EM_TRUE;
+  attrs.antialias = EM_FALSE;
   attrs.premultipliedAlpha = EM_FALSE;
   attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
   const char* canvas = config_.canvasSelector.c_str();
@@ -152,6 +152,13 @@ void WebApp::AnimationFrame(double nowMs) {
   if (render_) render_(*renderer_, bufferW_, bufferH_);
   renderer_->EndFrame();
   ++frame_;
+  if (fpsWindowStartMs_ < 0) fpsWindowStartMs_ = nowMs;
+  ++fpsWindowFrames_;
+  if (nowMs - fpsWindowStartMs_ >= 1000.0) {
+    measuredFps_ = fpsWindowFrames_ * 1000.0 / (nowMs - fpsWindowStartMs_);
+    fpsWindowStartMs_ = nowMs;
+    fpsWindowFrames_ = 0;
+  }
 }
 
 }  // namespace sky

@@ -46,11 +46,15 @@ class WebApp {
   void SetTargetFrameRate(int fps) { config_.targetFrameRate = fps; }
   int targetFrameRate() const { return config_.targetFrameRate; }
   GlRenderer& renderer() { return *renderer_; }
+  // What the last frame drew.
+  const RenderStats& renderStats() const { return renderer_->stats(); }
   int drawableWidth() const { return bufferW_; }
   int drawableHeight() const { return bufferH_; }
   double cssWidth() const { return cssW_; }
   double cssHeight() const { return cssH_; }
   int frameCount() const { return frame_; }
+  // Frames drawn per second of the browser's clock, over the last whole second or more.
+  double measuredFps() const { return measuredFps_; }
   WebAppServices& services() { return services_; }
 
   // Entry points of the html5 callbacks.
@@ -70,6 +74,9 @@ class WebApp {
   double cssW_ = 0, cssH_ = 0;
   int frame_ = 0;
   double lastFrameMs_ = -1;
+  double fpsWindowStartMs_ = -1;
+  int fpsWindowFrames_ = 0;
+  double measuredFps_ = 0;
   bool hidden_ = false;
   bool focused_ = true;
   bool running_ = false;

@@ -39,20 +39,10 @@ EM_JS(int, sky_web_local_set, (const char* key, const char* value), {
 
 EM_JS(int, sky_web_online, (), { return navigator.onLine ? 1 : 0; });
 
-bool ValidDeviceId(const std::string& s) {
-  if (s.size() != 32) return false;
-  for (char c : s)
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-  return true;
-}
-
 }  // namespace
 
 bool WebAppServices::OpenURL(const std::string& url) {
-  if (!IsOpenableUrl(url)) {
-    Log::Warning(fmt::format("OpenURL refused a link that is not http(s) or mailto: {}", url));
-    return false;
-  }
+  if (!CheckOpenableUrl(url)) return false;
   return sky_web_open_url(url.c_str()) != 0;
 }
 
@@ -61,7 +51,7 @@ std::string WebAppServices::deviceUniqueIdentifier() {
   if (char* stored = sky_web_local_get(kDeviceIdKey)) {
     std::string value = stored;
     std::free(stored);
-    if (ValidDeviceId(value)) return deviceId_ = value;
+    if (IsDeviceId(value)) return deviceId_ = value;
   }
   std::random_device rd;
   std::mt19937_64 gen((static_cast<uint64_t>(rd()) << 32) ^ rd());

@@ -13,10 +13,9 @@
 
 #include <fmt/format.h>
 
-#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/http/FileUrl.h"
 #include "platform/http/HttpClient.h"
-#include "platform/http/HttpPumpSystem.h"
 
 namespace sky {
 
@@ -34,24 +33,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 bool IsHttpUrl(std::string_view url) { return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://"); }
 bool IsFileUrl(std::string_view url) { return StartsWithNoCase(url, "file://"); }
-
-// The path of a file: URL with its percent escapes undone; empty when it is not a local absolute path.
-std::string FilePath(std::string_view url) {
-  std::string_view rest = url.substr(7);
-  if (rest.substr(0, 9) == "localhost") rest.remove_prefix(9);
-  if (rest.empty() || rest.front() != '/') return {};
-  std::string path;
-  for (size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '%' && i + 2 < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
-      path.push_back(static_cast<char>(std::stoi(std::string(rest.substr(i + 1, 2)), nullptr, 16)));
-      i += 2;
-    } else {
-      path.push_back(rest[i]);
-    }
-  }
-  return path;
-}
 
 bool IsBrowserOwnedHeader(std::string_view name) {
   // The browser refuses these (with a console error) and sets them itself.
@@ -148,35 +129,6 @@ HttpClient::~HttpClient() {
   active_.clear();
 }
 
-HttpClient& HttpClient::Shared() {
-  static HttpClient client;
-  return client;
-}
-
-void HttpClient::Send(std::shared_ptr<HttpRequest> request, Completion onDone) {
-  if (!request) {
-    Log::Error("HTTP: Send without a request");
-    return;
-  }
-  if (this == &Shared() && Engine::HasCurrent()) Engine::Current().GetOrAddSystem<HttpPumpSystem>();
-  std::string error;
-  if (request->isDone()) {
-    // Aborted before it was sent: report that outcome as usual.
-  } else if (request->sent_) {
-    Log::Error(fmt::format("HTTP: request for {} was sent twice; the second send is refused", request->url()));
-    return;
-  } else if (!Start(*request, error)) {
-    Log::Error(fmt::format("HTTP: cannot send {}: {}", request->url(), error));
-    request->result_ = HttpResult::ConnectionError;
-    request->error_ = error;
-    request->sent_ = true;
-  } else {
-    active_.push_back({std::move(request), std::move(onDone)});
-    return;
-  }
-  rejected_.push_back({std::move(request), std::move(onDone)});
-}
-
 bool HttpClient::Start(HttpRequest& r, std::string& error) {
   const bool file = IsFileUrl(r.url_);
   if (!file && !IsHttpUrl(r.url_)) {
@@ -191,7 +143,7 @@ bool HttpClient::Start(HttpRequest& r, std::string& error) {
 
   if (file) {
     // The packed content answers at once; the completion still comes from the next Pump.
-    const std::string path = FilePath(r.url_);
+    const std::string path = FileUrlPath(r.url_);
     std::ifstream in(path, std::ios::binary);
     if (path.empty() || !in) {
       std::snprintf(r.errorBuffer_, sizeof r.errorBuffer_, "Couldn't open file %s", path.c_str());
@@ -264,15 +216,7 @@ void HttpClient::Finish(Entry& entry, int outcome) {
   }
   switch (outcome) {
     case kDone:
-      r.expectedBytes_ = r.response_.size();
-      r.result_ = HttpResult::Success;
-      if (r.processor_) {
-        std::string error;
-        if (!r.processor_(r, error)) {
-          r.result_ = HttpResult::DataProcessingError;
-          r.error_ = error.empty() ? "Response could not be processed" : error;
-        }
-      }
+      SetAnswered(r);
       return;
     case kTooLarge:
       r.response_.clear();
@@ -285,8 +229,7 @@ void HttpClient::Finish(Entry& entry, int outcome) {
       return;
     default:
       if (IsHttpUrl(r.url_) && r.responseCode_ >= 400) {
-        r.result_ = HttpResult::ProtocolError;
-        r.error_ = r.statusLine_.empty() ? fmt::format("HTTP/1.1 {}", r.responseCode_) : r.statusLine_;
+        SetErrorStatus(r);
         return;
       }
       // No answer: refused, unreachable, refused by the browser's cross-origin rules, or a file that is missing.
@@ -296,23 +239,7 @@ void HttpClient::Finish(Entry& entry, int outcome) {
   }
 }
 
-void HttpClient::MoveToFinished(size_t index, int outcome) {
-  Finish(active_[index], outcome);
-  finished_.push_back(std::move(active_[index]));
-  active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(index));
-}
-
-void HttpClient::Pump() {
-  if (active_.empty() && rejected_.empty()) return;
-  if (pumping_) {
-    Log::Error("HTTP: Pump called from inside a request callback; ignored");
-    return;
-  }
-  pumping_ = true;
-
-  for (Entry& e : rejected_) finished_.push_back(std::move(e));
-  rejected_.clear();
-
+void HttpClient::Advance() {
   const double now = emscripten_get_now();
   const double stallMs = static_cast<double>(options_.stallTimeoutSeconds) * 1000.0;
   for (size_t i = 0; i < active_.size();) {
@@ -329,29 +256,9 @@ void HttpClient::Pump() {
       ++i;
     }
   }
-
-  for (size_t i = 0; i < active_.size(); ++i) {
-    HttpRequest* r = active_[i].request.get();
-    float progress = r->downloadProgress();
-    if (r->onProgress_ && progress > r->reportedProgress_) {
-      r->reportedProgress_ = progress;
-      auto keep = active_[i].request;
-      r->onProgress_(*r, progress);
-    }
-  }
-
-  reporting_.swap(finished_);
-  for (Entry& e : reporting_) {
-    if (!e.request) continue;
-    HttpRequest& r = *e.request;
-    if (r.result_ == HttpResult::Success && r.onProgress_ && r.reportedProgress_ < 1.0f) {
-      r.reportedProgress_ = 1.0f;
-      r.onProgress_(r, 1.0f);
-    }
-    if (e.onDone) e.onDone(r);
-  }
-  reporting_.clear();
-  pumping_ = false;
 }
+
+// A page cannot block: transfers advance between animation frames, whatever the caller waits for.
+void HttpClient::WaitForActivity(int) {}
 
 }  // namespace sky

@@ -16,4 +16,8 @@ std::string PercentEncode(std::string_view text, std::string_view keep = {});
 // percent-escaped, so spaces, '%', '#' and '?' in folder names survive.
 std::string FileUrl(const std::filesystem::path& path);
 
+// The local path a file: URL names ("file:///a%20b" and "file://localhost/a%20b" -> "/a b"), its escapes
+// undone; empty when the URL names no absolute local path (another host, a relative path, not file:).
+std::string FileUrlPath(std::string_view url);
+
 }  // namespace sky

@@ -8,9 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/http/HttpPumpSystem.h"
 
 namespace sky {
 
@@ -99,36 +97,6 @@ HttpClient::~HttpClient() {
   }
   active_.clear();
   if (multi_ != nullptr) curl_multi_cleanup(static_cast<CURLM*>(multi_));
-}
-
-HttpClient& HttpClient::Shared() {
-  static HttpClient client;
-  return client;
-}
-
-void HttpClient::Send(std::shared_ptr<HttpRequest> request, Completion onDone) {
-  if (!request) {
-    Log::Error("HTTP: Send without a request");
-    return;
-  }
-  if (this == &Shared() && Engine::HasCurrent()) Engine::Current().GetOrAddSystem<HttpPumpSystem>();
-  std::string error;
-  if (request->isDone()) {
-    // Aborted before it was sent: report that outcome as usual.
-  } else if (request->sent_) {
-    // The first send still owns the request and its callback; this one is dropped.
-    Log::Error(fmt::format("HTTP: request for {} was sent twice; the second send is refused", request->url()));
-    return;
-  } else if (!Start(*request, error)) {
-    Log::Error(fmt::format("HTTP: cannot send {}: {}", request->url(), error));
-    request->result_ = HttpResult::ConnectionError;
-    request->error_ = error;
-    request->sent_ = true;
-  } else {
-    active_.push_back({std::move(request), std::move(onDone)});
-    return;
-  }
-  rejected_.push_back({std::move(request), std::move(onDone)});
 }
 
 bool HttpClient::Start(HttpRequest& r, std::string& error) {
@@ -238,19 +206,10 @@ void HttpClient::Finish(Entry& entry, int curlCode) {
   }
   if (code == CURLE_OK) {
     if (IsHttpUrl(r.url_) && r.responseCode_ >= 400) {
-      r.result_ = HttpResult::ProtocolError;
-      r.error_ = r.statusLine_.empty() ? fmt::format("HTTP/1.1 {}", r.responseCode_) : r.statusLine_;
+      SetErrorStatus(r);
       return;
     }
-    r.expectedBytes_ = r.response_.size();
-    r.result_ = HttpResult::Success;
-    if (r.processor_) {
-      std::string error;
-      if (!r.processor_(r, error)) {
-        r.result_ = HttpResult::DataProcessingError;
-        r.error_ = error.empty() ? "Response could not be processed" : error;
-      }
-    }
+    SetAnswered(r);
     return;
   }
   if (r.overflowed_) {
@@ -282,28 +241,12 @@ void HttpClient::Finish(Entry& entry, int curlCode) {
   r.error_ = detail;
 }
 
-void HttpClient::MoveToFinished(size_t index, int curlCode) {
-  Finish(active_[index], curlCode);
-  finished_.push_back(std::move(active_[index]));
-  active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(index));
-}
-
 void HttpClient::WaitForActivity(int timeoutMs) {
   if (active_.empty() || multi_ == nullptr) return;
   curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, timeoutMs, nullptr);
 }
 
-void HttpClient::Pump() {
-  if (active_.empty() && rejected_.empty()) return;
-  if (pumping_) {
-    Log::Error("HTTP: Pump called from inside a request callback; ignored");
-    return;
-  }
-  pumping_ = true;
-
-  for (Entry& e : rejected_) finished_.push_back(std::move(e));
-  rejected_.clear();
-
+void HttpClient::Advance() {
   for (size_t i = 0; i < active_.size();) {
     if (active_[i].request->abortRequested_) {
       MoveToFinished(i, CURLE_ABORTED_BY_CALLBACK);
@@ -330,30 +273,6 @@ void HttpClient::Pump() {
       }
     }
   }
-
-  // Callbacks may send new requests (appended to active_) or abort others (only flagged), so walk by index.
-  for (size_t i = 0; i < active_.size(); ++i) {
-    HttpRequest* r = active_[i].request.get();
-    float progress = r->downloadProgress();
-    if (r->onProgress_ && progress > r->reportedProgress_) {
-      r->reportedProgress_ = progress;
-      auto keep = active_[i].request;
-      r->onProgress_(*r, progress);
-    }
-  }
-
-  reporting_.swap(finished_);
-  for (Entry& e : reporting_) {
-    if (!e.request) continue;
-    HttpRequest& r = *e.request;
-    if (r.result_ == HttpResult::Success && r.onProgress_ && r.reportedProgress_ < 1.0f) {
-      r.reportedProgress_ = 1.0f;
-      r.onProgress_(r, 1.0f);
-    }
-    if (e.onDone) e.onDone(r);
-  }
-  reporting_.clear();
-  pumping_ = false;
 }
 
 }  // namespace sky

@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/DomKeyCodes.h"
 #include "platform/input/Gamepad.h"
+#include "platform/input/HeldControls.h"
 #include "platform/input/InputUpdateSystem.h"
 #include "platform/input/Keyboard.h"
 #include "platform/input/Mouse.h"
@@ -182,14 +183,7 @@ void Html5InputBackend::OnTouch(int identifier, int phase, double x, double y) {
 }
 
 void Html5InputBackend::ReleaseAll() {
-  for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
-    InputControl& key = keyboard_->key(static_cast<Key>(k));
-    if (key.ReadValue<float>() != 0.0f) system_->QueueValue(key, 0.0f);
-  }
-  for (InputControl* b : {&mouse_->leftButton(), &mouse_->rightButton(), &mouse_->middleButton(),
-                          &mouse_->forwardButton(), &mouse_->backButton()}) {
-    if (b->ReadValue<float>() != 0.0f) system_->QueueValue(*b, 0.0f);
-  }
+  ReleaseHeldControls(*system_, *keyboard_, *mouse_);
 }
 
 void Html5InputBackend::ConnectPad(long index, const char* id) {

@@ -9,6 +9,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/input/Gamepad.h"
+#include "platform/input/HeldControls.h"
 #include "platform/input/Joystick.h"
 #include "platform/input/Keyboard.h"
 #include "platform/input/Mouse.h"
@@ -216,14 +217,7 @@ void SdlInputBackend::WriteStick(Pad& pad, int xAxis, int yAxis, bool left) {
 
 void SdlInputBackend::ReleaseAll() {
   // Keys held while the window loses focus would otherwise stay down: their key-up goes to another window.
-  for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
-    InputControl& key = keyboard_->key(static_cast<Key>(k));
-    if (key.ReadValue<float>() != 0.0f) system_->QueueValue(key, 0.0f);
-  }
-  for (InputControl* b : {&mouse_->leftButton(), &mouse_->rightButton(), &mouse_->middleButton(),
-                          &mouse_->forwardButton(), &mouse_->backButton()}) {
-    if (b->ReadValue<float>() != 0.0f) system_->QueueValue(*b, 0.0f);
-  }
+  ReleaseHeldControls(*system_, *keyboard_, *mouse_);
 }
 
 int SdlInputBackend::TouchIdFor(int64_t fingerId, bool create) {

@@ -15,11 +15,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string StringClaim(const Json& j, const char* key) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 EVP_PKEY* RsaPublicKey(const std::string& n, const std::string& e) {
   using Bn = std::unique_ptr<BIGNUM, decltype(&BN_free)>;
   Bn bn(BN_bin2bn(reinterpret_cast<const unsigned char*>(n.data()), int(n.size()), nullptr), &BN_free);

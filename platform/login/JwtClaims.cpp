@@ -7,14 +7,14 @@
 
 namespace sky::login {
 
-namespace {
-
-using Json = nlohmann::json;
-
-std::string StringClaim(const Json& j, const char* key) {
+std::string StringClaim(const nlohmann::json& j, const char* key) {
   auto it = j.find(key);
   return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
+
+namespace {
+
+using Json = nlohmann::json;
 
 bool IntClaim(const Json& j, const char* key, int64_t& out) {
   auto it = j.find(key);

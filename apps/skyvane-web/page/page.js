@@ -4,7 +4,7 @@
 //
 // The page's settings come from config/page.json beside it, when the server has one:
 //   { "identity": { "authority": "http://127.0.0.1:8710", "clientId": "skyvane-web" },
-//     "platformUrl": "http://127.0.0.1:8720/api", "roomServerUrl": "ws://127.0.0.1:2567", "args": ["--fps", "60"] }
+//     "platformUrl": "http://127.0.0.1:8720", "roomServerUrl": "ws://127.0.0.1:2567", "args": ["--fps", "60"] }
 // Without it the identity provider is the local one on port 8710 and the gaming platform is the server that
 // serves this page.
 (function () {
@@ -214,31 +214,15 @@
     return {};
   }
 
-  function platformAsset(baseUrl) {
-    return JSON.stringify({
-      type: "GamingAPIConfig",
-      baseUrl,
-      initCallUrl: "game/init",
-      eventLogUrl: "game/event",
-      getRanking: "game/ranking",
-      gameInfoUri: "game/info",
-      playerGameInfo: "game/player",
-      getAvatarURL: baseUrl + "/avatar/get",
-      setAvatarURL: baseUrl + "/avatar/set",
-    });
-  }
-
   function startGame(config) {
-    const platformUrl = config.platformUrl || (location.origin + "/api");
+    // The gaming platform's origin: the game adds its own paths (/api/...).
+    const platformUrl = config.platformUrl || location.origin;
     window.Module = {
       canvas,
       arguments: Array.isArray(config.args) ? config.args.map(String) : [],
       skyvanePage: pageOperations,
       preRun: [function () {
-        // The page's own settings sit in a content folder searched before the packed one.
-        Module.FS.mkdirTree("/page-settings/resources");
-        Module.FS.writeFile("/page-settings/resources/GamingAPIConfig.json", platformAsset(platformUrl));
-        Module.ENV.SKYVANE_CONTENT = "/page-settings";
+        Module.ENV.SKYVANE_PLATFORM_URL = platformUrl;
         Module.ENV.SKYVANE_CONTENT_CATALOGUE = pageUrl("bundles/catalog.json");
         if (config.roomServerUrl) Module.ENV.SKYVANE_ROOM_SERVER_URL = config.roomServerUrl;
       }],
