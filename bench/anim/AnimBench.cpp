@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/AllocCounter.h"
 #include "platform/anim/AnimationEvents.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorPlayback.h"
@@ -16,6 +15,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace sky {
 namespace {
@@ -107,13 +107,13 @@ void BM_FiftyRigsWithCrossFades(benchmark::State& state) {
   };
   for (int i = 0; i < 240; ++i) step();  // warm up into steady play
   int fading = 0;
-  const uint64_t before = bench::AllocationCount();
+  const uint64_t before = test::AllocationCount();
   for (auto _ : state) {
     step();
     for (const auto& rig : rigs) fading += rig.IsInTransition(0) ? 1 : 0;
   }
   state.counters["allocs_per_frame"] =
-      double(bench::AllocationCount() - before) / double(std::max<int64_t>(1, state.iterations()));
+      double(test::AllocationCount() - before) / double(std::max<int64_t>(1, state.iterations()));
   state.counters["rigs_fading_per_frame"] = double(fading) / double(std::max<int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_FiftyRigsWithCrossFades);
@@ -131,9 +131,9 @@ void BM_FiftyAnimatorComponentsInTheEngine(benchmark::State& state) {
   Log::SetConsole(false);
   SKY_REGISTER_ANIMATION_EVENT(Footsteps, Footstep);
   Engine engine;
-  const uint64_t idleStart = bench::AllocationCount();
+  const uint64_t idleStart = test::AllocationCount();
   for (int i = 0; i < 100; ++i) engine.Step(kDt);
-  const double idleAllocs = double(bench::AllocationCount() - idleStart) / 100.0;
+  const double idleAllocs = double(test::AllocationCount() - idleStart) / 100.0;
 
   ClipLibrary library("/nonexistent");
   auto controller = RigController(library);
@@ -163,10 +163,10 @@ void BM_FiftyAnimatorComponentsInTheEngine(benchmark::State& state) {
     ++frame;
   };
   for (int i = 0; i < 240; ++i) step();
-  const uint64_t before = bench::AllocationCount();
+  const uint64_t before = test::AllocationCount();
   for (auto _ : state) step();
   state.counters["allocs_per_frame"] =
-      double(bench::AllocationCount() - before) / double(std::max<int64_t>(1, state.iterations()));
+      double(test::AllocationCount() - before) / double(std::max<int64_t>(1, state.iterations()));
   state.counters["idle_engine_allocs_per_frame"] = idleAllocs;
 }
 BENCHMARK(BM_FiftyAnimatorComponentsInTheEngine);
@@ -194,7 +194,7 @@ void BM_ParticleSystems(benchmark::State& state) {
   for (int i = 0; i < 180; ++i)
     for (auto& s : sims) s.Simulate(kDt, at, {0, -9.81f, 0});
   int live = 0;
-  const uint64_t before = bench::AllocationCount();
+  const uint64_t before = test::AllocationCount();
   for (auto _ : state) {
     for (auto& s : sims) {
       s.Simulate(kDt, at, {0, -9.81f, 0});
@@ -202,7 +202,7 @@ void BM_ParticleSystems(benchmark::State& state) {
     }
   }
   state.counters["allocs_per_frame"] =
-      double(bench::AllocationCount() - before) / double(std::max<int64_t>(1, state.iterations()));
+      double(test::AllocationCount() - before) / double(std::max<int64_t>(1, state.iterations()));
   state.counters["live_particles"] = double(live) / double(std::max<int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_ParticleSystems)->Arg(10)->Arg(40);

@@ -5,10 +5,10 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include "bench/support/AllocCounter.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSourcePlayer.h"
 #include "platform/core/Log.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace sky {
 namespace {
@@ -33,7 +33,7 @@ void BM_FrameWithEffects(benchmark::State& state) {
   music.SetLoop(true);
   music.Play();
   for (int i = 0; i < 64; ++i) sfx.PlayOneShot(clip);  // warm the channel pool and the one-shot list
-  uint64_t before = bench::AllocationCount();
+  uint64_t before = test::AllocationCount();
   int frame = 0;
   for (auto _ : state) {
     sfx.PlayOneShot(clip, 0.8f);
@@ -45,7 +45,7 @@ void BM_FrameWithEffects(benchmark::State& state) {
     if (++frame % 16 == 0) sfx.Stop();
   }
   state.counters["allocs"] =
-      benchmark::Counter(static_cast<double>(bench::AllocationCount() - before), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(static_cast<double>(test::AllocationCount() - before), benchmark::Counter::kAvgIterations);
   state.SetLabel(state.range(0) == 0 ? std::string(AudioOutput::Get().name()) : "headless");
   AudioOutput::Close();
 }
@@ -57,10 +57,10 @@ void BM_MuteToggle(benchmark::State& state) {
   AudioSourcePlayer sfx("SFX");
   for (int i = 0; i < 8; ++i) sfx.PlayOneShot(clip);
   bool mute = false;
-  uint64_t before = bench::AllocationCount();
+  uint64_t before = test::AllocationCount();
   for (auto _ : state) sfx.SetMute(mute = !mute);
   state.counters["allocs"] =
-      benchmark::Counter(static_cast<double>(bench::AllocationCount() - before), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(static_cast<double>(test::AllocationCount() - before), benchmark::Counter::kAvgIterations);
   AudioOutput::Close();
 }
 BENCHMARK(BM_MuteToggle);

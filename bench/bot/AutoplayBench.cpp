@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "bench/support/AllocCounter.h"
 #include "game/bot/AutoPilot.h"
 #include "game/bot/RunRecorder.h"
 #include "game/core/GameController.h"
@@ -22,6 +21,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace skyvane {
 namespace {
@@ -106,10 +106,10 @@ void Build(Track& t) {
 template <class Fn>
 void Measure(benchmark::State& state, Track& t, Fn&& frame) {
   for (int i = 0; i < 300; ++i) frame();
-  const uint64_t before = sky::bench::AllocationCount();
+  const uint64_t before = sky::test::AllocationCount();
   for (auto _ : state) frame();
   state.counters["allocs_per_frame"] =
-      static_cast<double>(sky::bench::AllocationCount() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(sky::test::AllocationCount() - before) / static_cast<double>(state.iterations());
   state.counters["health"] = t.health->currentHealth;
 }
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "bench/support/AllocCounter.h"
 #include "platform/core/Core.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ void BM_SteadyStateAllocationsPerFrame(benchmark::State& state) {
   int64_t frames = 0;
   size_t cursor = 0;
   for (auto _ : state) {
-    allocations += sky::bench::CountAllocations([&] {
+    allocations += sky::test::CountAllocations([&] {
       // recycle a few objects per frame: deactivate, move, reactivate (routines restart on enable)
       for (int k = 0; k < 5; ++k) {
         sky::GameObject* go = pooled[cursor++ % pooled.size()];

@@ -3,14 +3,15 @@
 // state, which must be zero.
 #include <benchmark/benchmark.h>
 
-#include "bench/support/AllocCounter.h"
+#include "game/player/NimbrelSkyvane.h"
 #include "platform/core/Log.h"
-#include "platform/input/NimbrelSkyvane.h"
 #include "platform/input/InputTestDevices.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
 using namespace sky;
+using skyvane::NimbrelSkyvane;
 
 struct Scene {
   InputSystem system;
@@ -51,7 +52,7 @@ void BM_InputUpdateIdle(benchmark::State& state) {
   uint64_t allocations = 0;
   int64_t frames = 0;
   for (auto _ : state) {
-    allocations += bench::CountAllocations([&] { scene.devices.Update(); });
+    allocations += test::CountAllocations([&] { scene.devices.Update(); });
     ++frames;
   }
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
@@ -65,7 +66,7 @@ void BM_InputUpdateBusy(benchmark::State& state) {
   uint64_t allocations = 0;
   int64_t frames = 0;
   for (auto _ : state) {
-    allocations += bench::CountAllocations([&] { scene.BusyFrame(); });
+    allocations += test::CountAllocations([&] { scene.BusyFrame(); });
     ++frames;
   }
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);

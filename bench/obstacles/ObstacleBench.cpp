@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/AllocCounter.h"
 #include "game/core/GameController.h"
 #include "game/obstacles/BaseObstacle.h"
 #include "game/player/HealthScript.h"
@@ -24,6 +23,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/prefs/DataDirectory.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace skyvane {
 namespace {
@@ -217,10 +217,10 @@ void BM_SteadyPlay(benchmark::State& state) {
     const char* warm = std::getenv("SKYVANE_BENCH_WARMUP");
     const int warmup = warm ? std::atoi(warm) : 1200;
     for (int i = 0; i < warmup; ++i) track.Frame();
-    const uint64_t before = sky::bench::AllocationCount();
+    const uint64_t before = sky::test::AllocationCount();
     for (auto _ : state) track.Frame();
     state.counters["allocs_per_frame"] =
-        static_cast<double>(sky::bench::AllocationCount() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(sky::test::AllocationCount() - before) / static_cast<double>(state.iterations());
     int active = 0, pooled = 0;
     track.Census(active, pooled);
     state.counters["projectiles_effects_active"] = active;

@@ -11,9 +11,9 @@
 #include "bench/physics/CorridorScene.h"
 #include "bench/physics/EngineCorridor.h"
 #include "bench/physics/SkyCorridor.h"
-#include "bench/support/AllocCounter.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Narrowphase.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/LinkedModules.h"
 
 namespace sky::bench {
@@ -131,22 +131,22 @@ void RunSideBySide() {
   int skyGates = sky.gatesEntered(), bulletGates = bullet.gatesEntered();
 
   // Heap allocations of ours in steady state: steps, rays and casts, after the run above warmed every buffer.
-  uint64_t before = AllocationCount();
+  uint64_t before = test::AllocationCount();
   const int counted = 1000;
   for (int i = 0; i < counted; ++i) {
     sky.Step();
     sky.Rays(sky.capsulePosition());
     sky.BoxCasts(sky.capsulePosition());
   }
-  uint64_t allocations = AllocationCount() - before;
+  uint64_t allocations = test::AllocationCount() - before;
 
   // The same load through the engine's components; allocations per frame cover the whole engine frame.
   EngineCorridor scenes(scene);
   for (int i = 0; i < steps; ++i) scenes.Frame();
   int engineGates = scenes.gatesEntered();
-  before = AllocationCount();
+  before = test::AllocationCount();
   for (int i = 0; i < counted; ++i) scenes.Frame();
-  uint64_t engineAllocations = AllocationCount() - before;
+  uint64_t engineAllocations = test::AllocationCount() - before;
 
   std::printf("Side by side over %d steps (%.1f laps of the corridor):\n", steps, steps / 1212.5);
   std::printf("  trigger gates entered        ours %d, Bullet %d, through the engine %d (of %d passed)\n", skyGates,
@@ -193,14 +193,14 @@ void BM_100BoxCastsBullet(benchmark::State& state) {
 // The whole per-step load: one step, 100 rays and 100 box casts.
 void BM_FrameOurs(benchmark::State& state) {
   SkyCorridor& c = Sky();
-  uint64_t before = AllocationCount();
+  uint64_t before = test::AllocationCount();
   for (auto _ : state) {
     c.Step();
     benchmark::DoNotOptimize(c.Rays(c.capsulePosition()));
     benchmark::DoNotOptimize(c.BoxCasts(c.capsulePosition()));
   }
   state.counters["allocs/step"] =
-      static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(test::AllocationCount() - before) / static_cast<double>(state.iterations());
 }
 void BM_FrameBullet(benchmark::State& state) {
   BulletCorridor& c = Bullet();

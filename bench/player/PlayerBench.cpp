@@ -7,7 +7,6 @@
 
 #include <memory>
 
-#include "bench/support/AllocCounter.h"
 #include "game/core/GameController.h"
 #include "game/player/CameraFollow.h"
 #include "game/player/ControlsManager.h"
@@ -25,6 +24,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace skyvane {
 namespace {
@@ -105,10 +105,10 @@ void BM_SteadyFlight(benchmark::State& state) {
   BuildFlight(s);
   Warm(s);
   int64_t frame = 600;
-  const uint64_t before = sky::bench::AllocationCount();
+  const uint64_t before = sky::test::AllocationCount();
   for (auto _ : state) PlayFrame(s, frame++);
   state.counters["allocs_per_frame"] =
-      static_cast<double>(sky::bench::AllocationCount() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(sky::test::AllocationCount() - before) / static_cast<double>(state.iterations());
   state.counters["speed"] = s.movement->Velocity;
 }
 BENCHMARK(BM_SteadyFlight)->Unit(benchmark::kMicrosecond)->Iterations(6000);
@@ -117,10 +117,10 @@ void BM_IdleEngine(benchmark::State& state) {
   sky::Log::SetConsole(false);
   sky::Engine engine;
   for (int i = 0; i < 600; ++i) engine.Step(kDt);
-  const uint64_t before = sky::bench::AllocationCount();
+  const uint64_t before = sky::test::AllocationCount();
   for (auto _ : state) engine.Step(kDt);
   state.counters["allocs_per_frame"] =
-      static_cast<double>(sky::bench::AllocationCount() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(sky::test::AllocationCount() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_IdleEngine)->Unit(benchmark::kMicrosecond)->Iterations(6000);
 

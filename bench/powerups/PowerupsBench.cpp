@@ -13,7 +13,6 @@
 
 #include <fmt/format.h>
 
-#include "bench/support/AllocCounter.h"
 #include "game/achievements/AchievementsManager.h"
 #include "game/core/GameController.h"
 #include "game/player/ControlsManager.h"
@@ -32,6 +31,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/DataDirectory.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace skyvane {
 namespace {
@@ -185,10 +185,10 @@ void Run(benchmark::State& state, bool withPowerups) {
     int64_t frame = 0;
     for (; frame < 600; ++frame) PlayFrame(f, frame);
     const float coinsBefore = f.score->coinScore;
-    const uint64_t before = sky::bench::AllocationCount();
+    const uint64_t before = sky::test::AllocationCount();
     for (auto _ : state) PlayFrame(f, frame++);
     state.counters["allocs_per_frame"] =
-        static_cast<double>(sky::bench::AllocationCount() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(sky::test::AllocationCount() - before) / static_cast<double>(state.iterations());
     state.counters["coins_per_frame"] =
         static_cast<double>(f.score->coinScore - coinsBefore) / static_cast<double>(state.iterations());
     state.counters["effects"] = static_cast<double>(f.interactions->currentPowerupList.size());

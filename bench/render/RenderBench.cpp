@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 
-#include "bench/support/AllocCounter.h"
 #include "bench/support/BenchWindow.h"
 #include "platform/app/App.h"
 #include "platform/app/CorridorShowcase.h"
@@ -15,6 +14,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace sky {
 namespace {
@@ -46,13 +46,13 @@ void BM_CorridorFrame(benchmark::State& state) {
       });
     };
     for (int i = 0; i < 10; ++i) frame();  // shader compile, uploads, buffer growth
-    uint64_t allocsBefore = bench::AllocationCount();
+    uint64_t allocsBefore = test::AllocationCount();
     int64_t frames = 0;
     for (auto _ : state) {
       frame();
       ++frames;
     }
-    state.counters["allocs/frame"] = static_cast<double>(bench::AllocationCount() - allocsBefore) / std::max<int64_t>(frames, 1);
+    state.counters["allocs/frame"] = static_cast<double>(test::AllocationCount() - allocsBefore) / std::max<int64_t>(frames, 1);
     state.counters["draws"] = rs.lastStats().drawCalls;
     state.counters["instances"] = rs.lastStats().instances;
     state.counters["culled"] = rs.lastCulled();

@@ -16,7 +16,6 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/AllocCounter.h"
 #include "bench/track/TrackContent.h"
 #include "game/core/GameController.h"
 #include "game/core/GamePreferences.h"
@@ -30,6 +29,7 @@
 #include "platform/prefs/DataDirectory.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/realtime/Realtime.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace skyvane::bench {
 namespace {
@@ -186,11 +186,11 @@ void BM_FullTrackTenMinutes(benchmark::State& state) {
     const int trap = trapText ? std::atoi(trapText) : -1;
     for (int i = 0; i < kMeasuredFrames; ++i) {
       if (i == trap) TrapFrame(i);
-      const uint64_t a0 = sky::bench::AllocationCount();
+      const uint64_t a0 = sky::test::AllocationCount();
       const auto t0 = std::chrono::steady_clock::now();
       engine->Step(kDt);
       const auto t1 = std::chrono::steady_clock::now();
-      allocs[i] = sky::bench::AllocationCount() - a0;
+      allocs[i] = sky::test::AllocationCount() - a0;
       frameUs[i] = std::chrono::duration<double, std::micro>(t1 - t0).count();
       if (i % 30 == 0) {
         live.push_back(LiveObstacles(*pool));

@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "AllocationCounter.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/tween/DOTween.h"
 #include "platform/tween/TransformTweens.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace sky {
 namespace {
@@ -36,13 +36,13 @@ void BM_Update1000Floats(benchmark::State& state) {
         .SetTarget(v);
   }
   m.Update(kFrame, kFrame);
-  const uint64_t before = testing::AllocationCount();
+  const uint64_t before = test::AllocationCount();
   for (auto _ : state) {
     m.Update(kFrame, kFrame);
     benchmark::DoNotOptimize(values.data());
   }
   state.counters["allocs_per_frame"] =
-      static_cast<double>(testing::AllocationCount() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(test::AllocationCount() - before) / static_cast<double>(state.iterations());
   state.counters["tweens"] = m.ActiveCount();
 }
 BENCHMARK(BM_Update1000Floats);
@@ -85,13 +85,13 @@ void BM_Update1000Mixed(benchmark::State& state) {
     }
   }
   m.Update(kFrame, kFrame);
-  const uint64_t before = testing::AllocationCount();
+  const uint64_t before = test::AllocationCount();
   for (auto _ : state) {
     m.Update(kFrame, kFrame);
     benchmark::DoNotOptimize(bodies.data());
   }
   state.counters["allocs_per_frame"] =
-      static_cast<double>(testing::AllocationCount() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(test::AllocationCount() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Update1000Mixed);
 
@@ -114,13 +114,13 @@ void BM_ChurnFrame(benchmark::State& state) {
     for (int i = 0; i < 30; ++i) spawn();
     m.Update(kFrame, kFrame);
   }
-  const uint64_t before = testing::AllocationCount();
+  const uint64_t before = test::AllocationCount();
   for (auto _ : state) {
     for (int i = 0; i < 30; ++i) spawn();
     m.Update(kFrame, kFrame);
   }
   state.counters["allocs_per_frame"] =
-      static_cast<double>(testing::AllocationCount() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(test::AllocationCount() - before) / static_cast<double>(state.iterations());
   state.counters["tweens"] = m.ActiveCount();
 }
 BENCHMARK(BM_ChurnFrame);
@@ -142,10 +142,10 @@ void BM_Update1000Transforms(benchmark::State& state) {
     }
   }
   m.Update(kFrame, kFrame);
-  const uint64_t before = testing::AllocationCount();
+  const uint64_t before = test::AllocationCount();
   for (auto _ : state) m.Update(kFrame, kFrame);
   state.counters["allocs_per_frame"] =
-      static_cast<double>(testing::AllocationCount() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(test::AllocationCount() - before) / static_cast<double>(state.iterations());
   state.counters["tweens"] = m.ActiveCount();
 }
 BENCHMARK(BM_Update1000Transforms);

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/support/AllocCounter.h"
 #include "bench/support/BenchWindow.h"
 #include "platform/app/App.h"
 #include "platform/core/Engine.h"
@@ -17,6 +16,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Ui.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace sky {
 namespace {
@@ -118,14 +118,14 @@ void RunFrames(benchmark::State& state, Engine& engine, Screen200& screen, Input
     ++n;
   };
   for (int i = 0; i < 120; ++i) step();  // atlases baked, buffers grown, every hover state seen once
-  uint64_t before = bench::AllocationCount();
+  uint64_t before = test::AllocationCount();
   int64_t frames = 0;
   for (auto _ : state) {
     step();
     ++frames;
   }
   state.counters["allocs/frame"] =
-      static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(std::max<int64_t>(frames, 1));
+      static_cast<double>(test::AllocationCount() - before) / static_cast<double>(std::max<int64_t>(frames, 1));
   const UiDrawStats& ds = UiSystem::Get().lastDrawStats();
   state.counters["ui draws"] = ds.drawCalls;
   state.counters["graphics"] = ds.graphics;

@@ -27,6 +27,20 @@ struct AchievementConfig {
   // For absolute counts: measure from the achievement's baseline instead of adding to it.
   bool valueReset = false;
 
+  // Back to a fresh report, keeping the key's storage: a caller that sends one kept report every few frames
+  // allocates nothing once the manager has aimed it at its longest key.
+  void Reset() {
+    key.clear();
+    value = 0.0f;
+    isIncremental = false;
+    achievementType = AchievementType::Score;
+    gameplayType = GameplayType::None;
+    powerupType = PowerupType::None;
+    obstaclesType = ObstaclesType::None;
+    valueIncrement = false;
+    valueReset = false;
+  }
+
   void Fields(sky::FieldVisitor& v) {
     v("key", key);
     v("value", value);

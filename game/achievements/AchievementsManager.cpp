@@ -20,7 +20,6 @@
 namespace skyvane {
 
 namespace {
-SKY_PROGRAM_STATIC_RESET([] { AchievementsManager::isCreated = false; });
 
 std::string_view ReportGroupName(const AchievementConfig& config) {
   if (config.gameplayType != GameplayType::None || config.achievementType == AchievementType::Gameplay)

@@ -31,7 +31,7 @@ struct AchievementsData {
 
 class AchievementsManager : public sky::Behaviour {
  public:
-  static inline bool isCreated = false;
+  static inline sky::EngineLocal<bool> isCreated;
 
   // Set in the scene: the full list of achievements.
   std::vector<AchievementPtr> defaultAchievements;

@@ -24,8 +24,6 @@
 namespace skyvane {
 
 namespace {
-SKY_PROGRAM_STATIC_RESET([] { APIController::isCreated = false; });
-
 using API::Server::ServerController;
 
 // A member of an answer read "from its text" as a 32-bit whole number: a JSON number or a decimal text.

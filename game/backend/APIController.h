@@ -22,7 +22,7 @@ class APIController : public sky::Behaviour {
  public:
   using Handler = API::Server::ServerResponseDelegate;
 
-  static inline bool isCreated = false;
+  static inline sky::EngineLocal<bool> isCreated;
 
   // Catalogue keys of the downloadable environments, in the order the track plays them.
   std::vector<std::string> Environments;

@@ -61,6 +61,12 @@ void ApplicationFocusTracker::OnGetTokenMainMenu(bool success, const std::string
   sky::Log::Info(std::string("Token for main menu ") + Flag(success));
   if (!success) {
     sky::Log::Info("TOKEN: token not found due to " + token);
+    // A guest has no token to send the event with, and waiting for one would leave the exit button dead.
+    IPlatformIdentity* identity = IPlatformIdentity::Current();
+    if (!identity || !identity->isLoggedIn()) {
+      sky::Log::Info("Play time: a guest leaves without the play-time event");
+      QuitApplication();
+    }
     return;
   }
   const EventLogger::Headers headers = EventLogger::RequestHeaders(token);

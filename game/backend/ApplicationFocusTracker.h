@@ -44,7 +44,7 @@ class ApplicationFocusTracker : public sky::Behaviour {
 
  private:
   static void QuitApplication();
-  static inline sky::Ref<ApplicationFocusTracker> instance_;
+  static inline sky::EngineRef<ApplicationFocusTracker> instance_;
 };
 
 // "hh:mm:ss.fffffff", the way a time span prints.

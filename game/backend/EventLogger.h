@@ -56,7 +56,7 @@ class EventLogger : public sky::Behaviour {
  private:
   void TakeMissingSettings();
 
-  static inline sky::Ref<EventLogger> instance_;
+  static inline sky::EngineRef<EventLogger> instance_;
 };
 
 }  // namespace skyvane

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,15 +28,23 @@ class Texture2D;
 
 namespace skyvane {
 
+namespace _CustomScripts {
+class HttpClient;
+}
+
 // One awaitable request whose answer is read into T: start it, then inside a routine
 //   co_await call.Wait();
 // and read result() or error().
 template <class T>
 class HttpCall {
  public:
+  // Reads the answer's text into the record; false with the reason.
+  using Converter = bool (*)(std::string_view text, T& out, std::string& error);
+
   struct State {
     std::shared_ptr<sky::HttpRequest> request;
     float pollSeconds = 0.005f;
+    Converter convert = &sky::JsonMapper::Deserialize<T>;
     bool done = false;
     std::optional<T> result;
     std::string error;
@@ -123,11 +132,14 @@ class HttpClientUtility {
   static sky::Routine Send(std::shared_ptr<sky::HttpRequest> request, Callback callback);
 
  private:
+  friend class _CustomScripts::HttpClient;
   template <class T>
-  static HttpCall<T> Start(std::shared_ptr<sky::HttpRequest> request, float pollSeconds) {
+  static HttpCall<T> Start(std::shared_ptr<sky::HttpRequest> request, float pollSeconds,
+                           typename HttpCall<T>::Converter convert = &sky::JsonMapper::Deserialize<T>) {
     auto state = std::make_shared<typename HttpCall<T>::State>();
     state->request = std::move(request);
     state->pollSeconds = pollSeconds;
+    state->convert = convert;
     SendDetached(state->request);
     return HttpCall<T>(std::move(state));
   }
@@ -139,7 +151,7 @@ sky::Routine HttpCall<T>::State::WaitFor(std::shared_ptr<State> self) {
   while (!request->isDone()) co_await sky::WaitForSecondsRealtime(pollSeconds);
   T value{};
   std::string why;
-  if (sky::JsonMapper::Deserialize(request->text(), value, why)) {
+  if (convert(request->text(), value, why)) {
     result = std::move(value);
   } else {
     error = request->result() == sky::HttpResult::Success ? why : request->error();

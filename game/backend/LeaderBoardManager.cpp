@@ -10,7 +10,6 @@
 namespace skyvane {
 
 namespace {
-SKY_PROGRAM_STATIC_RESET([] { LeaderBoardManager::isCreated = false; });
 
 template <class T>
 void ReplaceFromValue(const sky::Json& obj, std::vector<T>& list, const char* what) {

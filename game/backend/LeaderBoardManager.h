@@ -11,7 +11,7 @@ namespace skyvane {
 
 class LeaderBoardManager : public sky::Behaviour {
  public:
-  static inline bool isCreated = false;
+  static inline sky::EngineLocal<bool> isCreated;
 
   std::vector<SharedLibrary::Leaderboard> leaderBoardItemsList;
   std::vector<SharedLibrary::MultiplayerLeaderboard> multiplayerLeaderBoardItemsList;

@@ -5,18 +5,6 @@
 
 namespace skyvane {
 
-namespace {
-SKY_PROGRAM_STATIC_RESET([] {
-  EventManager::isCreated = false;
-  EventManager::OnLogin.Clear();
-  EventManager::OnUserProfileLoaded.Clear();
-  EventManager::OnGameOver.Clear();
-  EventManager::OnGameStarted.Clear();
-  EventManager::UpdateUI.Clear();
-  EventManager::RaceEnded.Clear();
-});
-}  // namespace
-
 void EventManager::Awake() {
   ApplyPersistentServiceRule(this, isCreated, GameController::Instance()->_eventManager);
 }

@@ -9,14 +9,14 @@ namespace skyvane {
 
 class EventManager : public sky::Behaviour {
  public:
-  static inline bool isCreated = false;
+  static inline sky::EngineLocal<bool> isCreated;
 
-  static inline sky::Event<> OnLogin;
-  static inline sky::Event<> OnUserProfileLoaded;
-  static inline sky::Event<> OnGameOver;
-  static inline sky::Event<> OnGameStarted;
-  static inline sky::Event<> UpdateUI;
-  static inline sky::Event<> RaceEnded;
+  static inline sky::EngineEvent<> OnLogin;
+  static inline sky::EngineEvent<> OnUserProfileLoaded;
+  static inline sky::EngineEvent<> OnGameOver;
+  static inline sky::EngineEvent<> OnGameStarted;
+  static inline sky::EngineEvent<> UpdateUI;
+  static inline sky::EngineEvent<> RaceEnded;
 
   static void InvokeOnLogin() { OnLogin.Invoke(); }
   static void InvokeUserProfile() { OnUserProfileLoaded.Invoke(); }

@@ -12,11 +12,9 @@ std::unordered_map<std::string, GameServices::Adder>& Adders() {
   static std::unordered_map<std::string, GameServices::Adder> a;
   return a;
 }
-std::set<std::string>& Reported() {
-  static std::set<std::string> r;
-  return r;
-}
-SKY_PROGRAM_STATIC_RESET([] { Reported().clear(); });
+// Each engine says once per name that a service is missing, as a new run of the program would.
+sky::EngineLocal<std::set<std::string>> g_reported;
+std::set<std::string>& Reported() { return g_reported.Get(); }
 }  // namespace
 
 bool GameServices::Register(std::string_view name, Adder add) {

@@ -12,7 +12,6 @@
 namespace skyvane {
 
 namespace {
-SKY_PROGRAM_STATIC_RESET([] { SaveData::isCreated = false; });
 
 // Totals gathered over years of play must not wrap around to a negative balance.
 int32_t SaturatingAdd(int32_t a, int32_t b) {

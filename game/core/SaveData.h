@@ -13,7 +13,7 @@ namespace skyvane {
 
 class SaveData : public sky::Behaviour {
  public:
-  static inline bool isCreated = false;
+  static inline sky::EngineLocal<bool> isCreated;
   // Used when the object sets no key, or one the game keeps something else under.
   static constexpr const char* kDefaultKey = "SaveData";
   // An unreadable record is moved to "<key>.unreadable" (then ".unreadable.1", ...) before a new one starts.

@@ -59,7 +59,7 @@ class SingletonComponent : public sky::Behaviour {
     static std::mutex m;
     return m;
   }
-  static inline sky::Ref<T> instance_;
+  static inline sky::EngineRef<T> instance_;
 };
 
 }  // namespace skyvane

@@ -10,10 +10,6 @@
 
 namespace skyvane {
 
-namespace {
-SKY_PROGRAM_STATIC_RESET([] { SoundController::isCreated = false; });
-}  // namespace
-
 void SoundController::Awake() {
   if (!ApplyPersistentServiceRule(this, isCreated, GameController::Instance()->_soundController)) return;
 

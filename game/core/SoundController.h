@@ -15,7 +15,7 @@ namespace skyvane {
 
 class SoundController : public sky::Behaviour {
  public:
-  static inline bool isCreated = false;
+  static inline sky::EngineLocal<bool> isCreated;
 
   static constexpr float kMusicVolume = 0.55f;
   static constexpr float kEffectsVolume = 0.55f;

@@ -9,8 +9,6 @@
 namespace skyvane {
 
 namespace {
-SKY_PROGRAM_STATIC_RESET([] { MainMenuUIController::Instance.Reset(); });
-
 SoundController* Sound() {
   GameController* hub = GameController::Current();
   return hub ? hub->_soundController.Get() : nullptr;

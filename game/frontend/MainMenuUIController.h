@@ -13,7 +13,7 @@ namespace skyvane {
 class MainMenuUIController : public sky::Behaviour {
  public:
   // The first menu created.
-  static inline sky::Ref<MainMenuUIController> Instance;
+  static inline sky::EngineRef<MainMenuUIController> Instance;
 
   // The game mode selection panel (may be absent).
   sky::Ref<sky::GameObject> ModePanel;

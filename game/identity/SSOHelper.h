@@ -120,7 +120,7 @@ class SSOHelper : public sky::Behaviour, public IPlatformIdentity {
   std::function<void()> renewToken_;
   bool guest_ = false;
   bool contentDownloadStarted_ = false;
-  static inline sky::Ref<SSOHelper> instance_;
+  static inline sky::EngineRef<SSOHelper> instance_;
 };
 
 // "GuestUser" and four lower-case hexadecimal digits of a new random identifier.

@@ -69,7 +69,7 @@ class SSOHelperAndroid : public sky::Behaviour, public IPluginMessageReceiver {
   std::string GameKey() const;
 
   Stage stage_ = Stage::None;
-  static inline sky::Ref<SSOHelperAndroid> instance_;
+  static inline sky::EngineRef<SSOHelperAndroid> instance_;
 };
 
 }  // namespace skyvane

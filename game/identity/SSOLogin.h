@@ -15,7 +15,7 @@ namespace skyvane {
 class SSOLogin : public sky::Behaviour {
  public:
   static SSOLogin* Instance() { return instance.Get(); }
-  static inline sky::Ref<SSOLogin> instance;
+  static inline sky::EngineRef<SSOLogin> instance;
 
   sky::Ref<sky::GameObject> ThankYouScreen;
   sky::Ref<sky::GameObject> ContinueWithKestrix;

@@ -13,7 +13,7 @@ namespace skyvane {
 
 class PatchManagerMultiplayer : public PatchTrack {
  public:
-  static inline sky::Ref<PatchManagerMultiplayer> Instance;
+  static inline sky::EngineRef<PatchManagerMultiplayer> Instance;
 
   static constexpr const char* kRaceOverPrefab = "RaceOverCollision";
 

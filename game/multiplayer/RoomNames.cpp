@@ -7,11 +7,15 @@
 
 namespace skyvane {
 
+namespace {
+sky::EngineLocal<std::string> guestName_;
+}  // namespace
+
 std::string PlayerName() {
   SSOHelper* sso = SSOHelper::Instance();
   if (sso && !sso->Username.empty()) return sso->Username;
   // A guest keeps one made-up name for the whole run of the app.
-  static std::string guest;
+  std::string& guest = guestName_.Get();
   if (guest.empty()) guest = fmt::format("GuestUser{:04x}", static_cast<unsigned>(sky::Random::Range(0, 0x10000)));
   if (sso) sso->Username = guest;
   return guest;

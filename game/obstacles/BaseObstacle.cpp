@@ -121,7 +121,8 @@ void BaseObstacle::SendAvoidReport(ObstaclesType type) {
   if (!gc) return;
   AchievementsManager* achievements = gc->_AchievementManager.Get();
   if (!achievements) return;
-  AchievementConfig config;
+  AchievementConfig& config = avoidReport_;
+  config.Reset();
   config.value = 1.0f;
   config.isIncremental = true;
   config.valueIncrement = true;

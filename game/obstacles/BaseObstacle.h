@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "game/achievements/AchievementConfig.h"
 #include "game/core/AudioType.h"
 #include "game/core/GameModes.h"
 #include "game/obstacles/IObstacleSetup.h"
@@ -90,6 +91,10 @@ class BaseObstacle : public sky::Behaviour, public IObstacleSetup, public IObsta
   // Index of the hit effect to show: the last of two or more is never drawn (kept as the game has always
   // played). -1 when there are none.
   int DrawEffectIndex() const;
+
+ private:
+  // The avoid report, kept so that each pass allocates nothing.
+  AchievementConfig avoidReport_;
 };
 
 // The Left, Right push list the pushers build on their first frame. Pushers reserve its room when they are

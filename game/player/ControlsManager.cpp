@@ -2,7 +2,7 @@
 
 #include "game/core/EventManager.h"
 #include "game/core/GameController.h"
-#include "platform/input/NimbrelSkyvane.h"
+#include "game/player/NimbrelSkyvane.h"
 
 namespace skyvane {
 
@@ -10,13 +10,13 @@ ControlsManager::ControlsManager() = default;
 ControlsManager::~ControlsManager() = default;
 
 void ControlsManager::Awake() {
-  controls_ = std::make_unique<sky::NimbrelSkyvane>();
+  controls_ = std::make_unique<NimbrelSkyvane>();
   // Each gameplay scene brings its own manager; the newest one is what the player and tutorial read.
   if (GameController* hub = GameController::Current()) hub->m_ControlsManager = this;
 }
 
 void ControlsManager::OnEnable() {
-  if (!controls_) controls_ = std::make_unique<sky::NimbrelSkyvane>();
+  if (!controls_) controls_ = std::make_unique<NimbrelSkyvane>();
   EventManager::OnGameOver.Add(this, &ControlsManager::DisableOnGameOver);
   controls_->Player.Move.Enable();
   controls_->Player.Jump.Enable();

@@ -8,11 +8,9 @@
 
 #include "platform/core/Core.h"
 
-namespace sky {
-class NimbrelSkyvane;
-}
-
 namespace skyvane {
+
+class NimbrelSkyvane;
 
 class ControlsManager : public sky::Behaviour {
  public:
@@ -32,7 +30,7 @@ class ControlsManager : public sky::Behaviour {
   ControlsManager();
   ~ControlsManager() override;
 
-  sky::NimbrelSkyvane& SkyvaneControls() const { return *controls_; }
+  NimbrelSkyvane& SkyvaneControls() const { return *controls_; }
 
   // Reads "Move", applies the gate and returns the gated value.
   sky::Vector2 FetchMovementInput();
@@ -49,7 +47,7 @@ class ControlsManager : public sky::Behaviour {
   void Fields(sky::FieldVisitor& v) override;
 
  private:
-  std::unique_ptr<sky::NimbrelSkyvane> controls_;
+  std::unique_ptr<NimbrelSkyvane> controls_;
 };
 
 }  // namespace skyvane

@@ -160,7 +160,8 @@ void PlayerInteractions::ObstacleAvoided(sky::GameObject* obstacle) {
   }
   if (!hub) return;
   if (AchievementsManager* achievements = TheAchievementsManager()) {
-    AchievementConfig report;
+    AchievementConfig& report = avoidReport_;
+    report.Reset();
     report.obstaclesType = ObstaclesType::None;
     report.value = 1.0f;
     report.isIncremental = true;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/achievements/AchievementConfig.h"
 #include "platform/core/Core.h"
 #include "platform/realtime/RpcValue.h"
 
@@ -15,7 +16,6 @@ class Collider;
 
 namespace skyvane {
 
-struct AchievementConfig;
 class HealthScript;
 class IPlayerEffect;
 class IRaceController;
@@ -70,6 +70,9 @@ class PlayerInteractions : public sky::Behaviour {
   void DropDestroyedEntries();
   void PlayPickupSound(const Powerup& asset);
   bool LocallyOwned() const;
+
+  // The report of each obstacle passed, kept so that passing allocates nothing.
+  AchievementConfig avoidReport_;
 };
 
 }  // namespace skyvane

@@ -14,7 +14,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/anim/ParticleSystem.h"
 #include "platform/camera/FollowCamera.h"
-#include "platform/input/NimbrelSkyvane.h"
+#include "game/player/NimbrelSkyvane.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/tween/Tweening.h"
@@ -75,7 +75,7 @@ void PlayerMovement::Awake() {
   _gameplayController = sky::FindObjectOfType<IRaceController>();
 }
 
-sky::NimbrelSkyvane* PlayerMovement::Controls() const {
+NimbrelSkyvane* PlayerMovement::Controls() const {
   ControlsManager* manager = controlsManager.Get();
   return manager ? &manager->SkyvaneControls() : nullptr;
 }
@@ -175,7 +175,7 @@ void PlayerMovement::Update() {
     if (isMultiplayer) {
       StartRun();
     } else {
-      sky::NimbrelSkyvane* controls = Controls();
+      NimbrelSkyvane* controls = Controls();
       const bool jump = controls && controls->Player.Jump.IsPressed();
       if (m_Input.sqrMagnitude() >= 1e-10f || jump) StartRun();
     }

@@ -15,7 +15,6 @@
 namespace sky {
 class Animator;
 class FollowCamera;
-class NimbrelSkyvane;
 class ParticleSystem;
 class Rigidbody;
 class RectTransform;
@@ -25,6 +24,7 @@ namespace skyvane {
 
 class ControlsManager;
 class IRaceController;
+class NimbrelSkyvane;
 class HealthScript;
 
 class PlayerMovement : public sky::Behaviour, public sky::IRpcReceiver {
@@ -66,7 +66,7 @@ class PlayerMovement : public sky::Behaviour, public sky::IRpcReceiver {
   sky::Ref<sky::FollowCamera> cameraFollow;
 
   // The controls manager's input-actions instance, or nullptr while there is no controls manager.
-  sky::NimbrelSkyvane* Controls() const;
+  NimbrelSkyvane* Controls() const;
 
   // ---- operations ----
   // Starts or replaces a push for `duration` seconds of game time.

@@ -7,7 +7,7 @@
 #include "game/player/ControlsManager.h"
 #include "game/player/PlayerInteractions.h"
 #include "game/run/GameplayController.h"
-#include "platform/input/NimbrelSkyvane.h"
+#include "game/player/NimbrelSkyvane.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Text.h"

@@ -58,7 +58,8 @@ void ScoreManager::SendScoreReport(int64_t rounded) {
   GameController* hub = GameController::Current();
   AchievementsManager* achievements = hub ? hub->_AchievementManager.Get() : nullptr;
   if (!achievements) return;
-  AchievementConfig report;
+  AchievementConfig& report = scoreReport_;
+  report.Reset();
   report.achievementType = AchievementType::Score;
   report.gameplayType = GameplayType::None;
   report.value = static_cast<float>(rounded);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "game/achievements/AchievementConfig.h"
 #include "game/player/IRunScore.h"
 #include "platform/core/Core.h"
 
@@ -52,6 +53,9 @@ class ScoreManager : public sky::Behaviour, public IRunScore {
  private:
   sky::Routine ScoreRoutine();
   void SendScoreReport(int64_t rounded);
+
+  // The score report, sent ten times a second, kept so sending it allocates nothing.
+  AchievementConfig scoreReport_;
 };
 
 }  // namespace skyvane

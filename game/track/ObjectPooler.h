@@ -20,7 +20,7 @@ namespace skyvane {
 class ObjectPooler : public sky::Behaviour {
  public:
   // The shared pooler: the first one created registers here.
-  static inline sky::Ref<ObjectPooler> Instance;
+  static inline sky::EngineRef<ObjectPooler> Instance;
 
   // Configuration, set in the scene file.
   std::vector<PoolData> poolData;

@@ -16,7 +16,7 @@ class TutorialManager;
 class PatchManager : public PatchTrack {
  public:
   // The shared manager of the gameplay scene.
-  static inline sky::Ref<PatchManager> Instance;
+  static inline sky::EngineRef<PatchManager> Instance;
 
   static constexpr float kEnvironmentSeconds = 20.0f;
   static constexpr float kLoadingScreenSeconds = 2.0f;

@@ -11,13 +11,13 @@ void RotateObject::Fields(sky::FieldVisitor& v) {
 }
 
 void RotateObject::Awake() {
-  controls = std::make_unique<sky::NimbrelSkyvane>();
+  controls = std::make_unique<NimbrelSkyvane>();
   // The callbacks die with `controls`, which this component owns, so they never outlive it.
-  controls->UI.Mouse.performed.Add([this](const sky::NimbrelSkyvane::CallbackContext& context) {
+  controls->UI.Mouse.performed.Add([this](const NimbrelSkyvane::CallbackContext& context) {
     _rotation = context.ReadValue<sky::Vector2>();
     Turn();
   });
-  controls->UI.Mouse.canceled.Add([this](const sky::NimbrelSkyvane::CallbackContext&) { _rotation = {}; });
+  controls->UI.Mouse.canceled.Add([this](const NimbrelSkyvane::CallbackContext&) { _rotation = {}; });
 }
 
 void RotateObject::OnEnable() {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/core/Core.h"
-#include "platform/input/NimbrelSkyvane.h"
+#include "game/player/NimbrelSkyvane.h"
 
 namespace skyvane {
 
@@ -14,7 +14,7 @@ class RotateObject : public sky::Behaviour {
   // Degrees per unit of pointer movement.
   int32_t _rotationSpeed = 25;
   // This component's own input actions.
-  std::unique_ptr<sky::NimbrelSkyvane> controls;
+  std::unique_ptr<NimbrelSkyvane> controls;
   // The latest pointer movement.
   sky::Vector2 _rotation;
 

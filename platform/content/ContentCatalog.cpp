@@ -84,6 +84,9 @@ struct ContentCatalog::Operation {
   enum class Kind { Catalog, Download, Scene };
   Kind kind = Kind::Download;
   ContentOperationPtr handle;
+  // The engine that asked (Engine::id): only its pump advances the operation, so its scenes load into it and its
+  // callbacks run in it. An operation whose engine has ended is dropped. 0: asked with no engine running.
+  uint64_t engine = Engine::CurrentId();
   // Catalogue loads.
   std::string url;
   std::shared_ptr<HttpRequest> catalogRequest;
@@ -259,7 +262,8 @@ std::shared_ptr<ContentCatalog::Job> ContentCatalog::StartJob(const CatalogEntry
   if (options_.bundleTimeoutSeconds > 0) job->request->SetTimeoutSeconds(options_.bundleTimeoutSeconds);
   jobs_[entry.sha256] = job;
   std::weak_ptr<bool> alive = alive_;
-  client().Send(job->request, [this, alive, job](HttpRequest&) {
+  // Shared: the operations of several engines may wait on one bundle, whichever engine asked first.
+  client().SendShared(job->request, [this, alive, job](HttpRequest&) {
     if (alive.expired()) return;
     FinishJob(job);
   });
@@ -454,10 +458,16 @@ std::unique_ptr<ContentBundle> ContentCatalog::OpenBundle(std::string_view key) 
 void ContentCatalog::Pump() {
   if (operations_.empty()) return;
   std::vector<ContentOperationPtr> finished;
+  const uint64_t here = Engine::CurrentId();
   for (size_t i = 0; i < operations_.size();) {
     Operation& op = *operations_[i];
     bool remove = false;
-    if (op.handle->released()) {
+    const bool orphaned = op.engine != 0 && op.engine != here && !Engine::IsLive(op.engine);
+    if (op.engine != 0 && op.engine != here && !orphaned) {
+      ++i;
+      continue;
+    }
+    if (op.handle->released() || orphaned) {
       if (op.current && --op.current->waiters == 0 && op.current->request) {
         // Nobody else wants this bundle: stop fetching it.
         op.current->abandoned = true;

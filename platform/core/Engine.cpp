@@ -16,7 +16,12 @@ namespace sky {
 
 namespace {
 Engine* g_current = nullptr;
+// Every engine alive, oldest first: when the current one ends, the newest of the others takes over.
+std::vector<Engine*>& LiveEngines() {
+  static std::vector<Engine*> engines;
+  return engines;
 }
+}  // namespace
 
 Engine& Engine::Current() {
   if (!g_current) {
@@ -28,13 +33,36 @@ Engine& Engine::Current() {
 
 bool Engine::HasCurrent() { return g_current != nullptr; }
 
+void Engine::MakeCurrent() { g_current = this; }
+
+uint64_t Engine::CurrentId() { return g_current ? g_current->id_ : 0; }
+
+bool Engine::IsLive(uint64_t id) {
+  for (const Engine* e : LiveEngines())
+    if (e->id_ == id) return true;
+  return false;
+}
+
+std::unique_ptr<detail::EngineLocalSlot>& Engine::LocalSlot(uint32_t index) {
+  if (index >= locals_.size()) locals_.resize(index + 1);
+  return locals_[index];
+}
+
+EngineScope::EngineScope(Engine& engine) : previous_(Engine::HasCurrent() ? &Engine::Current() : nullptr) {
+  engine.MakeCurrent();
+}
+
+EngineScope::~EngineScope() {
+  if (previous_) previous_->MakeCurrent();
+}
+
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
-  if (g_current) {
-    Log::Error("A second engine was created while one is running");
-    std::abort();
-  }
+  static uint64_t nextId = 1;
+  id_ = nextId++;
+  LiveEngines().push_back(this);
   g_current = this;
-  Random::InitState(options_.seed);
+  locals_.reserve(64);
+  random_.Seed(options_.seed);
   time_.fixedDeltaTime = options_.fixedDeltaTime;
   if (!options_.contentRoots.empty()) Content::SetRoots(options_.contentRoots);
   // Like the engines the game was designed for, there is always an active scene to put new objects in.
@@ -45,6 +73,8 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 }
 
 Engine::~Engine() {
+  Engine* previous = g_current;
+  g_current = this;
   shuttingDown_ = true;
   for (size_t i = 0; i < systemsSorted_.size(); ++i) systemsSorted_[i]->OnEngineShutdown();
   // Scene objects get their OnDisable and OnDestroy, as on quitting.
@@ -62,8 +92,12 @@ Engine::~Engine() {
   systemsByType_.clear();
   while (!systems_.empty()) systems_.pop_back();
   Resources::ClearCache();
-  ProgramStatics::ResetAll();
-  g_current = nullptr;
+  // Last, after every object: OnDestroy calls still read their Instance slots and flags.
+  for (size_t i = locals_.size(); i-- > 0;) locals_[i].reset();
+  locals_.clear();
+  auto& live = LiveEngines();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  g_current = previous != this ? previous : (live.empty() ? nullptr : live.back());
 }
 
 // ---- systems ---------------------------------------------------------------------------------------
@@ -113,6 +147,7 @@ void Engine::RunSystemsWalk(FramePhase phase) {
 // ---- the frame -------------------------------------------------------------------------------------
 
 void Engine::Step(double deltaSeconds) {
+  EngineScope scope(*this);
   if (deltaSeconds < 0) deltaSeconds = 0;
   TimeState& t = time_;
   ++t.frameCount;

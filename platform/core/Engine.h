@@ -33,7 +33,9 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/EngineLocal.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -78,9 +80,17 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The engine the static APIs (Time, SceneManager, Find...) talk to. Exactly one exists at a time.
+  // The engine the static APIs (Time, SceneManager, Find, the Instance slots...) talk to. A new engine becomes
+  // current, Step makes its engine current for the frame, and when the current engine ends the one made before
+  // it takes over. Engines share the thread they run on; each keeps its own objects, scenes and resources.
   static Engine& Current();
   static bool HasCurrent();
+  void MakeCurrent();
+  // A number no other engine of this process has had; 0 is none. Work an engine started (a request, a download)
+  // keeps it, so the answer reaches that engine and is dropped once it has ended.
+  uint64_t id() const { return id_; }
+  static uint64_t CurrentId();
+  static bool IsLive(uint64_t id);
 
   // Runs one frame of `deltaSeconds` real time.
   void Step(double deltaSeconds);
@@ -96,6 +106,10 @@ class Engine {
   TimeState& time() { return time_; }
   const TimeState& time() const { return time_; }
   RoutineRunner& routines() { return routines_; }
+  // The seeded random behind sky::Random.
+  RandomGenerator& random() { return random_; }
+  // The engine's values of the EngineLocal statics (EngineLocal.h).
+  std::unique_ptr<detail::EngineLocalSlot>& LocalSlot(uint32_t index);
 
   template <class T>
   T& GetOrAddSystem() {
@@ -207,8 +221,11 @@ class Engine {
   void FreeObject(GameObject* go);
 
   EngineOptions options_;
+  uint64_t id_ = 0;
   TimeState time_;
   RoutineRunner routines_;
+  RandomGenerator random_;
+  std::vector<std::unique_ptr<detail::EngineLocalSlot>> locals_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<std::unique_ptr<SceneData>> scenes_;
@@ -241,6 +258,19 @@ class Engine {
   bool hasFocus_ = true;
   bool quitRequested_ = false;
   bool shuttingDown_ = false;
+};
+
+// Makes `engine` current for a block (a test driving two engines, a tool checking a replay), then gives the
+// previous one back.
+class EngineScope {
+ public:
+  explicit EngineScope(Engine& engine);
+  ~EngineScope();
+  EngineScope(const EngineScope&) = delete;
+  EngineScope& operator=(const EngineScope&) = delete;
+
+ private:
+  Engine* previous_;
 };
 
 }  // namespace sky

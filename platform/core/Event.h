@@ -143,16 +143,4 @@ class Event {
   bool holes_ = false;
 };
 
-// Program-wide state (static flags and events of long-lived services) that must start fresh when a new
-// engine starts, as it would in a new run of the program. Tests run many engines in one process.
-class ProgramStatics {
- public:
-  static void OnReset(std::function<void()> reset);
-  // Called by the engine when it shuts down.
-  static void ResetAll();
-};
-
-#define SKY_PROGRAM_STATIC_RESET(fn) \
-  static const bool SKY_CONCAT(sky_static_reset_, __LINE__) = (::sky::ProgramStatics::OnReset(fn), true)
-
 }  // namespace sky

@@ -67,9 +67,4 @@ bool ProjectSettings::Load(const std::string& relativePath) {
   return ctx.errors() == 0;
 }
 
-namespace {
-// Each engine starts from the settings it loads, not from an earlier engine's.
-SKY_PROGRAM_STATIC_RESET([] { LayerMask::ClearIgnoredCollisions(); });
-}  // namespace
-
 }  // namespace sky

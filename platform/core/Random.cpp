@@ -1,5 +1,7 @@
 #include "platform/core/Random.h"
 
+#include "platform/core/Engine.h"
+
 namespace sky {
 
 namespace {
@@ -30,8 +32,10 @@ uint32_t RandomGenerator::NextU32() {
 }
 
 RandomGenerator& Random::Generator() {
-  static RandomGenerator g;
-  return g;
+  if (Engine::HasCurrent()) return Engine::Current().random();
+  // Outside an engine (a tool, a test's set-up) the draws come from a generator of their own.
+  static RandomGenerator detached;
+  return detached;
 }
 
 void Random::InitState(uint32_t seed) { Generator().Seed(seed); }

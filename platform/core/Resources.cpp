@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
 
@@ -21,7 +22,8 @@ namespace sky {
 // ---- content roots ---------------------------------------------------------------------------------
 
 namespace {
-std::vector<std::string>& RootList() {
+// The roots a new engine starts from: the settings' folders, then the built-in one.
+std::vector<std::string>& DefaultRoots() {
   static std::vector<std::string> roots = [] {
     std::vector<std::string> r;
     if (const char* env = std::getenv("SKYVANE_CONTENT"); env && *env) {
@@ -42,8 +44,19 @@ std::vector<std::string>& RootList() {
   }();
   return roots;
 }
+
+// An engine's own roots, once set or added to while it runs (a bundle unpacked into the cache adds its folder).
+EngineLocal<std::optional<std::vector<std::string>>> g_engineRoots;
+
+std::vector<std::string>& RootList() {
+  if (!Engine::HasCurrent()) return DefaultRoots();
+  std::optional<std::vector<std::string>>& own = g_engineRoots.Get();
+  if (!own) own = DefaultRoots();
+  return *own;
+}
 }  // namespace
 
+// Set before an engine starts, the roots are every new engine's; set while one runs, they are that engine's.
 const std::vector<std::string>& Content::Roots() { return RootList(); }
 void Content::SetRoots(std::vector<std::string> roots) { RootList() = std::move(roots); }
 void Content::AddRoot(std::string root, bool first) {
@@ -93,36 +106,42 @@ struct LoaderEntry {
   std::vector<std::string> extensions;
   Resources::Loader loader;
 };
-struct ResourceState {
+// What the modules registered: program-wide, like the component types.
+struct ResourceTypes {
   std::unordered_map<std::type_index, LoaderEntry> loaders;
   std::unordered_map<std::string, DataAssetType> dataTypes;
+};
+ResourceTypes& Types() {
+  static ResourceTypes t;
+  return t;
+}
+// What an engine loaded: its assets and its prefabs' templates (objects of that engine's template store).
+struct ResourceCache {
   std::unordered_map<std::string, std::shared_ptr<Asset>> cache;
   std::unordered_map<std::string, Ref<GameObject>> prefabs;
 };
-ResourceState& RS() {
-  static ResourceState s;
-  return s;
-}
+EngineLocal<ResourceCache> g_loaded;
+ResourceCache& Loaded() { return g_loaded.Get(); }
 }  // namespace
 
 void Resources::RegisterLoader(std::type_index type, std::vector<std::string> extensions, Loader loader) {
-  RS().loaders[type] = {std::move(extensions), std::move(loader)};
+  Types().loaders[type] = {std::move(extensions), std::move(loader)};
 }
 
 bool Resources::RegisterDataAssetType(DataAssetType type) {
   std::string name = type.name;
-  RS().dataTypes.insert_or_assign(name, std::move(type));
+  Types().dataTypes.insert_or_assign(name, std::move(type));
   return true;
 }
 
 const DataAssetType* Resources::FindDataAssetType(std::string_view name) {
-  auto it = RS().dataTypes.find(std::string(name));
-  return it == RS().dataTypes.end() ? nullptr : &it->second;
+  auto it = Types().dataTypes.find(std::string(name));
+  return it == Types().dataTypes.end() ? nullptr : &it->second;
 }
 
 void Resources::ClearCache() {
-  RS().cache.clear();
-  RS().prefabs.clear();
+  Loaded().cache.clear();
+  Loaded().prefabs.clear();
 }
 
 namespace {
@@ -169,9 +188,10 @@ std::shared_ptr<DataAsset> Resources::ParseDataAsset(const std::string& text, co
 std::shared_ptr<Asset> Resources::LoadAsset(const std::type_info& type, std::string_view nameView) {
   std::string name(nameView);
   if (!Content::IsSafeRelativePath(name)) return nullptr;
-  auto& st = RS();
-  auto loader = st.loaders.find(std::type_index(type));
-  if (loader != st.loaders.end()) {
+  ResourceCache& st = Loaded();
+  const auto& loaders = Types().loaders;
+  auto loader = loaders.find(std::type_index(type));
+  if (loader != loaders.end()) {
     std::string key = std::string(type.name()) + "|" + name;
     if (auto it = st.cache.find(key); it != st.cache.end()) return it->second;
     std::shared_ptr<Asset> asset;
@@ -213,11 +233,11 @@ void Resources::ReportWrongType(std::string_view name, const std::string& wanted
   Log::Warning(fmt::format("The resource '{}' is a {}, not a {}", name, ShortTypeName(typeid(found)), wanted));
 }
 
-void Resources::RegisterPrefab(const std::string& name, GameObject* root) { RS().prefabs[name] = Ref<GameObject>(root); }
+void Resources::RegisterPrefab(const std::string& name, GameObject* root) { Loaded().prefabs[name] = Ref<GameObject>(root); }
 
 GameObject* Resources::LoadPrefab(std::string_view nameView) {
   std::string name(nameView);
-  auto& st = RS();
+  ResourceCache& st = Loaded();
   if (auto it = st.prefabs.find(name); it != st.prefabs.end() && it->second) return it->second.Get();
   if (!Content::IsSafeRelativePath(name)) return nullptr;
   std::string path = Content::Find("prefabs/" + name + ".json");

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/core/EngineLocal.h"
+
 namespace sky {
 
 namespace {
@@ -45,10 +47,9 @@ void LayerMask::SetLayerName(int layer, std::string name) {
 }
 
 namespace {
-std::array<uint32_t, 32>& Ignored() {
-  static std::array<uint32_t, 32> rows{};
-  return rows;
-}
+// The collision matrix is each engine's: it starts empty and holds what that engine's project settings load.
+EngineLocal<std::array<uint32_t, 32>> g_ignored;
+std::array<uint32_t, 32>& Ignored() { return g_ignored.Get(); }
 }  // namespace
 
 void LayerMask::SetCollisionIgnored(int a, int b, bool ignore) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,7 +43,12 @@ class HttpClient {
   // Starts `request`. `onDone` runs from a later Pump once the request is done, whatever the outcome — also
   // when it could not start (bad URL), so a caller always hears back exactly once. Sending a request that is
   // already in flight is refused with a log line; the first send keeps its callback.
+  // `onDone` runs while the engine that sent the request pumps (never in another engine), and not at all once
+  // that engine has ended.
   void Send(std::shared_ptr<HttpRequest> request, Completion onDone);
+  // The same for work that belongs to no engine in particular (a download shared by several engines' asks):
+  // `onDone` runs in whichever engine pumps next.
+  void SendShared(std::shared_ptr<HttpRequest> request, Completion onDone);
   // Advances transfers, then reports progress and completions. Costs nothing when no request is in flight.
   void Pump();
   // Blocks until a transfer in flight has something to do, or `timeoutMs` passes: for a headless loop (a
@@ -50,14 +56,18 @@ class HttpClient {
   void WaitForActivity(int timeoutMs);
 
   size_t inFlight() const { return active_.size(); }
-  bool idle() const { return active_.empty() && rejected_.empty(); }
+  bool idle() const { return active_.empty() && rejected_.empty() && finished_.empty(); }
 
  private:
   struct Entry {
     std::shared_ptr<HttpRequest> request;
     Completion onDone;
+    // The engine that sent it (Engine::id): its callbacks run while that engine pumps, or not at all once it
+    // has ended. 0 for a request sent with no engine running.
+    uint64_t engine = 0;
   };
 
+  void SendFrom(std::shared_ptr<HttpRequest> request, Completion onDone, uint64_t engine);
   bool Start(HttpRequest& request, std::string& error);
   void Finish(Entry& entry, int outcome);
   void Release(HttpRequest& request);

@@ -16,6 +16,14 @@ HttpClient& HttpClient::Shared() {
 }
 
 void HttpClient::Send(std::shared_ptr<HttpRequest> request, Completion onDone) {
+  SendFrom(std::move(request), std::move(onDone), Engine::CurrentId());
+}
+
+void HttpClient::SendShared(std::shared_ptr<HttpRequest> request, Completion onDone) {
+  SendFrom(std::move(request), std::move(onDone), 0);
+}
+
+void HttpClient::SendFrom(std::shared_ptr<HttpRequest> request, Completion onDone, uint64_t engine) {
   if (!request) {
     Log::Error("HTTP: Send without a request");
     return;
@@ -34,10 +42,10 @@ void HttpClient::Send(std::shared_ptr<HttpRequest> request, Completion onDone) {
     request->error_ = error;
     request->sent_ = true;
   } else {
-    active_.push_back({std::move(request), std::move(onDone)});
+    active_.push_back({std::move(request), std::move(onDone), engine});
     return;
   }
-  rejected_.push_back({std::move(request), std::move(onDone)});
+  rejected_.push_back({std::move(request), std::move(onDone), engine});
 }
 
 void HttpClient::MoveToFinished(size_t index, int outcome) {
@@ -64,7 +72,7 @@ void HttpClient::SetErrorStatus(HttpRequest& r) {
 }
 
 void HttpClient::Pump() {
-  if (active_.empty() && rejected_.empty()) return;
+  if (active_.empty() && rejected_.empty() && finished_.empty()) return;
   if (pumping_) {
     Log::Error("HTTP: Pump called from inside a request callback; ignored");
     return;
@@ -76,8 +84,10 @@ void HttpClient::Pump() {
 
   Advance();
 
+  const uint64_t here = Engine::CurrentId();
   // Callbacks may send new requests (appended to active_) or abort others (only flagged), so walk by index.
   for (size_t i = 0; i < active_.size(); ++i) {
+    if (active_[i].engine != 0 && active_[i].engine != here) continue;
     HttpRequest* r = active_[i].request.get();
     float progress = r->downloadProgress();
     if (r->onProgress_ && progress > r->reportedProgress_) {
@@ -90,6 +100,11 @@ void HttpClient::Pump() {
   reporting_.swap(finished_);
   for (Entry& e : reporting_) {
     if (!e.request) continue;
+    if (e.engine != 0 && e.engine != here) {
+      // Another engine's request: it hears of it when it pumps. One that has ended hears nothing.
+      if (Engine::IsLive(e.engine)) finished_.push_back(std::move(e));
+      continue;
+    }
     HttpRequest& r = *e.request;
     if (r.result_ == HttpResult::Success && r.onProgress_ && r.reportedProgress_ < 1.0f) {
       r.reportedProgress_ = 1.0f;

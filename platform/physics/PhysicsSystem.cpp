@@ -80,6 +80,11 @@ Collider* PhysicsSystem::ColliderOf(uint64_t userData) const {
   return IsAlive(c) ? c : nullptr;
 }
 
+Collider* PhysicsSystem::ColliderOf(uint64_t userData, ShapeId shape) const {
+  Collider* c = ColliderOf(userData);
+  return c != nullptr && c->shape_ == shape ? c : nullptr;
+}
+
 void PhysicsSystem::OnFixedStep() {
   SyncTransforms();
   world_.Step(Engine::Current().time().fixedDeltaTime);
@@ -198,8 +203,9 @@ void PhysicsSystem::Deliver() {
   const std::vector<ContactEvent>& events = world_.Events();
   for (size_t i = 0; i < events.size(); ++i) {
     const ContactEvent& e = events[i];
-    Collider* a = ColliderOf(e.userDataA);
-    Collider* b = ColliderOf(e.userDataB);
+    // Checked per event: a call earlier in this batch may have destroyed a collider and made one in its slot.
+    Collider* a = ColliderOf(e.userDataA, e.shapeA);
+    Collider* b = ColliderOf(e.userDataB, e.shapeB);
     if (a == nullptr || b == nullptr) continue;
     bool enter = e.type == ContactEventType::TriggerEnter || e.type == ContactEventType::CollisionEnter;
     // A begin whose collider was switched off by an earlier call of this batch (a coin already collected)
@@ -209,16 +215,26 @@ void PhysicsSystem::Deliver() {
       continue;
     }
     for (int side = 0; side < 2; ++side) {
+      // Looked up again for the second side: the first side's calls may have destroyed either collider, and a
+      // pointer kept from before them could name freed memory or the collider now in its slot.
+      if (side == 1) {
+        a = ColliderOf(e.userDataA, e.shapeA);
+        b = ColliderOf(e.userDataB, e.shapeB);
+      }
       Collider* self = side == 0 ? a : b;
       Collider* other = side == 0 ? b : a;
       if (!IsAlive(self) || !IsAlive(other)) break;
       GameObject* targets[2];
       receivers(self, targets);
+      const Ref<GameObject> second(targets[1]);
+      const Ref<Collider> otherAlive(other);
       Collision collision;
       bool isCollision = e.type == ContactEventType::CollisionEnter || e.type == ContactEventType::CollisionExit;
       if (isCollision) FillCollision(collision, self, other, e, side == 0);
-      for (GameObject* go : targets) {
-        if (go == nullptr || !IsAlive(go) || !go->activeInHierarchy()) continue;
+      for (int t = 0; t < 2; ++t) {
+        // The first receiver's calls may have destroyed the second receiver or the other collider.
+        GameObject* go = t == 0 ? targets[0] : second.Get();
+        if (go == nullptr || !IsAlive(go) || !go->activeInHierarchy() || !otherAlive) continue;
         switch (e.type) {
           case ContactEventType::TriggerEnter:
             go->SendTriggerEnter(other);

@@ -32,7 +32,10 @@ class PhysicsSystem final : public EngineSystem {
   void PrepareQuery();
 
   Collider* ColliderOf(uint64_t userData) const;
-  Collider* ColliderOf(ShapeId shape) const { return ColliderOf(world_.GetShapeUserData(shape)); }
+  Collider* ColliderOf(ShapeId shape) const { return ColliderOf(world_.GetShapeUserData(shape), shape); }
+  // The collider whose shape `shape` is, by its slot: nullptr when the shape is no longer that collider's (it
+  // was destroyed, and its slot may already hold a collider made since, in a call of the same batch).
+  Collider* ColliderOf(uint64_t userData, ShapeId shape) const;
 
   // ---- for the components ----
   uint32_t AddCollider(Collider* c);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/EngineLocal.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Screen.h"
 
@@ -10,14 +11,10 @@ namespace sky {
 namespace {
 constexpr const char* kMainCameraTag = "MainCamera";
 
-std::vector<Camera*>& Cameras() {
-  static std::vector<Camera*> list;
-  return list;
-}
-std::vector<Light*>& Lights() {
-  static std::vector<Light*> list;
-  return list;
-}
+EngineLocal<std::vector<Camera*>> g_cameras;
+std::vector<Camera*>& Cameras() { return g_cameras.Get(); }
+EngineLocal<std::vector<Light*>> g_lights;
+std::vector<Light*>& Lights() { return g_lights.Get(); }
 template <class T>
 void Remove(std::vector<T*>& list, T* item) {
   list.erase(std::remove(list.begin(), list.end(), item), list.end());

@@ -1,15 +1,14 @@
 #include "platform/render/ParticleSystemRenderer.h"
 
 #include "platform/anim/ParticleSystem.h"
+#include "platform/core/EngineLocal.h"
 #include "platform/core/GameObject.h"
 
 namespace sky {
 
 namespace {
-std::vector<ParticleSystemRenderer*>& List() {
-  static std::vector<ParticleSystemRenderer*> list;
-  return list;
-}
+EngineLocal<std::vector<ParticleSystemRenderer*>> g_list;
+std::vector<ParticleSystemRenderer*>& List() { return g_list.Get(); }
 }  // namespace
 
 const std::vector<ParticleSystemRenderer*>& ParticleSystemRenderer::Active() { return List(); }

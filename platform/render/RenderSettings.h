@@ -27,11 +27,8 @@ struct RenderSettings {
     v("fogEndDistance", fogEndDistance);
   }
 
-  // The settings of the active scene; the render system reads them each frame.
-  static RenderSettings& Current() {
-    static RenderSettings s;
-    return s;
-  }
+  // The settings of the current engine's active scene; the render system reads them each frame.
+  static RenderSettings& Current();
 };
 
 }  // namespace sky

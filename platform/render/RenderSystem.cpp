@@ -1,11 +1,11 @@
 #include "platform/render/RenderSystem.h"
 
-#include "platform/render/ParticleSystemRenderer.h"
-
+#include "platform/core/EngineLocal.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FrameSignature.h"
 #include "platform/render/MeshFilter.h"
+#include "platform/render/ParticleSystemRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Screen.h"
@@ -37,7 +37,11 @@ struct Frustum {
   }
 };
 
+EngineLocal<RenderSettings> g_renderSettings;
+
 }  // namespace
+
+RenderSettings& RenderSettings::Current() { return g_renderSettings.Get(); }
 
 RenderSystem::RenderSystem() {
   activeSceneToken_ = SceneManager::AddActiveSceneChanged([](Scene, Scene next) { ApplySceneSettings(next); });

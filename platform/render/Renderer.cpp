@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/core/EngineLocal.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/render/MeshFilter.h"
@@ -27,10 +28,8 @@ void FieldCodec<std::shared_ptr<Mesh>, void>::Read(std::shared_ptr<Mesh>& f, con
 }
 
 namespace {
-std::vector<Renderer*>& ActiveList() {
-  static std::vector<Renderer*> list;
-  return list;
-}
+EngineLocal<std::vector<Renderer*>> g_activeList;
+std::vector<Renderer*>& ActiveList() { return g_activeList.Get(); }
 }  // namespace
 
 const std::vector<Renderer*>& Renderer::Active() { return ActiveList(); }

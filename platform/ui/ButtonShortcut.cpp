@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "platform/core/Core.h"
+#include "platform/core/EngineLocal.h"
 #include "platform/input/InputControl.h"
 #include "platform/input/InputControlPath.h"
 #include "platform/input/InputSystem.h"
@@ -18,11 +19,8 @@ namespace sky {
 
 
 namespace {
-std::vector<ButtonShortcut*>& Enabled() {
-  static std::vector<ButtonShortcut*> list;
-  return list;
-}
-SKY_PROGRAM_STATIC_RESET([] { Enabled().clear(); });
+EngineLocal<std::vector<ButtonShortcut*>> g_enabled;
+std::vector<ButtonShortcut*>& Enabled() { return g_enabled.Get(); }
 
 int DrawRank(const Component* c) {
   Canvas* canvas = c->gameObject()->GetComponentInParent<Canvas>();

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/core/EngineLocal.h"
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -13,11 +14,8 @@
 namespace sky {
 
 namespace {
-std::vector<Canvas*>& Enabled() {
-  static std::vector<Canvas*> list;
-  return list;
-}
-SKY_PROGRAM_STATIC_RESET([] { Enabled().clear(); });
+EngineLocal<std::vector<Canvas*>> g_enabled;
+std::vector<Canvas*>& Enabled() { return g_enabled.Get(); }
 }  // namespace
 
 const std::vector<Canvas*>& Canvas::allCanvases() { return Enabled(); }

@@ -3,16 +3,14 @@
 #include <algorithm>
 
 #include "platform/core/Core.h"
+#include "platform/core/EngineLocal.h"
 
 namespace sky {
 
 
 namespace {
-std::vector<DefaultSelectable*>& Enabled() {
-  static std::vector<DefaultSelectable*> list;
-  return list;
-}
-SKY_PROGRAM_STATIC_RESET([] { Enabled().clear(); });
+EngineLocal<std::vector<DefaultSelectable*>> g_enabled;
+std::vector<DefaultSelectable*>& Enabled() { return g_enabled.Get(); }
 }  // namespace
 
 const std::vector<DefaultSelectable*>& DefaultSelectable::all() { return Enabled(); }

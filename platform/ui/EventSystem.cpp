@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/core/EngineLocal.h"
 #include "platform/core/Event.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -24,7 +25,6 @@
 namespace sky {
 
 namespace {
-SKY_PROGRAM_STATIC_RESET([] { EventSystem::raycasters().clear(); });
 
 bool Navigable(const Selectable* s) {
   return s && s->isActiveAndEnabled() && s->IsInteractable() && s->navigation.mode != Navigation::Mode::None;
@@ -61,10 +61,11 @@ GameObject* BaseEventData::selectedObject() const {
   return es ? es->currentSelectedGameObject() : nullptr;
 }
 
-std::vector<GraphicRaycaster*>& EventSystem::raycasters() {
-  static std::vector<GraphicRaycaster*> list;
-  return list;
-}
+namespace {
+EngineLocal<std::vector<GraphicRaycaster*>> g_raycasters;
+}  // namespace
+
+std::vector<GraphicRaycaster*>& EventSystem::raycasters() { return g_raycasters.Get(); }
 
 EventSystem* EventSystem::current() {
   if (!Engine::HasCurrent()) return nullptr;

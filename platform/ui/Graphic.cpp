@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/EngineLocal.h"
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
@@ -10,11 +11,8 @@
 namespace sky {
 
 namespace {
-std::vector<Graphic*>& Fading() {
-  static std::vector<Graphic*> list;
-  return list;
-}
-SKY_PROGRAM_STATIC_RESET([] { Fading().clear(); });
+EngineLocal<std::vector<Graphic*>> g_fading;
+std::vector<Graphic*>& Fading() { return g_fading.Get(); }
 }  // namespace
 
 Graphic::~Graphic() { StopFade(); }

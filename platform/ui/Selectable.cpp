@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/EngineLocal.h"
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
@@ -14,11 +15,8 @@
 namespace sky {
 
 namespace {
-std::vector<Selectable*>& Enabled() {
-  static std::vector<Selectable*> list;
-  return list;
-}
-SKY_PROGRAM_STATIC_RESET([] { Enabled().clear(); });
+EngineLocal<std::vector<Selectable*>> g_enabled;
+std::vector<Selectable*>& Enabled() { return g_enabled.Get(); }
 
 // Where a ray from the rectangle's centre in `dir` (local) leaves it.
 Vector2 PointOnRectEdge(const RectTransform* rect, Vector2 dir) {

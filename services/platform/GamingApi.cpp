@@ -58,6 +58,13 @@ class Api {
     return std::nullopt;
   }
 
+  // The body as a JSON object, or the logged refusal.
+  std::optional<Response> ReadBody(const Request& request, OJson& body, std::string& why) {
+    auto refused = ReadJsonObject(request, body, why);
+    if (refused) c_.refusals.Refused(request, refused->status, why);
+    return refused;
+  }
+
   Response Init(const Request& request) {
     Caller caller;
     if (auto refused = Identify(request, true, TokenRule::Optional, caller)) return *refused;
@@ -106,10 +113,7 @@ class Api {
     if (auto refused = Identify(request, true, TokenRule::Optional, caller)) return *refused;
     OJson body;
     std::string why;
-    if (auto refused = ReadJsonObject(request, body, why)) {
-      c_.refusals.Refused(request, refused->status, why);
-      return *refused;
-    }
+    if (auto refused = ReadBody(request, body, why)) return *refused;
     EventRecord e;
     e.gameId = caller.game->id;
     e.subject = caller.subject;
@@ -170,10 +174,7 @@ class Api {
     if (auto refused = Identify(request, false, TokenRule::Required, caller)) return *refused;
     OJson body;
     std::string why;
-    if (auto refused = ReadJsonObject(request, body, why)) {
-      c_.refusals.Refused(request, refused->status, why);
-      return *refused;
-    }
+    if (auto refused = ReadBody(request, body, why)) return *refused;
     AvatarRow row;
     if (!StringField(body, "data", row.data, true, kMaxAvatarData, why) ||
         !StringField(body, "action", row.action, true, kMaxTextField, why) ||

@@ -301,23 +301,24 @@ std::optional<int64_t> PlatformStore::RaiseHighScore(const std::string& username
   return s.Int(0);
 }
 
-std::optional<int64_t> PlatformStore::SetCoins(const std::string& username, int64_t coins) {
-  std::lock_guard<std::mutex> lock(mutex_);
+std::optional<int64_t> PlatformStore::WriteCoins(const std::string& username, int64_t coins) {
+  // A balance never goes below nothing.
   Statement s(db_, "UPDATE score_players SET coins = ? WHERE username = ? RETURNING coins");
   s.Bind(std::max<int64_t>(0, coins)).Bind(username);
   if (s.Step() != SQLITE_ROW) return std::nullopt;
   return s.Int(0);
 }
 
+std::optional<int64_t> PlatformStore::SetCoins(const std::string& username, int64_t coins) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return WriteCoins(username, coins);
+}
+
 std::optional<int64_t> PlatformStore::AddCoins(const std::string& username, int64_t coins) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto player = ScorePlayerWhere("username", username);
   if (!player) return std::nullopt;
-  const int64_t total = std::max<int64_t>(0, SaturatingAdd(player->coins, coins));
-  Statement s(db_, "UPDATE score_players SET coins = ? WHERE username = ? RETURNING coins");
-  s.Bind(total).Bind(username);
-  if (s.Step() != SQLITE_ROW) return std::nullopt;
-  return s.Int(0);
+  return WriteCoins(username, SaturatingAdd(player->coins, coins));
 }
 
 std::optional<ScorePlayer> PlatformStore::RecordMatch(const std::string& username, bool won) {
@@ -328,10 +329,10 @@ std::optional<ScorePlayer> PlatformStore::RecordMatch(const std::string& usernam
   return ScorePlayerWhere("username", username);
 }
 
-std::vector<ScorePlayer> PlatformStore::TopScores(int limit) {
+std::vector<ScorePlayer> PlatformStore::Players(const char* whereAndOrder, int limit) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const std::string sql =
-      fmt::format("SELECT {} FROM score_players ORDER BY high_score DESC, id ASC LIMIT ?", kScorePlayerColumns);
+  // `whereAndOrder` is one of this file's literals, never request text.
+  const std::string sql = fmt::format("SELECT {} FROM score_players {} LIMIT ?", kScorePlayerColumns, whereAndOrder);
   Statement s(db_, sql.c_str());
   s.Bind(static_cast<int64_t>(limit));
   std::vector<ScorePlayer> out;
@@ -339,16 +340,10 @@ std::vector<ScorePlayer> PlatformStore::TopScores(int limit) {
   return out;
 }
 
+std::vector<ScorePlayer> PlatformStore::TopScores(int limit) { return Players("ORDER BY high_score DESC, id ASC", limit); }
+
 std::vector<ScorePlayer> PlatformStore::TopMultiplayer(int limit) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const std::string sql = fmt::format(
-      "SELECT {} FROM score_players WHERE matches > 0 ORDER BY wins DESC, matches ASC, id ASC LIMIT ?",
-      kScorePlayerColumns);
-  Statement s(db_, sql.c_str());
-  s.Bind(static_cast<int64_t>(limit));
-  std::vector<ScorePlayer> out;
-  while (s.Step() == SQLITE_ROW) out.push_back(s.Player());
-  return out;
+  return Players("WHERE matches > 0 ORDER BY wins DESC, matches ASC, id ASC", limit);
 }
 
 int64_t PlatformStore::ScoreRank(const std::string& username) {

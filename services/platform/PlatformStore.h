@@ -102,6 +102,8 @@ class PlatformStore {
   class Statement;
   bool Exec(const char* sql, std::string& error);
   std::optional<ScorePlayer> ScorePlayerWhere(const char* column, const std::string& value);
+  std::vector<ScorePlayer> Players(const char* whereAndOrder, int limit);
+  std::optional<int64_t> WriteCoins(const std::string& username, int64_t coins);
 
   sqlite3* db_ = nullptr;
   std::mutex mutex_;

@@ -68,32 +68,33 @@ class ScoreApi {
                   {"id", ClampToInt32(player->id)}});
   }
 
-  Response PlayerData(const Request& request) {
+  // The player a signed-in caller names in {"username": ...} (anyone's record may be read).
+  std::optional<Response> NamedPlayer(const Request& request, ScorePlayer& player) {
     VerifiedToken who;
-    if (auto refused = SignedIn(request, who)) return *refused;
+    if (auto refused = SignedIn(request, who)) return refused;
     OJson body;
     std::string why;
     std::string username;
     if (auto refused = ReadJsonObject(request, body, why)) return Refuse(request, refused->status, why);
     if (!StringField(body, "username", username, true, kMaxUsername, why)) return Refuse(request, 400, why);
-    auto player = c_.store.ScorePlayerNamed(username);
-    if (!player) return Refuse(request, 404, fmt::format("no player named \"{}\"", username));
-    return Value(PlayerJson(*player));
+    auto found = c_.store.ScorePlayerNamed(username);
+    if (!found) return Refuse(request, 404, fmt::format("no player named \"{}\"", username));
+    player = std::move(*found);
+    return std::nullopt;
+  }
+
+  Response PlayerData(const Request& request) {
+    ScorePlayer player;
+    if (auto refused = NamedPlayer(request, player)) return *refused;
+    return Value(PlayerJson(player));
   }
 
   Response UserLeaderboard(const Request& request) {
-    VerifiedToken who;
-    if (auto refused = SignedIn(request, who)) return *refused;
-    OJson body;
-    std::string why;
-    std::string username;
-    if (auto refused = ReadJsonObject(request, body, why)) return Refuse(request, refused->status, why);
-    if (!StringField(body, "username", username, true, kMaxUsername, why)) return Refuse(request, 400, why);
-    auto player = c_.store.ScorePlayerNamed(username);
-    if (!player) return Refuse(request, 404, fmt::format("no player named \"{}\"", username));
-    return Value({{"username", player->username},
-                  {"score", player->highScore},
-                  {"rank", ClampToInt32(c_.store.ScoreRank(username))}});
+    ScorePlayer player;
+    if (auto refused = NamedPlayer(request, player)) return *refused;
+    return Value({{"username", player.username},
+                  {"score", player.highScore},
+                  {"rank", ClampToInt32(c_.store.ScoreRank(player.username))}});
   }
 
   // updateuserscore, updatecoins and addcoins share the record {username, score}.

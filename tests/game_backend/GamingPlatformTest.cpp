@@ -181,16 +181,25 @@ TEST_F(PlayTimeTest, LeavingFromTheMenuSendsThePlayTimeAsUEAndThenQuits) {
   EXPECT_FALSE(log.Contains("t0ken"));
 }
 
-TEST_F(PlayTimeTest, AFailedSendStillQuitsAndAFailedTokenDoesNot) {
+TEST_F(PlayTimeTest, AFailedSendStillQuitsAndAFailedTokenOnlyQuitsAGuest) {
   platform.SetAnswer([](const sky::httpd::Request&) { return Response::Json(503, "{}"); });
+  identity->_root.authenticated = true;  // logged in, but the token's renewal fails
   tracker->LogTime();
   identity->UpdateAuthDataFallback("offline");
   Step(5);
   EXPECT_TRUE(log.ContainsExact("TOKEN: token not found due to offline"));
-  EXPECT_FALSE(engine->quitRequested());
+  EXPECT_FALSE(engine->quitRequested()) << "a logged-in player's exit waits for the token";
   LogIn("t");
   ASSERT_TRUE(WaitFor([&] { return engine->quitRequested(); }));
   EXPECT_TRUE(log.ContainsExact(EventLogger::kFailedText));
+}
+
+TEST_F(PlayTimeTest, AGuestLeavesAtOnceWithoutTheEvent) {
+  tracker->LogTime();
+  identity->ContinueAsGuest();
+  ASSERT_TRUE(WaitFor([&] { return engine->quitRequested(); }));
+  EXPECT_TRUE(log.ContainsExact("Play time: a guest leaves without the play-time event"));
+  EXPECT_EQ(platform.Count("/api/game/event"), 0u);
 }
 
 }  // namespace

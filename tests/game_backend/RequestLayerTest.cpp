@@ -2,6 +2,7 @@
 // callback with the failure, a clear line, and no half-read record.
 #include <gtest/gtest.h>
 
+#include "game/backend/CustomHttpClient.h"
 #include "game/backend/GameInfo.h"
 #include "game/backend/GamingHeaders.h"
 #include "platform/render/Texture.h"
@@ -119,6 +120,22 @@ TEST_F(RequestLayerTest, AwaitedAnswersAreReadWholeOrFailWithTheReason) {
       EXPECT_NE(call.error().find(c.error), std::string::npos) << call.error();
     }
   }
+}
+
+TEST_F(RequestLayerTest, TheOlderTwinWritesBodiesWithTheFieldOnlyUtility) {
+  platform.SetAnswer([](const sky::httpd::Request&) {
+    return Response::Json(200, R"({"status": 200, "payload": {"id": "g1"}})");
+  });
+  HttpCall<GameInfo> posted = _CustomScripts::HttpClient::Post<GameInfo>(platform.url() + "/twin", GameEventLogData{"x", 1});
+  ASSERT_TRUE(RunToEnd(posted.Wait()));
+  ASSERT_FALSE(posted.failed()) << posted.error();
+  EXPECT_EQ(posted.result().payload.id, "g1");
+  // The field-only utility writes every field, the unset attribute block too; the request layer leaves it out.
+  EXPECT_EQ(platform.Requests("/twin").back().body, R"({"event_type":"x","score":1,"attr_data":null})");
+  HttpCall<GameInfo> got = _CustomScripts::HttpClient::Get<GameInfo>(platform.url() + "/twin");
+  ASSERT_TRUE(RunToEnd(got.Wait()));
+  EXPECT_EQ(got.result().status, 200);
+  EXPECT_EQ(platform.Requests("/twin").back().method, "GET");
 }
 
 TEST_F(RequestLayerTest, AServerThatIsDownOrTooSlowFailsTheCallAndTheGamePlaysOn) {

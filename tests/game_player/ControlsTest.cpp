@@ -3,7 +3,7 @@
 
 #include "game/player/InputControls.h"
 #include "game/player/NewPlayerControls.h"
-#include "platform/input/NimbrelSkyvane.h"
+#include "game/player/NimbrelSkyvane.h"
 #include "platform/ui/EventSystem.h"
 
 namespace skyvane::test {
@@ -70,7 +70,7 @@ TEST_F(ControlsTest, ReadsTheStickThroughTheGateAndRegistersWithTheHub) {
 }
 
 TEST_F(ControlsTest, GameOverSwitchesTheGameplayActionsOffForGood) {
-  sky::NimbrelSkyvane& actions = manager->SkyvaneControls();
+  skyvane::NimbrelSkyvane& actions = manager->SkyvaneControls();
   EXPECT_TRUE(actions.Player.Move.enabled());
   EXPECT_TRUE(actions.Player.Jump.enabled());
   EXPECT_TRUE(actions.Player.Shoot.enabled());

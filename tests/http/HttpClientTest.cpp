@@ -8,6 +8,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/http/FileUrl.h"
 #include "platform/http/HttpClient.h"
@@ -434,6 +435,44 @@ TEST_F(HttpClientTest, DestroyingTheClientMidRequestIsQuiet) {
   }
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(request->result(), HttpResult::ConnectionError);
+}
+
+}  // namespace
+}  // namespace sky
+
+namespace sky {
+namespace {
+
+// Two engines share the client: each answer runs in the engine that asked, whichever pumps, and an answer to
+// an engine that has ended runs nowhere (its callback would reach into the other engine's game).
+TEST_F(HttpClientTest, AnAnswerReachesOnlyTheEngineThatAskedAndNoneOnceThatEngineHasEnded) {
+  LogCapture log;
+  auto a = std::make_unique<Engine>();
+  auto b = std::make_unique<Engine>();
+  uint64_t heardIn[2] = {0, 0};
+  auto fromA = HttpRequest::Create(Url("/echo"));
+  auto fromB = HttpRequest::Create(Url("/echo"));
+  {
+    EngineScope scope(*a);
+    client_.Send(fromA, [&](HttpRequest&) { heardIn[0] = Engine::CurrentId(); });
+  }
+  client_.Send(fromB, [&](HttpRequest&) { heardIn[1] = Engine::CurrentId(); });
+  ASSERT_TRUE(PumpUntil(client_, [&] { return fromA->isDone() && heardIn[1] != 0; }));
+  EXPECT_EQ(heardIn[1], b->id());
+  EXPECT_EQ(heardIn[0], 0u) << "b's pump leaves a's answer for a";
+  {
+    EngineScope scope(*a);
+    ASSERT_TRUE(PumpUntil(client_, [&] { return heardIn[0] != 0; }));
+  }
+  EXPECT_EQ(heardIn[0], a->id());
+
+  bool heard = false;
+  auto orphan = HttpRequest::Create(Url("/echo"));
+  client_.Send(orphan, [&](HttpRequest&) { heard = true; });
+  b.reset();
+  ASSERT_TRUE(PumpUntil(client_, [&] { return orphan->isDone() && client_.idle(); }));
+  for (int i = 0; i < 5; ++i) client_.Pump();
+  EXPECT_FALSE(heard);
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "InputTestSupport.h"
-#include "platform/input/NimbrelSkyvane.h"
+#include "game/player/NimbrelSkyvane.h"
 
 namespace sky {
+
+// The game's own definition, the richest one there is to exercise the input system with.
+using skyvane::NimbrelSkyvane;
+
 namespace {
 
 using testing::Near;

@@ -10,9 +10,12 @@
 
 #include "InputTestSupport.h"
 #include "platform/core/Log.h"
-#include "platform/input/NimbrelSkyvane.h"
+#include "game/player/NimbrelSkyvane.h"
 
 namespace sky {
+
+using skyvane::NimbrelSkyvane;
+
 namespace {
 
 const std::string kDefinitionFile = std::string(SKY_SOURCE_DIR) + "/content/input/NimbrelSkyvane.inputactions";

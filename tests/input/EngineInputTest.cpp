@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "InputTestSupport.h"
-#include "platform/input/NimbrelSkyvane.h"
+#include "game/player/NimbrelSkyvane.h"
 #include "tests/support/EngineFixture.h"
 
 namespace sky {
+
+// The game's own definition, the richest one there is to exercise the input system with.
+using skyvane::NimbrelSkyvane;
+
 namespace {
 
 using testing::Near;

@@ -4,11 +4,15 @@
 
 #include "InputTestSupport.h"
 #include "platform/core/Log.h"
-#include "platform/input/NimbrelSkyvane.h"
+#include "game/player/NimbrelSkyvane.h"
 #include "platform/input/OnScreenButtonFeed.h"
 #include "platform/input/OnScreenStickFeed.h"
 
 namespace sky {
+
+// The game's own definition, the richest one there is to exercise the input system with.
+using skyvane::NimbrelSkyvane;
+
 namespace {
 
 using testing::Near;

@@ -7,10 +7,14 @@
 #include <functional>
 
 #include "InputTestSupport.h"
-#include "platform/input/NimbrelSkyvane.h"
+#include "game/player/NimbrelSkyvane.h"
 #include "platform/input/SdlInputBackend.h"
 
 namespace sky {
+
+// The game's own definition, the richest one there is to exercise the input system with.
+using skyvane::NimbrelSkyvane;
+
 namespace {
 
 using testing::Near;

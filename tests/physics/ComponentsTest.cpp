@@ -50,6 +50,25 @@ class Collector : public Behaviour {
   }
 };
 
+// In its first trigger exit, destroys its object's collider and makes another object's collider at once, which
+// takes the freed collider slot.
+class Swapper : public Behaviour {
+ public:
+  void OnTriggerExit(Collider* other) override {
+    g_calls.push_back(GetName() + ".Swap:" + other->GetName());
+    if (swapped_) return;
+    swapped_ = true;
+    DestroyImmediate(GetComponent<CapsuleCollider>());
+    GameObject* replacement = GameObject::Create("Replacement");
+    replacement->transform()->set_position({0, 0, 100});
+    replacement->AddComponent<BoxCollider>()->set_isTrigger(true);
+    replacement->AddComponent<Listener>();
+  }
+
+ private:
+  bool swapped_ = false;
+};
+
 int Count(const std::string& call) { return static_cast<int>(std::count(g_calls.begin(), g_calls.end(), call)); }
 
 size_t IndexOf(const std::string& call) {
@@ -151,6 +170,24 @@ TEST_F(PhysicsComponentsTest, ColliderSwitchedOffByAnEarlierCallIsNotCollectedTw
   // The delivered contact ends with the coin switched off; the dropped one never began, so never ends.
   EXPECT_EQ(Count("Player.TriggerExit:Coin"), 1);
   EXPECT_EQ(Count("Coin.TriggerExit:Magnet"), 0);
+}
+
+TEST_F(PhysicsComponentsTest, AColliderDestroyedInACallHearsNoMoreOfItsBatchNorDoesTheOneInItsSlot) {
+  GameObject* player = Player({0, 0, 0});
+  player->AddComponent<Swapper>();
+  GameObject* coin = Box("Coin", {0, 0, 0}, {1, 1, 1}, true);
+  GameObject* gem = Box("Gem", {0, 0, 0}, {1, 1, 1}, true);
+  FixedStep();
+  ASSERT_EQ(Count("Player.TriggerEnter:Coin"), 1);
+  ASSERT_EQ(Count("Player.TriggerEnter:Gem"), 1);
+  // Both leave in one step: two exits in one batch, the first of which swaps the player's collider.
+  coin->transform()->set_position({0, 0, 50});
+  gem->transform()->set_position({0, 0, 60});
+  FixedStep();
+  EXPECT_EQ(Count("Player.Swap:Coin") + Count("Player.Swap:Gem"), 1) << "the destroyed collider hears no more";
+  for (const char* call : {"Replacement.TriggerExit:Coin", "Replacement.TriggerExit:Gem", "Coin.TriggerExit:Replacement",
+                           "Gem.TriggerExit:Replacement"})
+    EXPECT_EQ(Count(call), 0) << call;
 }
 
 TEST_F(PhysicsComponentsTest, CollisionReportsTheOtherColliderContactAndApproachSpeed) {

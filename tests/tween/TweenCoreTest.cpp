@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCounter.h"
 #include "platform/core/Log.h"
 #include "platform/tween/DOTween.h"
 #include "platform/tween/UiTweens.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace sky {
 namespace {
@@ -472,7 +472,7 @@ TEST_F(TweenCore, WarmPoolCreatesAndStepsTweensWithoutAllocating) {
   // First wave warms the pool, the path buffers and the lists.
   spawnWave();
   for (int f = 0; f < 8; ++f) m.Update(0.02f, 0.02f);
-  testing::AllocationScope scope;
+  test::AllocationScope scope;
   for (int wave = 0; wave < 5; ++wave) {
     spawnWave();
     for (int f = 0; f < 8; ++f) m.Update(0.02f, 0.02f);

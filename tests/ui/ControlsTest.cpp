@@ -1,9 +1,13 @@
 // Toggles and toggle groups, sliders, and the on-screen joysticks and fire button that feed the game's input
 // actions, driven by mouse and touch through the event system.
 #include "UiTestSupport.h"
-#include "platform/input/NimbrelSkyvane.h"
+#include "game/player/NimbrelSkyvane.h"
 
 namespace sky {
+
+// The game's own definition, the richest one there is to exercise the input system with.
+using skyvane::NimbrelSkyvane;
+
 namespace {
 
 using test::Near;
