@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# PNG screenshots of the game, taken by the window app with no display (SDL's offscreen driver, software GL):
-# the loading screen, the main menu, the first tutorial card, and the start of a run in each environment with
-# its heads-up display. Each shot is a fresh start of the game with saved data of its own.
+# PNG screenshots of the game, taken by the window app with no display (SDL's offscreen driver, software GL),
+# each at 1280x720 and again in a phone-like portrait window (540x960, "-portrait"): the loading screen, the
+# main menu, the tutorial's first card (worded for the keyboard), a tutorial barrier missed, the start of a run
+# in each environment, the avatar close to a wall, a hit with its sparks, the pause menu, the game-over screen
+# with a new best score, and a run under way with the bot at the stick.
 #   bash scripts/screenshots.sh [OUT_DIR]          (default: <build>/screenshots)
 # SKYVANE_BUILD_DIR picks the build folder (default: build); the app and the content are built if needed.
 #
-# Some shots need the game in a state that takes a player to reach. They start the gameplay scene from a copy
-# in a content folder of the script's own (searched first), changed in one setting and nothing else:
+# Every shot is a fresh start of the game with saved data of its own, played at a fixed step of 1/60 s with
+# timed key presses (--keys), so a shot shows the same moment on every machine. Some shots need the game in a
+# state that takes a player to reach. They start the gameplay scene from a copy in a content folder of the
+# script's own (searched first), changed in one setting and nothing else:
 # - the other environments: the track's environment list turned round, so the run opens in that environment
 #   rather than reaching it after 20 s of flying;
-# - the game-over screen: one of the game's walls where the avatar starts, so the run ends at its first metre
-#   and the real game-over flow brings up the screen (with a score of 0).
-# The heads-up display in the middle of a run needs someone at the stick: it is taken when the window app can
-# play by itself (--autoplay), and skipped with a note otherwise.
+# - the hit: a barrier that does little damage just off the middle a little way ahead of the start, so the
+#   avatar flies into its edge;
+# - the game-over screen: a barrier that ends the run in the middle a short flight ahead, so the run scores and
+#   beats the best score of a fresh device.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -39,23 +43,44 @@ export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
 export XDG_CACHE_HOME="$work/cache"
 
 failed=0
-# shot NAME FRAMES [--tutorial-seen] [app options...]: a fresh start, saved data of its own, N frames.
-shot() {
-  local name="$1" frames="$2"
-  shift 2
+# one NAME SIZE FRAMES [--tutorial-seen] [app options...]: a fresh start, saved data of its own, N frames.
+one() {
+  local name="$1" size="$2" frames="$3"
+  shift 3
   local data="$work/data-$name"
+  rm -rf "$data"
   mkdir -p "$data"
   if [ "${1:-}" = "--tutorial-seen" ]; then
     shift
     "$headless" --scene Loading --frames 1 --skip-tutorial --data-dir "$data" --log-level error >/dev/null
   fi
-  if SKYVANE_DATA_DIR="$data" "$app" "$@" --frames "$frames" --screenshot "$out/$name.png" >"$work/$name.log" 2>&1; then
+  if SKYVANE_DATA_DIR="$data" "$app" --width "${size%x*}" --height "${size#*x}" --frame-time 0.0166667 "$@" \
+    --frames "$frames" --screenshot "$out/$name.png" >"$work/$name.log" 2>&1; then
     echo "  $out/$name.png"
   else
     echo "  $name: failed (log below)" >&2
     tail -n 20 "$work/$name.log" >&2
     failed=1
   fi
+}
+# shot NAME FRAMES [...]: the same moment landscape and portrait.
+shot() {
+  local name="$1"
+  shift
+  one "$name" 1280x720 "$@"
+  one "$name-portrait" 540x960 "$@"
+}
+# scene_with NAME JQ: a content folder whose gameplay scene is the built one changed by the jq program.
+scene_with() {
+  local dir="$work/content-$1"
+  mkdir -p "$dir/scenes"
+  jq "$2" "$content/scenes/Gameplay.json" >"$dir/scenes/Gameplay.json"
+  echo "$dir"
+}
+# A barrier at (x, 0, z), dealing `damage`.
+barrier() {
+  echo '.objects += [{"name": "Test Barrier", "prefab": "Obstacles/HoverWall", "position": ['"$1"', 0, '"$2"'],
+                      "components": [{"type": "HoverWall", "RandomizeOnStart": false, "damageValue": '"$3"'}]}]'
 }
 
 echo "Screenshots into $out:"
@@ -70,6 +95,8 @@ jq '(.. | objects | select(.name? == "ContinueWithKestrix") | .active) |= true' 
 SKYVANE_CONTENT="$over" shot login-overlay 240
 # A first run on a device opens with the tutorial; the first card waits for the first push.
 shot tutorial-card 300 --scene Gameplay
+# The first card's barrier flown into, not over: the avatar slides back and a notice repeats the hint.
+shot tutorial-missed 470 --scene Gameplay --keys "w@4.8+0.05"
 
 # The start of a run in each environment of the gameplay scene's list, tutorial already seen.
 gameplay="$content/scenes/Gameplay.json"
@@ -85,23 +112,23 @@ for ((i = 0; i < ${#environments[@]}; i++)); do
     shot "$name" 300 --tutorial-seen --scene Gameplay
     continue
   fi
-  over="$work/content-$i"
-  mkdir -p "$over/scenes"
   rotated="$(printf '%s\n' "${environments[@]:$i}" "${environments[@]:0:$i}" | jq -R . | jq -s -c .)"
-  jq --argjson envs "$rotated" '(.. | objects | select(.type? == "PatchManager") | .Environments) |= $envs' \
-    "$gameplay" >"$over/scenes/Gameplay.json"
+  over="$(scene_with "env-$i" "(.. | objects | select(.type? == \"PatchManager\") | .Environments) |= $rotated")"
   SKYVANE_CONTENT="$over" shot "$name" 300 --tutorial-seen --scene Gameplay
 done
 
-# The game-over screen after a run that ends against a wall at the start; the screen takes a few seconds to
-# count its figures up.
-over="$work/content-game-over"
-mkdir -p "$over/scenes"
-jq '(.objects[] | select(.name == "Player") | .position[2]) as $z
-    | .objects += [{"name": "HoverWall", "prefab": "Obstacles/HoverWall", "position": [0, 0, $z],
-                    "components": [{"type": "HoverWall", "RandomizeOnStart": false, "damageValue": 1000}]}]' \
-  "$gameplay" >"$over/scenes/Gameplay.json"
-SKYVANE_CONTENT="$over" shot game-over 700 --tutorial-seen --scene Gameplay
+# Taken off, then held right against the wall.
+shot near-wall 400 --tutorial-seen --scene Gameplay --keys "w@3.5+0.2,d@4.2+2.4"
+# A barrier that costs a little health, flown into by its edge: the hit, beside it.
+over="$(scene_with hit "$(barrier 0.42 24 5)")"
+SKYVANE_CONTENT="$over" shot hit 363 --tutorial-seen --scene Gameplay --keys "w@3.5+0.2"
+# Paused with Escape in the middle of flying.
+shot pause-menu 330 --tutorial-seen --scene Gameplay --keys "w@3.5+0.2,escape@5"
+# A short run that ends against a barrier; a key (pressed every half second from before the end) shows the
+# count-up at once, and with it the new best score.
+over="$(scene_with game-over "$(barrier 0 60 1000)")"
+SKYVANE_CONTENT="$over" shot game-over 700 --tutorial-seen --scene Gameplay \
+  --keys "w@3.5+0.2,x@7,x@7.5,x@8,x@8.5,x@9,x@9.5,x@10,x@10.5"
 
 # A run under way needs a player at the stick.
 if "$app" --autoplay --max-frames 1 >"$work/probe.log" 2>&1; then

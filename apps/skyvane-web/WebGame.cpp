@@ -7,13 +7,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "apps/skyvane/FocusPause.h"
 #include "game/bot/AutoPilot.h"
 #include "game/bot/RunDirector.h"
 #include "game/core/GameController.h"
 #include "game/core/GamePreferences.h"
 #include "game/core/SaveData.h"
 #include "game/identity/SSOHelper.h"
+#include "game/run/FocusPause.h"
 #include "platform/app/CorridorShowcase.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/input/Html5InputBackend.h"
@@ -83,11 +83,11 @@ bool WebGame::Open(const WebOptions& options) {
   engine_->GetOrAddSystem<RenderSystem>().SetBackend(&app_.renderer());
   input_ = std::make_unique<Html5InputBackend>(config.canvasSelector, InputSystem::Main());
   InputUpdateSystem::EnsureFor(InputSystem::Main());
-  focusPause_ = std::make_unique<skyvane::window::FocusPause>();
+  // The game's policy on a lost focus (the run is held) lives with the run; the page only reports focus.
+  engine_->GetOrAddSystem<FocusPause>();
   app_.onFocusChanged = [this](bool focus) {
     if (!focus) input_->ReleaseAll();
     engine_->SetApplicationFocus(focus);
-    focusPause_->OnFocusChanged(focus);
   };
   app_.onHidden = [this](bool hidden) {
     hidden_ = hidden;

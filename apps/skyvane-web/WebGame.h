@@ -14,10 +14,6 @@ namespace sky {
 class Html5InputBackend;
 }
 
-namespace skyvane::window {
-class FocusPause;
-}
-
 namespace skyvane::web {
 
 struct WebOptions {
@@ -52,7 +48,6 @@ class WebGame {
   sky::WebApp app_;
   std::unique_ptr<sky::Engine> engine_;
   std::unique_ptr<sky::Html5InputBackend> input_;
-  std::unique_ptr<skyvane::window::FocusPause> focusPause_;
   int requestedFps_ = 60;
   float pendingDelta_ = 0.0f;
   bool hidden_ = false;

@@ -4,11 +4,10 @@
 
 #include <string>
 
-#include "apps/skyvane/FocusPause.h"
 #include "game/bot/AutoPilot.h"
 #include "game/bot/RunDirector.h"
 #include "game/core/GameController.h"
-#include "game/run/GameplayController.h"
+#include "game/run/FocusPause.h"
 #include "platform/app/CorridorShowcase.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/input/InputSystem.h"
@@ -17,7 +16,6 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
-#include "platform/ui/Button.h"
 
 namespace skyvane::window {
 
@@ -44,15 +42,12 @@ bool WindowGame::Open(const WindowOptions& options) {
   open_ = true;
   ProjectSettings::Load();
   AudioOutput::OpenDevice();
-  engine_->GetOrAddSystem<RenderSystem>().SetBackend(&app_.renderer());
   input_ = std::make_unique<SdlInputBackend>(InputSystem::Main());
   InputUpdateSystem::EnsureFor(InputSystem::Main());
   app_.AddEventHook([this](const SDL_Event& e) { input_->HandleEvent(e); });
-  focusPause_ = std::make_unique<FocusPause>();
-  app_.onFocusChanged = [this](bool focus) {
-    engine_->SetApplicationFocus(focus);
-    focusPause_->OnFocusChanged(focus);
-  };
+  // The game's policy on a lost focus (the run is held) lives with the run; the window only reports focus.
+  engine_->GetOrAddSystem<FocusPause>();
+  app_.onFocusChanged = [this](bool focus) { engine_->SetApplicationFocus(focus); };
   // A minimised window (or an app sent to the background) is paused as far as the engine's components go;
   // the loss of focus that comes with it holds the run.
   app_.AddEventHook([this](const SDL_Event& e) {
@@ -75,7 +70,14 @@ bool WindowGame::Open(const WindowOptions& options) {
     engine_->GetOrAddSystem<bot::AutoPilot>();
   }
 
+  // The first scene loads, wakes and lays its screens out for the window in a step of no time that draws
+  // nothing, so the first frame shown has every text and bar in place.
+  Screen::SetSize(app_.drawableWidth(), app_.drawableHeight());
+  input_->SetWindowSize(app_.drawableWidth(), app_.drawableHeight());
   LoadFirstScene(options.scene);
+  auto& render = engine_->GetOrAddSystem<RenderSystem>();
+  engine_->Step(0.0);
+  render.SetBackend(&app_.renderer());
   return true;
 }
 
@@ -119,7 +121,6 @@ void WindowGame::Close() {
   engine_->Quit();
   engine_->GetOrAddSystem<sky::RenderSystem>().SetBackend(nullptr);
   input_.reset();
-  focusPause_.reset();
   engine_.reset();
   // Saved data is written as it changes; closing syncs it and the sound device goes last.
   sky::PlayerPrefs::Close();

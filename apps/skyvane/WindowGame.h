@@ -16,8 +16,6 @@ class SdlInputBackend;
 
 namespace skyvane::window {
 
-class FocusPause;
-
 class WindowGame {
  public:
   WindowGame();
@@ -48,7 +46,6 @@ class WindowGame {
   sky::App app_;
   std::unique_ptr<sky::Engine> engine_;
   std::unique_ptr<sky::SdlInputBackend> input_;
-  std::unique_ptr<FocusPause> focusPause_;
   KeyScript keys_;
   bool backgrounded_ = false;
   float dt_ = 0.0f;

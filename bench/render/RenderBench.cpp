@@ -30,6 +30,8 @@ void BM_CorridorFrame(benchmark::State& state) {
     Engine engine;
     auto& rs = engine.GetOrAddSystem<RenderSystem>();
     rs.SetBackend(&app.renderer());
+    // The showcase stands still: every frame is drawn, as if it moved.
+    rs.SetSkipUnchangedFrames(false);
     CorridorShowcaseOptions opts;
     opts.meshCount = static_cast<int>(state.range(0));
     RegisterCorridorShowcase(opts);

@@ -160,6 +160,8 @@ void BM_Ui200Gl(benchmark::State& state) {
     Engine engine;
     auto& rs = engine.GetOrAddSystem<RenderSystem>();
     rs.SetBackend(&app.renderer());
+    // Every frame is drawn, whether or not the screen changed, so the figure is the cost of drawing it.
+    rs.SetSkipUnchangedFrames(false);
     InputTestDevices input;
     Screen200 screen = BuildScreen();
     RunFrames(state, engine, screen, input, [&] {

@@ -3,6 +3,7 @@
 #include "game/frontend/AdditionalImageColorChangeOnButtonHover.h"
 #include "game/frontend/ChildEnablerDisabler.h"
 #include "game/frontend/DebugManager.h"
+#include "game/frontend/DevicePrompt.h"
 #include "game/frontend/LeadOnToMainMenu.h"
 #include "game/frontend/MainMenuUIController.h"
 #include "game/frontend/Spinner.h"
@@ -22,6 +23,8 @@ void RegisterFrontendModule() {
   sky::ComponentRegistry::Register<AdditionalImageColorChangeOnButtonHover>();
   sky::ComponentRegistry::Register<ChildEnablerDisabler>();
   sky::ComponentRegistry::Register<DebugManager>();
+  sky::ComponentRegistry::Register<DevicePrompt>();
+  sky::ComponentRegistry::Register<DeviceVisibility>();
   sky::ComponentRegistry::Register<LeadOnToMainMenu>();
   sky::ComponentRegistry::Register<MainMenuUIController>();
   SKY_UI_METHOD(MainMenuUIController, OnClick);

@@ -10,6 +10,8 @@ class ITutorialSteps {
   virtual void ReturnUI() = 0;
   // Shows the next step.
   virtual void TutorialInteraction() = 0;
+  // A barrier sent the avatar back: says what the lesson asks.
+  virtual void ShowMissHint() {}
 };
 
 }  // namespace skyvane

@@ -187,6 +187,7 @@ void PlayerInteractions::ObstacleHit(sky::GameObject* obstacle) {
     // Obstacles do not act on the player while the tutorial teaches the controls.
     if (movement) movement->MovePlayerBack(kTutorialSlideBack);
     PlaySound(AudioType::BackHit);
+    if (ITutorialSteps* tutorial = sky::FindObjectOfType<ITutorialSteps>()) tutorial->ShowMissHint();
     return;
   }
   if (IObstacleContact* sounding = FindOnSelfChildrenOrParents<IObstacleContact>(obstacle)) sounding->PlayHitSound();

@@ -6,6 +6,7 @@
 #include "game/run/GameplayController.h"
 #include "game/run/MobileTutorialStep.h"
 #include "game/run/ScoreManager.h"
+#include "game/run/StartPrompt.h"
 #include "game/run/TrackReadyOverlay.h"
 #include "game/run/TutorialManager.h"
 #include "platform/core/Registration.h"
@@ -27,6 +28,7 @@ void RegisterRunModule() {
   SKY_UI_METHOD(GameplayController, PlayClickSFX);
   sky::ComponentRegistry::Register<MobileTutorialStep>();
   sky::ComponentRegistry::Register<ScoreManager>();
+  sky::ComponentRegistry::Register<StartPrompt>();
   sky::ComponentRegistry::Register<TrackReadyOverlay>();
   sky::ComponentRegistry::Register<TutorialManager>();
 }

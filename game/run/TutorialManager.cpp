@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/OnScreenJoystick.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiTweens.h"
 
 namespace skyvane {
@@ -35,6 +36,8 @@ void TutorialManager::Fields(sky::FieldVisitor& v) {
   v("fixedJoystick", fixedJoystick);
   v("floatingJoystick", floatingJoystick);
   v("pauseButton", pauseButton);
+  v("missHint", missHint);
+  v("missHintText", missHintText);
 }
 
 sky::GameObject* TutorialManager::Card(int32_t index) const {
@@ -142,6 +145,25 @@ void TutorialManager::ReturnUI() {
   }
   ++UICount;
   if (PlayerMovement* movement = m_PlayerMovement.Get()) movement->ResumePlayer();
+}
+
+void TutorialManager::ShowMissHint() {
+  sky::GameObject* notice = missHint.Get();
+  if (!notice) return;
+  // The card's own hint, as it reads now (it speaks of the device in use).
+  std::string hint;
+  if (sky::GameObject* card = Card(UICount))
+    for (sky::Text* text : card->GetComponentsInChildren<sky::Text>())
+      if (text->gameObject()->name() == "Hint") hint = text->text();
+  if (sky::Text* text = missHintText.Get()) text->set_text(kMissHintPrefix + hint);
+  notice->SetActive(true);
+  sky::DOKill(notice->transform());
+  notice->transform()->set_localScale(sky::Vector3::one() * 0.8f);
+  sky::DOScale(notice->transform(), 1.0f, 0.2f).SetEase(sky::Ease::OutBack);
+  sky::Ref<sky::GameObject> ref(notice);
+  sky::DOVirtual::DelayedCall(kMissHintSeconds, [ref] {
+    if (sky::GameObject* go = ref.Get()) go->SetActive(false);
+  }).SetTarget(sky::TargetOf(notice->transform()));
 }
 
 void TutorialManager::TutorialComplete() {

@@ -15,6 +15,10 @@ namespace sky {
 class Button;
 }
 
+namespace sky {
+class Text;
+}  // namespace sky
+
 namespace skyvane {
 
 class ControlsManager;
@@ -35,6 +39,9 @@ class TutorialManager : public sky::Behaviour, public ITutorialSteps {
   sky::Ref<sky::GameObject> floatingJoystick;
   // Not clickable while a step runs.
   sky::Ref<sky::Button> pauseButton;
+  // May be absent: a short notice when a barrier sends the avatar back, saying what the lesson asks.
+  sky::Ref<sky::GameObject> missHint;
+  sky::Ref<sky::Text> missHintText;
 
   // ---- run-time ----
   int32_t UICount = 0;
@@ -49,6 +56,10 @@ class TutorialManager : public sky::Behaviour, public ITutorialSteps {
   void ReturnUI() override;
   // Ends the tutorial.
   void TutorialComplete();
+  // The avatar hit the lesson's barrier and slid back: the notice repeats the card's hint for a moment.
+  void ShowMissHint() override;
+  static constexpr float kMissHintSeconds = 2.5f;
+  static constexpr const char* kMissHintPrefix = "Bounced back! ";
 
   void Start() override;
   void Update() override;

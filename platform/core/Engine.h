@@ -58,6 +58,9 @@ class EngineSystem {
   virtual int Order() const { return 0; }
   // Called before the engine destroys its objects.
   virtual void OnEngineShutdown() {}
+  // The application window gained or lost the focus; called after the components have heard it, so a policy
+  // kept here (a game's pause on focus loss) sees the state they left.
+  virtual void OnApplicationFocus(bool /*hasFocus*/) {}
 };
 
 struct EngineOptions {
@@ -198,7 +201,9 @@ class Engine {
 
   void AddSystem(std::type_index type, std::unique_ptr<EngineSystem> sys);
   void RunSystems(FramePhase phase);
-  void RunSystemsWalk(FramePhase phase);
+  // Calls `call(system)` on each system in order; one made meanwhile joins after the walk.
+  template <class F>
+  void WalkSystems(const F& call);
   void InsertSorted(EngineSystem* sys);
   void ActivateComponent(Component* c);
   void DeactivateComponent(Component* c);

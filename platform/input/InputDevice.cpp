@@ -262,6 +262,13 @@ bool InputDevice::UndoesChangeThisUpdate(const InputEvent& event) const {
   return (std::fabs(event.value[0]) >= pressPoint) == wasDown;
 }
 
+bool InputDevice::IsActuation(const InputEvent& event) const {
+  if (event.type == InputEvent::Type::Touch) return event.touchPhase == TouchPhase::Began;
+  if (event.controlIndex < 0 || event.controlIndex >= static_cast<int>(all_.size())) return false;
+  const InputControl& c = *all_[event.controlIndex];
+  return c.MagnitudeIn(state_.data()) >= c.PressPoint();
+}
+
 bool InputDevice::BeginUpdate() {
   std::copy(state_.begin(), state_.end(), previous_.begin());
   bool changed = false;

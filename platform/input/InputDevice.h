@@ -79,6 +79,9 @@ class InputDevice {
   // Whether the event would take back a press or release that already happened in this update: applied now,
   // a click that went down and up between two frames would leave no trace for readers that look once a frame.
   virtual bool UndoesChangeThisUpdate(const InputEvent& event) const;
+  // Whether the event, just applied, is someone using the device: the control it set is now at or past its
+  // press point (a key down, a stick pushed, a pointer moved), or a contact began.
+  virtual bool IsActuation(const InputEvent& event) const;
   // Start of an input update: remembers the state for "this frame" queries and clears delta and pulse values.
   // Returns whether any value changed.
   virtual bool BeginUpdate();

@@ -98,6 +98,7 @@ void InputSystem::RemoveDevice(InputDevice& device) {
 }
 
 void InputSystem::Detach(InputDevice& device) {
+  if (lastUsed_ == &device) lastUsed_ = nullptr;
   std::erase_if(virtual_, [&](const VirtualDevice& v) { return v.device == &device; });
   deviceList_.erase(std::remove(deviceList_.begin(), deviceList_.end(), &device), deviceList_.end());
   // Assets rebuild without it (cancelling what it drove) while the device is still alive.
@@ -254,6 +255,7 @@ void InputSystem::Update(double time) {
     double at = event.time < 0.0 ? time_ : std::min(event.time, time_);
     device->ApplyEvent(event, at);
     device->lastEventUpdate_ = updateCount_;
+    if (device->IsActuation(event) && !IsVirtualDevice(*device)) lastUsed_ = device;
     Dispatch(*device, at);
   }
   processing_.clear();

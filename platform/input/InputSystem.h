@@ -63,6 +63,9 @@ class InputSystem {
   void ReleaseVirtualDevice(InputDevice& device);
   // True for devices fed by screen widgets rather than by hardware (menus may want to skip them).
   bool IsVirtualDevice(const InputDevice& device) const;
+  // The hardware device a person last used (a key or button pressed, a stick pushed past its press point, a
+  // pointer moved, a finger down), or nullptr before any: prompts name its controls.
+  InputDevice* lastUsedDevice() const { return lastUsed_; }
   // The device of type T that most recently had input (the latest added among equals), or nullptr.
   template <class T>
   T* GetDevice() const {
@@ -121,6 +124,7 @@ class InputSystem {
   std::vector<InputEvent> processing_;
   // Devices whose remaining events of this update wait for the next one.
   std::vector<InputDevice*> heldBack_;
+  InputDevice* lastUsed_ = nullptr;
   double time_ = 0.0;
   uint64_t updateCount_ = 0;
   int nextDeviceId_ = 1;

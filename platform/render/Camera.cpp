@@ -126,6 +126,7 @@ void Camera::Fields(FieldVisitor& v) {
   v("cullingMask", cullingMask.value);
   v("clearFlags", clearFlags);
   v("backgroundColor", backgroundColor);
+  v("backgroundFromFog", backgroundFromFog);
   v("rect", rect);
   v("targetTexture", targetTexture);
 }
@@ -158,6 +159,10 @@ void Light::Fields(FieldVisitor& v) {
   v("type", type);
   v("color", color);
   v("intensity", intensity);
+  v("shadows", shadows);
+  v("shadowStrength", shadowStrength);
+  v("shadowDistance", shadowDistance);
+  v("shadowCasters", shadowCasters.value);
 }
 
 }  // namespace sky

@@ -26,6 +26,9 @@ class Camera : public Behaviour {
   LayerMask cullingMask = LayerMask::Everything;
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
   Color backgroundColor{0.19f, 0.3f, 0.47f, 1.0f};
+  // Clears to the active scene's fog colour while there is fog, so empty space past the track reads as haze
+  // rather than as a flat colour of another environment.
+  bool backgroundFromFog = false;
   Rect rect{0, 0, 1, 1};
   std::shared_ptr<RenderTexture> targetTexture;
 
@@ -66,6 +69,13 @@ class Light : public Behaviour {
   LightType type = LightType::Directional;
   Color color = Color::white();
   float intensity = 1;
+  // Directional lights: objects shade what lies behind them within `shadowDistance` of the camera.
+  bool shadows = false;
+  float shadowStrength = 1;
+  float shadowDistance = 30;
+  // Layers whose objects cast: in a closed corridor the ceiling would shade everything, so only what moves
+  // through it (the avatar, obstacles, pickups) should.
+  LayerMask shadowCasters = LayerMask::Everything;
 
   // The brightest enabled directional light, or null.
   static Light* MainDirectional();

@@ -18,6 +18,7 @@ struct DrawItem {
   int submesh;
   const Material* material;
   Matrix4x4 world;
+  int layer = 0;  // its object's, for the light's choice of shadow casters
 };
 
 struct LineItem {
@@ -42,6 +43,12 @@ struct DirectionalLight {
   Vector3 direction{0.3f, -1.0f, 0.5f};  // the way the light travels
   Color color = Color::white();
   float intensity = 1.0f;
+  // Shadows from a depth map over the first `shadowDistance` metres in front of the window's camera; a
+  // strength of 0 casts none. Render-texture views draw without them.
+  bool shadows = false;
+  float shadowStrength = 1.0f;
+  float shadowDistance = 30.0f;
+  int32_t shadowCasters = -1;  // layer mask
 };
 
 struct CameraView {

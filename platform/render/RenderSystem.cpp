@@ -104,7 +104,7 @@ void RenderSystem::CollectForCamera(const Camera& camera, std::vector<DrawItem>&
       }
       int n = std::min(mesh->subMeshCount(), static_cast<int>(mats.size()));
       for (int s = 0; s < n; ++s)
-        if (mats[s]) items.push_back({mesh, s, mats[s].get(), world});
+        if (mats[s]) items.push_back({mesh, s, mats[s].get(), world, go->layer()});
     } else if (auto* lr = dynamic_cast<LineRenderer*>(r)) {
       if (lr->positionCount() < 2 || !mats[0] || !frustum.Intersects(lr->bounds())) continue;
       LineItem li;
@@ -134,6 +134,10 @@ void RenderSystem::OnRender() {
     light.direction = sun->transform()->forward();
     light.color = sun->color;
     light.intensity = sun->intensity;
+    light.shadows = sun->shadows && sun->shadowStrength > 0.0f;
+    light.shadowStrength = sun->shadowStrength;
+    light.shadowDistance = sun->shadowDistance;
+    light.shadowCasters = sun->shadowCasters;
   }
   // Everything is gathered first, so the frame can be compared with the last one before anything is drawn.
   const auto& cameras = Camera::allCameras();
@@ -155,7 +159,7 @@ void RenderSystem::OnRender() {
     view.viewport = cam->rect;
     view.clearColor = cam->clearFlags == CameraClearFlags::Skybox || cam->clearFlags == CameraClearFlags::SolidColor;
     view.clearDepth = cam->clearFlags != CameraClearFlags::Nothing;
-    view.background = cam->backgroundColor;
+    view.background = cam->backgroundFromFog && settings.fog ? settings.fogColor : cam->backgroundColor;
     view.target = cam->targetTexture.get();
   }
   const bool hasOverlay = !overlays_.empty();
@@ -194,7 +198,15 @@ uint64_t RenderSystem::Signature(const DirectionalLight* light, const RenderSett
   sig.Add(settings.fogStartDistance);
   sig.Add(settings.fogEndDistance);
   sig.Add(light != nullptr);
-  if (light) sig.Add(*light);
+  if (light) {
+    sig.Add(light->direction);
+    sig.Add(light->color);
+    sig.Add(light->intensity);
+    sig.Add(light->shadows);
+    sig.Add(light->shadowStrength);
+    sig.Add(light->shadowDistance);
+    sig.Add(light->shadowCasters);
+  }
   sig.Add(views);
   auto material = [&sig](const Material* m) {
     sig.Add(m);
@@ -218,6 +230,7 @@ uint64_t RenderSystem::Signature(const DirectionalLight* light, const RenderSett
       sig.Add(item.mesh->version());
       sig.Add(item.submesh);
       sig.Add(item.world);
+      sig.Add(item.layer);
       material(item.material);
     }
     sig.Add(work.lines.size());

@@ -441,6 +441,12 @@ void EventSystem::ReadDevices() {
 
 void EventSystem::OnFrameStart() {
   UiSystem::Get().PrepareForEvents();
+  // A panel with a default control came up: its default is selected where the selection is not already on
+  // the topmost panel.
+  if (DefaultSelectable::TakeNewlyEnabled() && sendNavigationEvents) {
+    if (Selectable* target = NavigationTarget(); target && target->gameObject() != selected_.Get())
+      SetSelectedGameObject(target->gameObject());
+  }
   if (readInputDevices) ReadDevices();
 }
 

@@ -76,6 +76,9 @@ void UiRenderer::Gather(Transform* t, Canvas* canvas, float alpha, bool clipped,
   if (!isRoot && n.canvas && n.canvas->isActiveAndEnabled() && n.canvas->overrideSorting) return;
   if (CanvasGroup* g = n.group; g && g->enabled()) alpha = g->ignoreParentGroups ? g->alpha() : alpha * g->alpha();
   RectTransform* rt = RectTransform::Of(t);
+  // Its place from its anchors, brought up to date before its matrix is read: a rectangle nobody has asked
+  // about since its parent was laid out (the first frame of a scene) would otherwise draw where it was made.
+  if (rt) (void)rt->rect();
   bool hideOwnGraphic = false;
   Rect childClip = clip;
   bool childClipped = clipped;

@@ -1,4 +1,6 @@
-// A game can be killed at any instant. These runs kill a writer at random moments and check what survives.
+// A game can be killed at any instant. These runs kill a writer at scattered moments and check what survives.
+// The moments come from a fixed table of seeds, so every run of the suite draws the same ones; several seeds
+// keep the spread of kill points (early, mid-save, during a checkpoint) that one lucky draw could miss.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,6 +10,7 @@
 
 #include <chrono>
 #include <random>
+#include <tuple>
 
 #include "platform/core/Log.h"
 #include "platform/prefs/SqlitePrefsBackend.h"
@@ -40,14 +43,14 @@ constexpr int kSaveEvery = 7;
   _exit(0);
 }
 
-class PrefsKill : public ::testing::TestWithParam<bool> {};
+constexpr unsigned kSeeds[] = {1u, 0x5eed1234u, 2718281828u};
 
-TEST_P(PrefsKill, KillAtRandomMomentsNeverLosesTheFileOrASavedValue) {
-  const bool background = GetParam();
+class PrefsKill : public ::testing::TestWithParam<std::tuple<bool, unsigned>> {};
+
+TEST_P(PrefsKill, KillAtScatteredMomentsNeverLosesTheFileOrASavedValue) {
+  const auto [background, seed] = GetParam();
   test::TempDir dir;
   auto file = dir.path() / "prefs.db";
-  unsigned seed = std::random_device{}();
-  SCOPED_TRACE(fmt::format("seed {}", seed));
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> delayUs(0, 40000);
 
@@ -97,9 +100,10 @@ TEST_P(PrefsKill, KillAtRandomMomentsNeverLosesTheFileOrASavedValue) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(SaveKinds, PrefsKill, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "WithBackgroundSaves" : "WithSavesOnly";
+INSTANTIATE_TEST_SUITE_P(SaveKinds, PrefsKill, ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kSeeds)),
+                         [](const ::testing::TestParamInfo<PrefsKill::ParamType>& info) {
+                           return fmt::format("{}_Seed{}", std::get<0>(info.param) ? "WithBackgroundSaves" : "WithSavesOnly",
+                                              std::get<1>(info.param));
                          });
 
 }  // namespace

@@ -196,6 +196,7 @@ TEST_F(EventSystemTest, KeysWorkTheTopmostPanelFromItsDefaultButton) {
   for (Button* b : {pause, home, again}) b->onClick.AddListener([&, b] { pressed += b->GetName() + " "; });
   auto* es = EventSystem::current();
   Step();
+  EXPECT_EQ(es->currentSelectedGameObject(), again->gameObject()) << "a panel's default is selected as it comes up";
 
   struct Case {
     const char* what;

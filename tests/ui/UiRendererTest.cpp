@@ -169,3 +169,27 @@ TEST_F(UiRendererTest, CanvasesDrawInSortOrder) {
 
 }  // namespace
 }  // namespace sky
+
+namespace sky {
+namespace {
+
+TEST_F(UiRendererTest, AScenesFirstFrameDrawsEveryElementWhereItsAnchorsPutIt) {
+  // Loaded from a file, a label's place comes from its anchors; nobody has asked for it before the first draw.
+  WriteContent("scenes/Corner.json", R"({"objects": [{"name": "Canvas", "layer": "UI",
+    "transform": {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+    "components": [{"type": "Canvas"}, {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1920, 1080]}],
+    "children": [{"name": "Label", "layer": "UI",
+      "transform": {"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "anchoredPosition": [-20, -20],
+                    "sizeDelta": [300, 60], "pivot": [1, 1]},
+      "components": [{"type": "Text", "text": "Top right", "fontSize": 40}]}]}]})");
+  SceneManager::LoadScene("Corner");
+  const Batch2D& b = Draw();
+  ASSERT_FALSE(b.vertices().empty());
+  for (const Vertex2D& v : b.vertices()) {
+    EXPECT_GT(v.x, 1550.0f);
+    EXPECT_GT(v.y, 980.0f);
+  }
+}
+
+}  // namespace
+}  // namespace sky

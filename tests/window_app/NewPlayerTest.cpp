@@ -1,7 +1,8 @@
-// A new player's first minutes in the window app, driven through SDL with the keyboard and the mouse: the
-// menu by keyboard, the tutorial by keyboard, a run steered with short taps that settles when the key is let
-// go, a death and play again by key. Every frame the gameplay camera's view point must lie inside the
-// corridor's flying space, and the time from death to flying again is measured in game seconds.
+// A new player's first minutes in the window app, driven through SDL with the keyboard: the menu by keyboard,
+// the tutorial by keyboard (its cards speak of keys), a pause and a resume by Escape, a run steered with short
+// taps that settles when the key is let go, a death and play again by key. Every frame the gameplay camera's
+// view point must lie inside the corridor's flying space, and death to flying again must take at most two
+// seconds of game time (it also prints the clock's time for the reload).
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -24,6 +25,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/window_app/WindowDriver.h"
 
@@ -53,6 +55,17 @@ sky::Vector2 CentreOf(sky::Component* c) {
   rect->GetWorldCorners(corners);
   const sky::Vector3 m = (corners[0] + corners[2]) * 0.5f;
   return {m.x, m.y};
+}
+
+// The hint text of a tutorial card as the player reads it now.
+std::string CardHint(int card) {
+  for (sky::Text* text : sky::FindObjectsOfType<sky::Text>()) {
+    sky::Transform* parent = text->transform()->parent();
+    if (text->gameObject()->name() == "Hint" && parent &&
+        parent->gameObject()->name() == fmt::format("Tutorial Card {}", card))
+      return text->text();
+  }
+  return {};
 }
 
 sky::Button* ActiveButton(const char* name) {
@@ -118,14 +131,8 @@ TEST_F(NewPlayerTest, FirstMinutesByKeyboardAndMouse) {
   ASSERT_TRUE(d.Until([] { return ActiveButton("PlaySinglePlayer") != nullptr; }, 20.0)) << "no menu";
   d.Frames(10);
   d.Tap(SDL_SCANCODE_RETURN);
-  const bool byKey = d.Until([] { return sky::FindObjectOfType<TutorialManager>() != nullptr; }, 3.0);
-  fmt::print("menu by Enter: {}\n", byKey);
-  if (!byKey) {
-    sky::Button* play = ActiveButton("PlaySinglePlayer");
-    ASSERT_NE(play, nullptr);
-    d.Click(CentreOf(play).x, CentreOf(play).y, 3);
-    ASSERT_TRUE(d.Until([] { return sky::FindObjectOfType<TutorialManager>() != nullptr; }, 5.0));
-  }
+  ASSERT_TRUE(d.Until([] { return sky::FindObjectOfType<TutorialManager>() != nullptr; }, 3.0))
+      << "Enter did not start single play";
 
   // The tutorial: each card waits for its direction; holding that key flies past the barrier.
   const SDL_Scancode lessonKeys[] = {SDL_SCANCODE_W, SDL_SCANCODE_S, SDL_SCANCODE_A, SDL_SCANCODE_D};
@@ -137,6 +144,9 @@ TEST_F(NewPlayerTest, FirstMinutesByKeyboardAndMouse) {
         },
         20.0))
         << "lesson " << lesson << " never asked";
+    d.Frames(20);  // the card slides in
+    EXPECT_NE(CardHint(lesson).find(SDL_GetScancodeName(lessonKeys[lesson])), std::string::npos)
+        << "lesson " << lesson << " says: " << CardHint(lesson);
     d.Key(lessonKeys[lesson], true);
     const bool passed = d.Until(
         [&] {
@@ -150,68 +160,75 @@ TEST_F(NewPlayerTest, FirstMinutesByKeyboardAndMouse) {
   GameController* hub = GameController::Current();
   ASSERT_TRUE(d.Until([&] { return hub && !hub->isTutorial; }, 30.0)) << "the tutorial never ended";
 
-  // Short taps sideways: the avatar's sideways speed settles within a second of letting go.
-  const SDL_Scancode taps[] = {SDL_SCANCODE_D, SDL_SCANCODE_A, SDL_SCANCODE_A, SDL_SCANCODE_D};
+  // Escape holds the run and brings the pause menu; Escape again flies on.
+  d.Seconds(2.5);
+  d.Tap(SDL_SCANCODE_ESCAPE);
+  d.Frames(2);
+  EXPECT_EQ(sky::Time::timeScale(), 0.0f) << "Escape did not pause";
+  EXPECT_NE(ActiveButton("Resume"), nullptr) << "no pause menu";
+  d.Tap(SDL_SCANCODE_ESCAPE);
+  d.Frames(2);
+  EXPECT_EQ(sky::Time::timeScale(), 1.0f) << "Escape did not resume";
+  EXPECT_EQ(ActiveButton("Resume"), nullptr);
+
+  // Short taps sideways: the avatar's sideways speed settles within a second of letting go. The waves do not
+  // wait for the test, so a tap whose second includes an obstacle's push does not count.
+  const SDL_Scancode taps[] = {SDL_SCANCODE_D, SDL_SCANCODE_A, SDL_SCANCODE_A, SDL_SCANCODE_D,
+                               SDL_SCANCODE_D, SDL_SCANCODE_A};
+  int settledTaps = 0;
   for (SDL_Scancode key : taps) {
-    d.Hold(key, 0.13);
-    float peak = 0.0f;
-    for (int f = 0; f < 60; ++f) {
-      d.Frame();
-      if (PlayerMovement* p = Player()) peak = std::max(peak, std::fabs(p->RB->velocity().x));
-    }
     PlayerMovement* p = Player();
     ASSERT_NE(p, nullptr);
-    fmt::print("tap: peak sideways {:.2f} m/s, a second after letting go {:.2f} m/s at x = {:.2f}\n", peak,
-               p->RB->velocity().x, p->transform()->position().x);
+    const float healthBefore = p->m_HealthScript->currentHealth;
+    d.Hold(key, 0.13);
+    float peak = 0.0f;
+    bool pushed = false;
+    for (int f = 0; f < 60; ++f) {
+      d.Frame();
+      peak = std::max(peak, std::fabs(p->RB->velocity().x));
+      pushed = pushed || p->_allowObstacleEffect;
+    }
+    pushed = pushed || p->m_HealthScript->currentHealth != healthBefore;
+    fmt::print("tap: peak sideways {:.2f} m/s, a second after letting go {:.2f} m/s at x = {:.2f}{}\n", peak,
+               p->RB->velocity().x, p->transform()->position().x, pushed ? " (pushed by an obstacle)" : "");
+    if (pushed) continue;
+    ++settledTaps;
+    EXPECT_LT(std::fabs(p->RB->velocity().x), 0.3f) << "the sideways drift has not settled a second after a tap";
+    EXPECT_LT(std::fabs(p->transform()->position().x), 1.4f) << "a short tap carried the avatar to the wall";
   }
+  EXPECT_GE(settledTaps, 3);
 
   // Flying straight on, the waves end the run sooner or later.
   const bool died = d.Until([&] { return hub->isGameOver; }, 240.0);
   ASSERT_TRUE(died) << "no death in four minutes of flying straight";
   const double deathAt = d.now();
 
-  // Play again by key as soon as the screen takes it, holding up to fly at once.
-  bool pressed = false;
-  double pressAt = 0;
-  auto wallPress = std::chrono::steady_clock::now();
-  while (d.now() - deathAt < 15.0 && !pressed) {
-    d.Frame();
-    GameOverUI* screen = sky::FindObjectOfType<GameOverUI>();
-    if (!screen || !screen->gameObject()->activeInHierarchy()) continue;
-    // A player presses once the screen has come in.
-    auto* group = screen->GetComponent<sky::CanvasGroup>();
-    if (group && group->alpha() < 0.99f) continue;
-    wallPress = std::chrono::steady_clock::now();
-    d.Tap(SDL_SCANCODE_RETURN);
-    d.Frames(2);
-    if (!hub->isGameOver) {
-      pressed = true;
-      pressAt = d.now();
-      break;
-    }
-    // Not by key: the restart button once it has grown, as a mouse would.
-    if (screen->restart && screen->restart->localScale().x > 0.99f) {
-      auto* b = screen->restart->gameObject()->GetComponent<sky::Button>();
-      d.Click(CentreOf(b).x, CentreOf(b).y, 2);
-      d.Frames(2);
-      if (!hub->isGameOver) {
-        pressed = true;
-        pressAt = d.now();
-        fmt::print("play again: by mouse\n");
-      }
-    }
-  }
-  ASSERT_TRUE(pressed) << "play again never worked";
+  // Play again by key once the screen has come in, holding up to fly at once.
+  ASSERT_TRUE(d.Until(
+      [] {
+        GameOverUI* screen = sky::FindObjectOfType<GameOverUI>();
+        auto* group = screen && screen->gameObject()->activeInHierarchy() ? screen->GetComponent<sky::CanvasGroup>()
+                                                                          : nullptr;
+        return group && group->alpha() >= 0.99f;
+      },
+      5.0))
+      << "no game-over screen";
+  const auto wallPress = std::chrono::steady_clock::now();
+  d.Tap(SDL_SCANCODE_RETURN);
+  ASSERT_TRUE(d.Until([&] { return !hub->isGameOver; }, 2.0)) << "Enter did not play again";
+  const double pressAt = d.now();
   d.Key(SDL_SCANCODE_W, true);
   const bool flying = d.Until([] { return InRun() && Player()->RB->velocity().z > 1.0f; }, 15.0);
   d.Key(SDL_SCANCODE_W, false);
   ASSERT_TRUE(flying);
+  EXPECT_LE(d.now() - deathAt, 2.0) << "death to flying again took too long";
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallPress).count();
   fmt::print("death to play again {:.2f} s, death to flying {:.2f} s (game time); press to flying {:.2f} s of the "
              "clock\n",
              pressAt - deathAt, d.now() - deathAt, wall);
-  fmt::print("camera outside the corridor in {} of {} frames (first at {:.2f}, {:.2f}, {:.2f})\n", cameraOutside,
-             cameraFrames, firstOutside.x, firstOutside.y, firstOutside.z);
+  EXPECT_EQ(cameraOutside, 0) << "the camera left the corridor, first at (" << firstOutside.x << ", "
+                              << firstOutside.y << ", " << firstOutside.z << ")";
+  EXPECT_GT(cameraFrames, 600);
 }
 
 }  // namespace

@@ -185,6 +185,13 @@ bool EnvironmentBuilder::Build(const fs::path& file, const fs::path& stageRoot, 
                                           {"volume", 0.6}, {"playOnAwake", false}},
                                          {{"type", "DoorCloseTrigger"}, {"Doorsound", {{"ref", "door"}, {"component", "AudioSource"}}}}});
       if (hasClip) doorComponents.push_back({{"type", "Animator"}, {"runtimeAnimatorController", controller}});
+      // The environment that opens a run may start the avatar past both triggers: a second pair just ahead of
+      // the start line opens the gate as the run begins.
+      const bool startTrigger = d.contains("startLead");
+      const float startLead = d.value("startLead", 0.0f);
+      if (startTrigger)
+        doorComponents.insert(doorComponents.begin() + 1,
+                              Box({0, kCorridorHeight * 0.5f, -startLead}, {kCorridorWidth + 0.2f, kCorridorHeight + 0.2f, 0.5f}, true));
       Json doorChildren = Json::array(
           {{{"id", "door_bulletstop"}, {"name", "Bullet Stop"}, {"tag", "BulletBarrier"},
             {"components", Json::array({Box({0, kCorridorHeight * 0.5f, -0.3f}, {kCorridorWidth + 0.2f, kCorridorHeight + 0.2f, 0.3f}, true)})}}});
@@ -193,6 +200,11 @@ bool EnvironmentBuilder::Build(const fs::path& file, const fs::path& stageRoot, 
                                 {"components", Json::array({Box({0, kCorridorHeight * 0.5f, -lead - 6.0f},
                                                                 {kCorridorWidth + 0.2f, kCorridorHeight + 0.2f, 0.5f}, true),
                                                             {{"type", "AnimTrigger"}, {"animator", {{"ref", "door"}, {"component", "Animator"}}}}})}});
+        if (startTrigger)
+          doorChildren.push_back({{"name", "Start Open Trigger"},
+                                  {"components", Json::array({Box({0, kCorridorHeight * 0.5f, -startLead},
+                                                                  {kCorridorWidth + 0.2f, kCorridorHeight + 0.2f, 0.5f}, true),
+                                                              {{"type", "AnimTrigger"}, {"animator", {{"ref", "door"}, {"component", "Animator"}}}}})}});
         // The door's own controller: closed until "OpenDoor", then its frame plays the open clip once, whose
         // event sounds the heavy latch.
         Json events = Json::array();

@@ -7,7 +7,9 @@
 //     "patches": [ {"model": "env/foundry/hall", "children": [ props ]}, ... ],
 //     "special": {"at": 3, "model": "env/foundry/bridge", "children": [ ... ]},
 //     "door": {"model": "env/foundry/door", "z": 1.5, "leaves": {"LeafL": [-1.2, 0, 0], ...}, "duration": 0.9,
-//              "openClip": "Open", "soundTime": 0.85},
+//              "openClip": "Open", "soundTime": 0.85, "lead": 8, "startLead": 6},
+//       ("lead": how far before the leaves the door opens; "startLead": a second opening point, for the
+//        environment that opens a run, between the avatar's start and the leaves)
 //     "objects": [ more scene objects ] }
 // Every patch is laid after the one before along +z, at the length of its first child's mesh (its floor, the
 // first node of its model), gets a trigger volume halfway along it ("FirstPatch" on the first patch,

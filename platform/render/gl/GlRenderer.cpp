@@ -69,7 +69,26 @@ uniform vec3 uCameraPos;
 uniform vec4 uFogColor;
 uniform vec4 uFogParams;  // mode, density, start, end
 uniform float uAlphaCutoff;
+uniform highp sampler2DShadow uShadowMap;
+uniform mat4 uShadowMatrix;
+uniform float uShadowStrength;  // 0: no shadows
+uniform vec2 uShadowTexel;
 out vec4 fragColor;
+// How much of the light reaches this point: four taps of the depth map, each compared and blended by the
+// hardware, for soft edges at the price of one lookup's worth of code.
+float Lit(vec3 n) {
+  if (uShadowStrength <= 0.0) return 1.0;
+  // Pushed out along the normal, so a surface does not shade itself.
+  vec4 p = uShadowMatrix * vec4(vWorld + n * 0.03, 1.0);
+  vec3 s = p.xyz / p.w;
+  if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+  float sum = 0.0;
+  sum += texture(uShadowMap, vec3(s.xy + vec2(-0.5, -0.5) * uShadowTexel, s.z));
+  sum += texture(uShadowMap, vec3(s.xy + vec2(0.5, -0.5) * uShadowTexel, s.z));
+  sum += texture(uShadowMap, vec3(s.xy + vec2(-0.5, 0.5) * uShadowTexel, s.z));
+  sum += texture(uShadowMap, vec3(s.xy + vec2(0.5, 0.5) * uShadowTexel, s.z));
+  return mix(1.0, sum * 0.25, uShadowStrength);
+}
 void main() {
   vec4 c = texture(uMainTex, vUV) * uColor * vColor;
   if (c.a < uAlphaCutoff) discard;
@@ -77,7 +96,7 @@ void main() {
   if (uLit == 1) {
     vec3 n = normalize(vNormal);
     float diff = max(dot(n, -uLightDir), 0.0);
-    rgb = c.rgb * (uAmbient + uLightColor * diff);
+    rgb = c.rgb * (uAmbient + uLightColor * diff * (diff > 0.0 ? Lit(n) : 1.0));
   }
   rgb += uEmission;
   if (uFogParams.x > 0.5) {
@@ -95,6 +114,22 @@ void main() {
   }
   fragColor = vec4(rgb, c.a);
 }
+)";
+
+// Depth only, from the light: the same instanced vertices as the mesh pass.
+constexpr const char* kDepthVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0); }
+)";
+
+constexpr const char* kDepthFs = R"(
+precision highp float;
+void main() {}
 )";
 
 constexpr const char* kUiVs = R"(
@@ -210,6 +245,9 @@ GlRenderer::~GlRenderer() {
   if (!ready_) return;
   glDeleteProgram(meshProgram_);
   glDeleteProgram(uiProgram_);
+  if (depthProgram_) glDeleteProgram(depthProgram_);
+  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  if (shadowTex_) glDeleteTextures(1, &shadowTex_);
   GLuint buffers[] = {instanceVbo_, dynVbo_, dynIbo_, uiVbo_, uiIbo_};
   glDeleteBuffers(5, buffers);
   GLuint vaos[] = {dynVao_, uiVao_};
@@ -220,11 +258,14 @@ GlRenderer::~GlRenderer() {
 bool GlRenderer::Init() {
   meshProgram_ = Link(kMeshVs, kMeshFs, "mesh");
   uiProgram_ = Link(kUiVs, kUiFs, "2D");
+  depthProgram_ = Link(kDepthVs, kDepthFs, "shadow depth");
   if (!meshProgram_ || !uiProgram_) return false;
   auto loc = [&](const char* n) { return glGetUniformLocation(meshProgram_, n); };
   u_ = {loc("uViewProj"), loc("uMainTexST"), loc("uMainTex"), loc("uColor"), loc("uEmission"),
         loc("uLightDir"), loc("uLightColor"), loc("uAmbient"), loc("uLit"), loc("uCameraPos"),
-        loc("uFogColor"), loc("uFogParams"), loc("uAlphaCutoff")};
+        loc("uFogColor"), loc("uFogParams"), loc("uAlphaCutoff"), loc("uShadowMap"), loc("uShadowMatrix"),
+        loc("uShadowStrength"), loc("uShadowTexel")};
+  if (depthProgram_) depthViewProj_ = glGetUniformLocation(depthProgram_, "uLightViewProj");
   uiScreen_ = glGetUniformLocation(uiProgram_, "uScreen");
   uiTex_ = glGetUniformLocation(uiProgram_, "uTex");
 
@@ -424,6 +465,104 @@ void GlRenderer::BindTarget(RenderTexture* target, int& width, int& height) {
   height = target->height();
 }
 
+bool GlRenderer::EnsureShadowMap() {
+  if (shadowFbo_) return true;
+  if (shadowFailed_ || !depthProgram_) return false;
+  glGenTextures(1, &shadowTex_);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  // Linear filtering with comparison: the hardware blends four compared texels per lookup.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    Log::Error("GL: the shadow depth map is incomplete; drawing without shadows");
+    glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteTextures(1, &shadowTex_);
+    shadowFbo_ = shadowTex_ = 0;
+    shadowFailed_ = true;
+    return false;
+  }
+  return true;
+}
+
+Matrix4x4 GlRenderer::RenderShadowMap(const CameraView& view, const DirectionalLight& light,
+                                      std::span<const DrawItem> items) {
+  // A square of the light's view around the stretch in front of the camera, on whole texels, so the
+  // shadows do not crawl as the camera moves.
+  const float radius = std::max(light.shadowDistance, 1.0f) * 0.5f + 2.0f;
+  const Vector3 dir = light.direction.normalized();
+  const Quaternion rot = Quaternion::LookRotation(dir, std::fabs(dir.y) > 0.99f ? Vector3::forward() : Vector3::up());
+  Vector3 centre = view.position + view.forward * (radius - 2.0f);
+  const Quaternion toLight = Quaternion::Inverse(rot);
+  Vector3 local = toLight * centre;
+  const float texel = 2.0f * radius / kShadowSize;
+  local.x = std::floor(local.x / texel) * texel;
+  local.y = std::floor(local.y / texel) * texel;
+  centre = rot * local;
+  const Matrix4x4 lightView = Matrix4x4::LookAtView(centre - dir * (radius * 2.0f), rot);
+  const Matrix4x4 lightProj = Matrix4x4::Ortho(-radius, radius, -radius, radius, 0.05f, radius * 4.0f);
+  const Matrix4x4 lightViewProj = lightProj * lightView;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, kShadowSize, kShadowSize);
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  // Both faces, pushed back a little: thin walls and open meshes cast too, without speckling what they light.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glUseProgram(depthProgram_);
+  glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, lightViewProj.m);
+  const auto casts = [&](const DrawItem& it) {
+    return LayerMask(light.shadowCasters).Contains(it.layer) && it.material->shader()->lighting() == LightingModel::Lit;
+  };
+  for (size_t i = 0; i < opaque_.size();) {
+    const DrawItem& first = items[opaque_[i].item];
+    size_t j = i + 1;
+    const bool cast = casts(first);
+    // Runs of one mesh and material whose instances lie next to each other in the uploaded buffer.
+    while (j < opaque_.size()) {
+      const DrawItem& it = items[opaque_[j].item];
+      if (it.material != first.material || it.mesh != first.mesh || it.submesh != first.submesh || casts(it) != cast)
+        break;
+      ++j;
+    }
+    // Only what the light would stop: the chosen layers' lit, solid surfaces.
+    if (cast) {
+      BindMesh(*first.mesh);
+      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+      for (int k = 0; k < 4; ++k)
+        glVertexAttribPointer(4 + k, 4, GL_FLOAT, GL_FALSE, 64, reinterpret_cast<void*>(i * 64 + k * 16));
+      const Mesh::SubMesh& sm = first.mesh->subMeshes()[first.submesh];
+      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
+                              reinterpret_cast<void*>(static_cast<uintptr_t>(sm.indexStart) * 4),
+                              static_cast<GLsizei>(j - i));
+      ++stats_.drawCalls;
+    }
+    i = j;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  // Clip space to the depth map's texture space.
+  Matrix4x4 bias = Matrix4x4::TRS({0.5f, 0.5f, 0.5f}, Quaternion::identity(), {0.5f, 0.5f, 0.5f});
+  return bias * lightViewProj;
+}
+
 void GlRenderer::UseMaterial(const Material& m, const RenderSettings& settings) {
   Color c = m.color();
   glUniform4f(u_.color, c.r, c.g, c.b, c.a);
@@ -448,11 +587,28 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
                             std::span<const BillboardBatch> billboards) {
   if (!ready_) return;
   ++stats_.views;
+  ViewRect rect;
+  if (!ClearView(view, rect)) return;
+  SetViewState(view, light, settings);
+  SortItems(view, items);
+  UploadInstances(items);
+  ShadowPass(view, light, items, rect);
+  DrawItems(items, settings);
+  // Lines and billboards: camera-facing strips built on the CPU, drawn without culling.
+  glDisable(GL_CULL_FACE);
+  DrawLines(view, lines, settings);
+  DrawBillboards(view, billboards, settings);
+  SetBlend(BlendMode::Opaque);
+  glBindVertexArray(0);
+}
+
+bool GlRenderer::ClearView(const CameraView& view, ViewRect& rect) {
   int tw = 0, th = 0;
   BindTarget(view.target, tw, th);
   int vx = Mathf::RoundToInt(view.viewport.x * tw), vy = Mathf::RoundToInt(view.viewport.y * th);
   int vw = Mathf::RoundToInt(view.viewport.width * tw), vh = Mathf::RoundToInt(view.viewport.height * th);
-  if (vw <= 0 || vh <= 0) return;
+  if (vw <= 0 || vh <= 0) return false;
+  rect = {vx, vy, vw, vh};
   glViewport(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
   glScissor(vx, vy, vw, vh);
@@ -466,6 +622,10 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
   if (clear) glClear(clear);
   glDisable(GL_SCISSOR_TEST);
 
+  return true;
+}
+
+void GlRenderer::SetViewState(const CameraView& view, const DirectionalLight* light, const RenderSettings& settings) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -484,7 +644,9 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
   glUniform3f(u_.cameraPos, view.position.x, view.position.y, view.position.z);
   glUniform4f(u_.fogParams, settings.fog ? static_cast<float>(settings.fogMode) : 0.0f, settings.fogDensity,
               settings.fogStartDistance, settings.fogEndDistance);
+}
 
+void GlRenderer::SortItems(const CameraView& view, std::span<const DrawItem> items) {
   // Split into the opaque set (sorted so equal material+mesh runs sit together) and the blended set.
   opaque_.clear();
   blended_.clear();
@@ -515,12 +677,40 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
     if (qa != qb) return qa < qb;
     return a.depth > b.depth;
   });
+}
 
+void GlRenderer::UploadInstances(std::span<const DrawItem> items) {
   // Every instance matrix of the view in draw order, uploaded once: opaque runs first, then blended items.
   instanceData_.clear();
   for (const Sorted& s : opaque_) instanceData_.insert(instanceData_.end(), items[s.item].world.m, items[s.item].world.m + 16);
   for (const Sorted& s : blended_) instanceData_.insert(instanceData_.end(), items[s.item].world.m, items[s.item].world.m + 16);
   Upload(GL_ARRAY_BUFFER, instanceVbo_, instanceCapacity_, instanceData_.data(), instanceData_.size() * 4);
+}
+
+void GlRenderer::ShadowPass(const CameraView& view, const DirectionalLight* light, std::span<const DrawItem> items,
+                            const ViewRect& rect) {
+  // The light's depth map first, then back to this view's target and state.
+  const bool shadows = light && light->shadows && !view.target && !opaque_.empty() && EnsureShadowMap();
+  if (shadows) {
+    const Matrix4x4 toShadow = RenderShadowMap(view, *light, items);
+    int tw = 0, th = 0;
+    BindTarget(view.target, tw, th);
+    glViewport(rect.x, rect.y, rect.width, rect.height);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glUseProgram(meshProgram_);
+    glUniformMatrix4fv(u_.shadowMatrix, 1, GL_FALSE, toShadow.m);
+    glUniform2f(u_.shadowTexel, 1.0f / kShadowSize, 1.0f / kShadowSize);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glActiveTexture(GL_TEXTURE0);
+  }
+  glUniform1i(u_.shadowMap, 1);
+  glUniform1f(u_.shadowStrength, shadows ? light->shadowStrength : 0.0f);
+}
+
+void GlRenderer::DrawItems(std::span<const DrawItem> items, const RenderSettings& settings) {
 
   auto drawRun = [&](const DrawItem& first, size_t instanceIndex, size_t count) {
     BindMesh(*first.mesh);
@@ -560,10 +750,9 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
     }
     drawRun(it, opaque_.size() + k, 1);
   }
+}
 
-  // Lines and billboards: camera-facing strips built on the CPU, drawn without culling.
-  glDisable(GL_CULL_FACE);
-  Vector3 camRight{view.view.at(0, 0), view.view.at(0, 1), view.view.at(0, 2)};
+void GlRenderer::DrawLines(const CameraView& view, std::span<const LineItem> lines, const RenderSettings& settings) {
   Vector3 camUp{view.view.at(1, 0), view.view.at(1, 1), view.view.at(1, 2)};
   for (const LineItem& line : lines) {
     size_t n = line.points.size();
@@ -592,6 +781,12 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
     }
     DrawDynamic(line.material, settings, false);
   }
+}
+
+void GlRenderer::DrawBillboards(const CameraView& view, std::span<const BillboardBatch> billboards,
+                                const RenderSettings& settings) {
+  Vector3 camRight{view.view.at(0, 0), view.view.at(0, 1), view.view.at(0, 2)};
+  Vector3 camUp{view.view.at(1, 0), view.view.at(1, 1), view.view.at(1, 2)};
   for (const BillboardBatch& batch : billboards) {
     if (batch.particles.empty()) continue;
     dyn_.clear();
@@ -608,8 +803,6 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
     }
     DrawDynamic(batch.material, settings, true);
   }
-  SetBlend(BlendMode::Opaque);
-  glBindVertexArray(0);
 }
 
 void GlRenderer::DrawDynamic(const Material* material, const RenderSettings& settings, bool particles) {
@@ -625,6 +818,8 @@ void GlRenderer::DrawDynamic(const Material* material, const RenderSettings& set
   if (material) {
     UseMaterial(*material, settings);
     glUniform1i(u_.lit, 0);
+    // A particle material without a picture of its own draws soft round dots, not hard squares.
+    if (particles && !material->mainTexturePtr()) glBindTexture(GL_TEXTURE_2D, dotTexture_);
   } else {
     glUniform4f(u_.color, 1, 1, 1, 1);
     glUniform3f(u_.emission, 0, 0, 0);

@@ -48,10 +48,31 @@ class GlRenderer : public IRenderBackend {
   };
 
   void BindTarget(RenderTexture* target, int& width, int& height);
+  // The view's pixels in its target.
+  struct ViewRect {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  // RenderView's steps, in order. ClearView is false when the viewport is empty and nothing is drawn.
+  bool ClearView(const CameraView& view, ViewRect& rect);
+  void SetViewState(const CameraView& view, const DirectionalLight* light, const RenderSettings& settings);
+  // Fills opaque_ (grouped into material+mesh runs) and blended_ (far to near).
+  void SortItems(const CameraView& view, std::span<const DrawItem> items);
+  void UploadInstances(std::span<const DrawItem> items);
+  // The light's depth map when the light casts shadows on the window, and the mesh program's shadow uniforms.
+  void ShadowPass(const CameraView& view, const DirectionalLight* light, std::span<const DrawItem> items,
+                  const ViewRect& rect);
+  void DrawItems(std::span<const DrawItem> items, const RenderSettings& settings);
+  void DrawLines(const CameraView& view, std::span<const LineItem> lines, const RenderSettings& settings);
+  void DrawBillboards(const CameraView& view, std::span<const BillboardBatch> billboards,
+                      const RenderSettings& settings);
   void UseMaterial(const Material& m, const RenderSettings& settings);
   void DrawDynamic(const Material* material, const RenderSettings& settings, bool additiveDefault);
   unsigned TextureFor(const Texture* t);
   void BindMesh(const Mesh& mesh);
+  // The light's depth map over the region the window's camera looks at; false when it cannot be made.
+  bool EnsureShadowMap();
+  // Draws the opaque items into the depth map and returns the matrix from world space to its texture space.
+  Matrix4x4 RenderShadowMap(const CameraView& view, const DirectionalLight& light, std::span<const DrawItem> items);
 
   bool ready_ = false;
   bool shown_ = false;
@@ -63,8 +84,13 @@ class GlRenderer : public IRenderBackend {
   unsigned dotTexture_ = 0;
   struct Uniforms {
     int viewProj, mainTexST, mainTex, color, emission, lightDir, lightColor, ambient, lit, cameraPos, fogColor,
-        fogParams, alphaCutoff;
+        fogParams, alphaCutoff, shadowMap, shadowMatrix, shadowStrength, shadowTexel;
   } u_{};
+  unsigned depthProgram_ = 0;
+  int depthViewProj_ = -1;
+  unsigned shadowTex_ = 0, shadowFbo_ = 0;
+  bool shadowFailed_ = false;
+  static constexpr int kShadowSize = 1024;
   int uiScreen_ = -1, uiTex_ = -1;
   RenderStats stats_;
   std::vector<Sorted> opaque_, blended_;

@@ -1,11 +1,12 @@
-#include "apps/skyvane/FocusPause.h"
+#include "game/run/FocusPause.h"
 
 #include "game/core/GameController.h"
+#include "game/run/GameplayController.h"
 #include "platform/ui/Button.h"
 
-namespace skyvane::window {
+namespace skyvane {
 
-void FocusPause::OnFocusChanged(bool hasFocus) {
+void FocusPause::OnApplicationFocus(bool hasFocus) {
   if (hasFocus) {
     GameplayController* controller = held_.Get();
     held_ = nullptr;
@@ -16,6 +17,7 @@ void FocusPause::OnFocusChanged(bool hasFocus) {
   if (hub && hub->isGameOver) return;
   GameplayController* controller = hub ? hub->_gameplayController.Get() : nullptr;
   if (!controller) controller = sky::FindObjectOfType<GameplayController>();
+  // Already held by the player (or not in a run at all): nothing to do, and nothing to undo later.
   if (!controller || !controller->isActiveAndEnabled() || sky::Time::timeScale() == 0.0f) return;
   if (sky::Button* pause = PauseButton()) {
     pause->onClick.Invoke();
@@ -34,4 +36,4 @@ sky::Button* FocusPause::PauseButton() {
   return nullptr;
 }
 
-}  // namespace skyvane::window
+}  // namespace skyvane
