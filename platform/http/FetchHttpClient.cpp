@@ -23,17 +23,6 @@ namespace {
 
 enum Outcome : int { kRunning = 0, kDone = 1, kFailed = 2, kTimedOut = 3, kTooLarge = 4 };
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
-}
-
-bool IsHttpUrl(std::string_view url) { return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://"); }
-bool IsFileUrl(std::string_view url) { return StartsWithNoCase(url, "file://"); }
-
 bool IsBrowserOwnedHeader(std::string_view name) {
   // The browser refuses these (with a console error) and sets them itself.
   for (std::string_view owned : {"user-agent", "content-length", "host", "connection", "accept-encoding", "cookie",

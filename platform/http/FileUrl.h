@@ -1,4 +1,4 @@
-// URL text helpers: percent-escaping, and file: URLs for local content (the content installed with the game
+// URL text helpers: schemes, percent-escaping, and file: URLs for local content (the content installed with the game
 // is served through the same HTTP client).
 #pragma once
 
@@ -7,6 +7,11 @@
 #include <string_view>
 
 namespace sky {
+
+// The schemes the HTTP clients serve, matched without regard to case ("HTTPS://" is https).
+bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix);
+bool IsHttpUrl(std::string_view url);
+bool IsFileUrl(std::string_view url);
 
 // Every byte other than unreserved characters (letters, digits, "-._~") and those in `keep` becomes %XX, so
 // a text joined into a path stays one segment ("a/b c" -> "a%2Fb%20c").

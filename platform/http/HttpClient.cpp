@@ -9,22 +9,13 @@
 #include <fmt/format.h>
 
 #include "platform/core/Log.h"
+#include "platform/http/FileUrl.h"
 
 namespace sky {
 
 namespace {
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
-}
-
-bool IsHttpUrl(std::string_view url) { return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://"); }
-
-bool IsSupportedUrl(std::string_view url) { return IsHttpUrl(url) || StartsWithNoCase(url, "file://"); }
+bool IsSupportedUrl(std::string_view url) { return IsHttpUrl(url) || IsFileUrl(url); }
 
 bool HasHeader(const HttpHeaders& headers, std::string_view name) {
   return std::any_of(headers.begin(), headers.end(), [&](const auto& h) {

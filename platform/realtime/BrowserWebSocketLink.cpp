@@ -65,13 +65,7 @@ struct WebSocketLink::Impl {
   void Finish(int code, std::string reason, bool refused) {
     if (finished) return;
     finished = true;
-    LinkEvent e;
-    e.kind = LinkEvent::Kind::Closed;
-    e.arrival = SteadySeconds();
-    e.closeCode = code;
-    e.reason = std::move(reason);
-    e.refused = refused;
-    inbox.push_back(std::move(e));
+    inbox.push_back(LinkEvent::ClosedNow(code, std::move(reason), refused));
     Release();
   }
 

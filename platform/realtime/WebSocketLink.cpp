@@ -95,13 +95,7 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
     beast::error_code ignored;
     beast::get_lowest_layer(ws).socket().close(ignored);
     std::lock_guard<std::mutex> lock(mutex);
-    LinkEvent e;
-    e.kind = LinkEvent::Kind::Closed;
-    e.arrival = SteadySeconds();
-    e.closeCode = code;
-    e.reason = std::move(reason);
-    e.refused = refused;
-    inbox.push_back(std::move(e));
+    inbox.push_back(LinkEvent::ClosedNow(code, std::move(reason), refused));
   }
 
   void Fail(const beast::error_code& ec) {

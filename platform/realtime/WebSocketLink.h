@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sky {
@@ -42,6 +43,17 @@ struct LinkEvent {
   std::string reason;
   // Closed: nobody listens at the address (the server is not running).
   bool refused = false;
+
+  // The end of a link, stamped now: every link ends with exactly one.
+  static LinkEvent ClosedNow(int code, std::string reason, bool refused) {
+    LinkEvent e;
+    e.kind = Kind::Closed;
+    e.arrival = SteadySeconds();
+    e.closeCode = code;
+    e.reason = std::move(reason);
+    e.refused = refused;
+    return e;
+  }
 };
 
 struct LinkOptions {
