@@ -167,7 +167,11 @@ before(async () => {
     executablePath: findChromium(),
     headless: true,
     args: ['--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update',
-      '--disable-sync', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+      '--disable-sync', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+      // Headless Chromium's software display holds each swap of its output to a frame clock of its own; with
+      // SwiftShader that wait, not the game, set the pace (about 6 frames a second). Unheld, the page runs
+      // at the rate the game's own frames allow, as it would on a display with a GPU.
+      '--disable-frame-rate-limit'],
   });
   context = await browser.newContext({ viewport: { width: 960, height: 540 } });
   page = await context.newPage();
