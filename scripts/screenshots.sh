@@ -87,6 +87,8 @@ echo "Screenshots into $out:"
 shot loading 20
 # The loading screen leads on to the menu once the start-up download is done.
 shot menu 240
+# The pilots panel with the second avatar chosen: the pilots button left of play, then the row below the first.
+one pilots 1280x720 560 --keys "left@6,return@6.5,up@7.5,down@8,return@8.5"
 # The menu's login overlay as the user button opens it for a guest: the main menu with its continue panel shown.
 over="$work/login-overlay"
 mkdir -p "$over/scenes"

@@ -16,7 +16,8 @@ constexpr double kMaxMinutes = 24.0 * 60.0;
 const char* HeadlessUsage() {
   return "Usage: skyvane-headless [options]\n"
          "Runs the game without a window for a fixed number of frames and prints a JSON summary as the last\n"
-         "line of standard output.\n"
+         "line of standard output: what the game did and a hash of its final state, equal for equal runs. The\n"
+         "line before it holds the wall-clock figures ({\"timing\": ...}).\n"
          "\n"
          "  --scene NAME        scene to load (default: the first scene of the build)\n"
          "  --frames N          frames to run (default 600)\n"

@@ -1,6 +1,7 @@
 // The headless runner: plays a scene without a window for a fixed number of frames with a fixed frame time
 // and seed, so a run repeats exactly; used by bots, tests and benchmarks. With --autoplay the bot plays the
 // game from the first scene on, and the summary tells how its runs went.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "game/bot/AutoPilot.h"
 #include "game/bot/RunDirector.h"
 #include "game/bot/RunRecorder.h"
+#include "game/bot/SessionStateHash.h"
 #include "game/core/GamePreferences.h"
 #include "platform/core/Core.h"
 #include "platform/prefs/DataDirectory.h"
@@ -112,6 +114,7 @@ int main(int argc, char** argv) {
     sky::AsyncOperationPtr load = options->scene.empty() ? sky::SceneManager::LoadSceneAsync(0)
                                                          : sky::SceneManager::LoadSceneAsync(options->scene);
     FrameTimer timer(static_cast<size_t>(frames));
+    const auto wallStart = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) {
       timer.Begin();
       engine.Step(options->frameTime);
@@ -148,13 +151,23 @@ int main(int argc, char** argv) {
       }
       summary["errorLines"] = sky::Log::ErrorCount();
       summary["firstErrors"] = errors.lines;
-      // The cost of the engine's whole frame; the bot's look and plan run inside it, as a player's input
-      // handling would.
-      summary["frameCostMedianUs"] = timer.PercentileMicros(50);
-      summary["frameCostP99Us"] = timer.PercentileMicros(99);
-      // Words for a person first; the JSON stays the last line for scripts.
+      summary["stateHash"] = skyvane::bot::StateHashText(skyvane::bot::SessionStateHash());
+      // Wall-clock figures differ from run to run, so they stay out of the summary: two runs of one seed
+      // compare equal as a whole. The cost is the engine's whole frame; the bot's look and plan run inside it,
+      // as a player's input handling would.
+      const double wallSeconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+      sky::Json timing = sky::Json::object();
+      timing["frameCostMedianUs"] = timer.PercentileMicros(50);
+      timing["frameCostP99Us"] = timer.PercentileMicros(99);
+      timing["frameCostMaxUs"] = timer.PercentileMicros(100);
+      timing["wallSeconds"] = wallSeconds;
+      timing["realTimeFactor"] = wallSeconds > 0.0 ? sky::Time::timeAsDouble() / wallSeconds : 0.0;
+      // Words for a person first; the JSON stays the last line for scripts, the timing on the line before.
       if (options->autoplay) std::cout << PlainSummary(summary);
-      std::cout << summary.dump() << std::endl;
+      sky::Json timingLine = sky::Json::object();
+      timingLine["timing"] = timing;
+      std::cout << timingLine.dump() << "\n" << summary.dump() << std::endl;
     }
   }
   sky::PlayerPrefs::Close();

@@ -2,10 +2,12 @@
 
 #include "game/backend/APIController.h"
 #include "game/backend/ApplicationFocusTracker.h"
+#include "game/backend/DownloadManager.h"
 #include "game/backend/EventLogger.h"
 #include "game/backend/GameConfigData.h"
 #include "game/backend/GamingAPIConfig.h"
 #include "game/backend/LeaderBoardManager.h"
+#include "game/backend/ResourceManager.h"
 #include "game/backend/ServerController.h"
 #include "game/backend/ServerRequest.h"
 #include "game/core/GameServices.h"
@@ -23,6 +25,8 @@ void RegisterBackendModule() {
   sky::ComponentRegistry::Register<LeaderBoardManager>();
   GameServices::Register<LeaderBoardManager>("LeaderBoardManager");
   sky::ComponentRegistry::Register<EventLogger>();
+  sky::ComponentRegistry::Register<DownloadManager>();
+  sky::ComponentRegistry::Register<ResourceManager>();
   sky::ComponentRegistry::Register<ApplicationFocusTracker>();
   sky::ComponentRegistry::Register<API::Server::ServerController>();
   sky::ComponentRegistry::Register<API::Server::HttpRequest>();

@@ -1,5 +1,6 @@
 #include "game/frontend/MainMenuUIController.h"
 
+#include "game/avatars/NFTSelectionUIController.h"
 #include "game/backend/ApplicationFocusTracker.h"
 #include "game/core/AudioType.h"
 #include "game/core/GameController.h"
@@ -50,6 +51,11 @@ void MainMenuUIController::OnClick(const std::string& buttonType) {
     GameController::Instance()->selectedGameMode = GameModes::Multiplayer;
   } else if (buttonType == kModeSelection) {
     if (sky::GameObject* panel = ModePanel.Get()) panel->SetActive(true);
+  } else if (buttonType == kCharacterSelection) {
+    // The selection panel outlives the menu (the loading screen waits for its downloads), so it is found
+    // rather than referenced from the menu's scene.
+    if (NFTSelectionUIController* selection = NFTSelectionUIController::Instance()) selection->Open();
+    else sky::Log::Warning("MainMenuUIController: there is no avatar selection panel to open");
   }
 }
 

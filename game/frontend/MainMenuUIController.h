@@ -35,6 +35,7 @@ class MainMenuUIController : public sky::Behaviour {
   static constexpr const char* kPlaySinglePlayer = "PlaySinglePlayer";
   static constexpr const char* kMultiplayer = "Multiplayer";
   static constexpr const char* kModeSelection = "ModeSelection";
+  static constexpr const char* kCharacterSelection = "CharacterSelection";
   static constexpr const char* kGameplayScene = "Gameplay";
 };
 

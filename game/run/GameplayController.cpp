@@ -11,6 +11,7 @@
 #include "game/achievements/AchievementsManager.h"
 #include "game/backend/APIController.h"
 #include "game/backend/AvatarList.h"
+#include "game/backend/ResourceManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameController.h"
 #include "game/core/GamePreferences.h"
@@ -20,14 +21,10 @@
 #include "game/run/GameOverUI.h"
 #include "game/run/HudBars.h"
 #include "game/run/ScoreManager.h"
-#include "platform/content/BundleRequest.h"
 #include "platform/content/ContentBundle.h"
-#include "platform/core/TextAsset.h"
-#include "platform/http/HttpClient.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ModelAsset.h"
-#include "platform/render/ModelData.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/OnScreenJoystick.h"
@@ -51,10 +48,6 @@ void SetLayerRecursively(sky::Transform* t, int layer) {
   t->gameObject()->set_layer(layer);
   for (sky::Transform* child : t->children()) SetLayerRecursively(child, layer);
 }
-
-// Bundles arrive from the network and their models must be whole in themselves: a model that names outside
-// files is looked for here, where nothing is, and fails to load instead of reading the player's disk.
-constexpr const char* kNoOutsideFiles = "/nonexistent/skyvane-bundle-model";
 
 SoundController* Sound() {
   GameController* hub = GameController::Current();
@@ -274,42 +267,41 @@ void GameplayController::SaveLocally(int32_t runCoins) {
   save->SaveGameData(record);
 }
 
-// The selected avatar record and the cache that fetches its picture and bundle are not part of the game
-// yet; until they are, the display keeps the picture the scene gives it and no model joins the screen.
+// The selected avatar's picture; until it arrives (or when it cannot be had) the display keeps the picture the
+// scene gives it, the built-in rig's.
 void GameplayController::RequestAvatarPicture() {
-  sky::Log::Info("GameplayController: no avatar selection in this build; the heads-up picture stays as it is");
-}
-
-// With no avatar selection yet, the game-over screen shows the default avatar the run's rig is dressed like.
-void GameplayController::RequestAvatarBundle() {
-  const std::string url = DefaultAvatarBundleUrl();
-  if (url.empty()) return;
-  // The completion holds the download until it has run.
-  auto download = sky::BundleRequest::Create(url);
+  const std::string url = SelectedAvatar().large_image_url;
+  if (url.empty()) {
+    sky::Log::Info("GameplayController: the selected avatar has no picture; the heads-up display keeps its own");
+    return;
+  }
   sky::Ref<GameplayController> self(this);
-  sky::HttpClient::Shared().Send(download->request(), [self, download](sky::HttpRequest& request) {
-    GameplayController* controller = self.Get();
-    if (!controller) return;  // the scene went away while the bundle was on its way
-    if (request.result() != sky::HttpResult::Success || !download->bundle()) {
-      sky::Log::Error(fmt::format("Game over: the avatar bundle '{}' could not be fetched ({}: {})", request.url(),
-                                  sky::HttpResultName(request.result()), request.error()));
-      return;
-    }
-    controller->ShowAvatarAtGameOver(*download->bundle(), download->url());
+  ResourceManager::Instance()->GetTexture(url, [self](DownloadContent& content) {
+    if (GameplayController* controller = self.Get()) controller->OnAvatarPicture(TextureOf(content.dataToReturn));
   });
 }
 
-std::string GameplayController::DefaultAvatarBundleUrl() {
-  auto list = sky::Resources::Load<sky::TextAsset>(kDefaultAvatarList);
-  if (!list) {
-    sky::Log::Warning(fmt::format("Game over: no default avatar list '{}'; no avatar is shown", kDefaultAvatarList));
-    return {};
+// The selected avatar joins the game-over screen; when its bundle cannot be had, the built-in rig does.
+void GameplayController::RequestAvatarBundle() {
+  const std::string url = SelectedAvatar().webgl_url;
+  if (url.empty()) {
+    sky::Log::Warning("Game over: no avatar is selected; the built-in rig is shown");
+    ShowFallbackAtGameOver();
+    return;
   }
-  const std::string url = FirstAvatarBundleUrl(list->text());
-  if (url.empty())
-    sky::Log::Warning(fmt::format("Game over: the default avatar list '{}' names no bundle; no avatar is shown",
-                                  kDefaultAvatarList));
-  return url;
+  auto content = std::make_shared<DownloadContent>();
+  content->url = url;
+  sky::Ref<GameplayController> self(this);
+  ResourceManager::Instance()->GetAsset(
+      content,
+      [self](DownloadContent& arrived) {
+        GameplayController* controller = self.Get();
+        if (!controller) return;  // the scene went away while the bundle was on its way
+        if (auto bundle = BundleOf(arrived.dataToReturn)) controller->ShowAvatarAtGameOver(*bundle, arrived.url);
+      },
+      [self](const std::string&) {
+        if (GameplayController* controller = self.Get()) controller->ShowFallbackAtGameOver();
+      });
 }
 
 void GameplayController::OnAvatarPicture(std::shared_ptr<sky::Texture> texture) {
@@ -323,26 +315,33 @@ void GameplayController::OnAvatarPicture(std::shared_ptr<sky::Texture> texture) 
 }
 
 void GameplayController::ShowAvatarAtGameOver(const sky::ContentBundle& bundle, std::string_view bundleUrl) {
+  std::shared_ptr<sky::ModelAsset> model = ResourceManager::Instance()->LoadModel(bundle, std::string(bundleUrl));
+  if (!model) {
+    ShowFallbackAtGameOver();
+    return;
+  }
+  ShowModelAtGameOver(*model);
+}
+
+void GameplayController::ShowFallbackAtGameOver() {
+  auto rig = sky::Resources::Load<sky::ModelAsset>(kFallbackAvatarModel);
+  if (!rig) {
+    sky::Log::Warning(fmt::format("Game over: no built-in avatar '{}' either; no avatar is shown", kFallbackAvatarModel));
+    return;
+  }
+  ShowModelAtGameOver(*rig);
+}
+
+void GameplayController::ShowModelAtGameOver(const sky::ModelAsset& model) {
   sky::Transform* parent = characterParent.Get();
   if (parent) parent->gameObject()->SetActive(true);
   if (sky::GameObject* overlay = overlayCanvas.Get()) overlay->SetActive(false);
   if (sky::Camera* cam = characterCam.Get()) cam->set_enabled(true);
-
-  const std::string name = sky::BundleRequest::NameOf(bundleUrl);
-  const sky::BundleEntry* entry = bundle.FindModel(name);
-  if (!entry) {
-    sky::Log::Error(fmt::format("Game over: bundle '{}' holds no model named '{}'", bundle.label(), name));
-    return;
-  }
-  std::string bytes;
-  if (!bundle.LoadAssetBytes(*entry, bytes)) return;
-  sky::ModelAsset model;
-  model.set_name(name);
-  model.data = sky::GltfLoader::LoadMemory(
-      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), kNoOutsideFiles, name);
-  if (!model.data) return;
+  // One avatar on the screen: a second game over in the same scene replaces the first.
+  if (sky::GameObject* shown = gameOverAvatar_.Get()) sky::DestroyImmediate(shown);
   sky::GameObject* avatar = model.Instantiate(parent);
   if (!avatar) return;
+  gameOverAvatar_ = avatar;
   const int layer = sky::LayerMask::NameToLayer(kAvatarLayer);
   if (layer < 0) {
     sky::Log::Warning(fmt::format("Game over: there is no \"{}\" layer; the avatar keeps its own", kAvatarLayer));

@@ -24,6 +24,7 @@
 namespace sky {
 class Camera;
 class ContentBundle;
+class ModelAsset;
 class Image;
 class RawImage;
 class Text;
@@ -95,7 +96,10 @@ class GameplayController : public sky::Behaviour, public ISinglePlayerController
   void OnAvatarPicture(std::shared_ptr<sky::Texture> texture);
   // The avatar's bundle (fetched from `bundleUrl`) has arrived after game over: shows its model, named like
   // the address's file name, under characterParent on the "Player" layer, in place of the heads-up display.
+  // A bundle without that model shows the built-in rig instead.
   void ShowAvatarAtGameOver(const sky::ContentBundle& bundle, std::string_view bundleUrl);
+  // The built-in rig on the game-over screen: the avatar of a player whose own could not be had.
+  void ShowFallbackAtGameOver();
 
   void Awake() override;
   void OnEnable() override;
@@ -110,7 +114,7 @@ class GameplayController : public sky::Behaviour, public ISinglePlayerController
   static constexpr int kMainMenuBuildIndex = 0;
   static constexpr int kGameplayBuildIndex = 1;
   static constexpr const char* kAvatarLayer = "Player";
-  static constexpr const char* kDefaultAvatarList = "data/DefaultNimbrels";
+  static constexpr const char* kFallbackAvatarModel = "models/player/rig";
 
  private:
   sky::GameObject* BarPanel(PowerupType type) const;
@@ -119,13 +123,12 @@ class GameplayController : public sky::Behaviour, public ISinglePlayerController
   // Hands the run's score and coins to the score server and returns the player's coin balance after them.
   void SendRunToScoreServer(int32_t score, int32_t runCoins);
   void RequestAvatarBundle();
+  void ShowModelAtGameOver(const sky::ModelAsset& model);
   void SaveLocally(int32_t runCoins);
-  // The bundle address of the first avatar of the default list, the one every new player has; empty (and
-  // logged) when the list is missing or unreadable.
-  static std::string DefaultAvatarBundleUrl();
 
   // Read when the scene wakes: whether this device had seen the tutorial before this run.
   bool tutorialSeenBefore_ = false;
+  sky::Ref<sky::GameObject> gameOverAvatar_;
 };
 
 }  // namespace skyvane

@@ -141,8 +141,9 @@ std::unique_ptr<ContentBundle> ContentBundle::Parse(std::string_view head, uint6
   }
   ok = ok && ParseIndex(head.substr(kHeaderSize, header.indexSize), header, bundle->entries_, why);
   if (!ok) {
-    Log::Error(fmt::format("Content: bundle \"{}\" refused: {}", label, why));
+    // A caller that asks for the reason reports it in its own words; otherwise it is logged here.
     if (error != nullptr) *error = why;
+    else Log::Error(fmt::format("Content: bundle \"{}\" refused: {}", label, why));
     return nullptr;
   }
   bundle->label_ = std::move(label);
@@ -165,8 +166,8 @@ std::unique_ptr<ContentBundle> ContentBundle::OpenFile(const std::filesystem::pa
   std::string head(kHeaderSize, '\0');
   if (ec || !in || !in.read(head.data(), kHeaderSize)) {
     std::string why = ec || !in ? "cannot be read" : "shorter than a bundle header";
-    Log::Error(fmt::format("Content: bundle \"{}\" refused: {}", label, why));
     if (error != nullptr) *error = why;
+    else Log::Error(fmt::format("Content: bundle \"{}\" refused: {}", label, why));
     return nullptr;
   }
   // Read the index only if the header's claims hold; a hostile size field must not drive a huge read.

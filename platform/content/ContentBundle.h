@@ -52,8 +52,9 @@ constexpr size_t kEntryFixedBytes = 2 + 8 + 8 + 32;
 
 class ContentBundle {
  public:
-  // `label` names the bundle in log lines (usually its file name without extension). Null, with a log line and
-  // `error` set, when the bytes are not a well-formed bundle.
+  // `label` names the bundle in log lines (usually its file name without extension). Null when the bytes are
+  // not a well-formed bundle: the reason goes into `error` when the caller asks for it (and reports it), and
+  // into a log line otherwise.
   static std::unique_ptr<ContentBundle> FromMemory(std::string bytes, std::string label, std::string* error = nullptr);
   // Reads and checks the header and index now; asset bytes are read from the file when asked for.
   static std::unique_ptr<ContentBundle> OpenFile(const std::filesystem::path& file, std::string label,

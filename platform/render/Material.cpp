@@ -176,7 +176,9 @@ Color Material::emission() const {
     e = GetColor(idEmission);
   else if (IsKeywordEnabled(MaterialProps::EmissionKeyword))
     e = GetColor(idStandard);
+  static const int idMask = Shader::PropertyToID(MaterialProps::EmissionMask);
   float intensity = HasFloat(idIntensity) ? GetFloat(idIntensity) : 1.0f;
+  if (HasFloat(idMask)) intensity *= GetFloat(idMask);
   return {e.r * intensity, e.g * intensity, e.b * intensity, 1.0f};
 }
 

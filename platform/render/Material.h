@@ -21,6 +21,9 @@ inline constexpr std::string_view Color = "_Color";
 inline constexpr std::string_view MainTex = "_MainTex";
 inline constexpr std::string_view EmissionColor = "EmissionColor";
 inline constexpr std::string_view EmissionIntensity = "_EmissionIntencity";
+// How much of a material glows, 0..1 (1 when unset): a shader that tints every material of a model with one
+// emission colour (the avatars') keeps the unlit parts dark through it.
+inline constexpr std::string_view EmissionMask = "_EmissionMask";
 // The standard shader's own emission colour, used while the "_EMISSION" keyword is on.
 inline constexpr std::string_view StandardEmissionColor = "_EmissionColor";
 inline constexpr std::string_view EmissionKeyword = "_EMISSION";
@@ -84,8 +87,8 @@ class Material : public Asset {
   bool isTransparent() const;
   BlendMode blend() const;
 
-  // The emission the backend adds: "EmissionColor" times "_EmissionIntencity" (1 when unset); the standard
-  // "_EmissionColor" counts while the "_EMISSION" keyword is on.
+  // The emission the backend adds: "EmissionColor" times "_EmissionIntencity" and "_EmissionMask" (each 1
+  // when unset); the standard "_EmissionColor" counts while the "_EMISSION" keyword is on.
   Color emission() const;
 
   // Changes with every property write; identity never changes for the life of the material.

@@ -42,12 +42,20 @@ Output RunHeadless(const std::string& args, const std::string& environment = "")
   return out;
 }
 
-nlohmann::json LastLine(const std::string& text) {
+// The line `fromEnd` lines before the last one (0: the last), parsed as JSON.
+nlohmann::json LineFromEnd(const std::string& text, int fromEnd) {
   std::string s = text;
   while (!s.empty() && s.back() == '\n') s.pop_back();
+  for (; fromEnd > 0; --fromEnd) {
+    const size_t start = s.rfind('\n');
+    if (start == std::string::npos) return nlohmann::json();
+    s.erase(start);
+  }
   const size_t start = s.rfind('\n');
   return nlohmann::json::parse(start == std::string::npos ? s : s.substr(start + 1), nullptr, false);
 }
+
+nlohmann::json LastLine(const std::string& text) { return LineFromEnd(text, 0); }
 
 void ExpectCounts(const nlohmann::json& counts, const char* what) {
   ASSERT_TRUE(counts.is_object()) << what;
@@ -67,7 +75,7 @@ TEST(AutoplaySummary, IsOneJsonObjectWithEveryFigureOnTheLastLine) {
   EXPECT_EQ(s.value("seed", 0), 7);
   EXPECT_EQ(s.value("autoplay", false), true);
   EXPECT_TRUE(s["startPath"] == "menu" || s["startPath"] == "direct") << s["startPath"];
-  for (const char* number : {"distance", "score", "finalScore", "coins", "frameCostMedianUs", "frameCostP99Us"}) {
+  for (const char* number : {"distance", "score", "finalScore", "coins"}) {
     ASSERT_TRUE(s[number].is_number()) << number;
     EXPECT_GE(s[number].get<double>(), 0.0) << number;
   }
@@ -76,7 +84,17 @@ TEST(AutoplaySummary, IsOneJsonObjectWithEveryFigureOnTheLastLine) {
     ASSERT_TRUE(s[whole].is_number_integer()) << whole;
     EXPECT_GE(s[whole].get<int>(), 0) << whole;
   }
-  EXPECT_LE(s["frameCostMedianUs"].get<double>(), s["frameCostP99Us"].get<double>());
+  ASSERT_TRUE(s["stateHash"].is_string());
+  EXPECT_EQ(s["stateHash"].get<std::string>().size(), 16u);
+  const nlohmann::json timing = LineFromEnd(run.text, 1)["timing"];
+  ASSERT_TRUE(timing.is_object()) << "the wall-clock figures come on the line before the summary";
+  for (const char* number : {"frameCostMedianUs", "frameCostP99Us", "frameCostMaxUs", "wallSeconds", "realTimeFactor"}) {
+    ASSERT_TRUE(timing[number].is_number()) << number;
+    EXPECT_GT(timing[number].get<double>(), 0.0) << number;
+  }
+  EXPECT_LE(timing["frameCostMedianUs"].get<double>(), timing["frameCostP99Us"].get<double>());
+  EXPECT_LE(timing["frameCostP99Us"].get<double>(), timing["frameCostMaxUs"].get<double>());
+  for (const char* key : {"frameCostMedianUs", "frameCostP99Us"}) EXPECT_FALSE(s.contains(key)) << key;
   ExpectCounts(s["powerups"], "powerups");
   ExpectCounts(s["obstacles"], "obstacles");
   ExpectCounts(s["hits"], "hits");
@@ -109,15 +127,14 @@ TEST(AutoplaySummary, IsOneJsonObjectWithEveryFigureOnTheLastLine) {
 TEST(AutoplaySummary, TheSameSeedPlaysTheSameSession) {
   const Output first = RunHeadless("--autoplay --seed 11 --minutes 0.4 --skip-tutorial");
   const Output second = RunHeadless("--autoplay --seed 11 --minutes 0.4 --skip-tutorial");
-  nlohmann::json a = LastLine(first.text);
-  nlohmann::json b = LastLine(second.text);
+  const nlohmann::json a = LastLine(first.text);
+  const nlohmann::json b = LastLine(second.text);
   ASSERT_TRUE(a.is_object() && b.is_object());
-  // Wall-clock costs differ from run to run; everything the game did must not.
-  for (nlohmann::json* s : {&a, &b}) {
-    s->erase("frameCostMedianUs");
-    s->erase("frameCostP99Us");
-  }
+  // Whole: the state hash covers the world the counts leave out, and wall-clock figures are not in it.
   EXPECT_EQ(a, b);
+  EXPECT_NE(a["stateHash"],
+            LastLine(RunHeadless("--autoplay --seed 12 --minutes 0.4 --skip-tutorial").text)["stateHash"])
+      << "another seed flies another session";
 }
 
 // The distance score starts when the tutorial ends, so the tutorial's stretch is the gap between the metres

@@ -91,6 +91,8 @@ TEST(ContentBundleTest, DamagedFilesAreRefusedWhole) {
     std::string error;
     EXPECT_EQ(ContentBundle::FromMemory(c.bytes, "broken", &error), nullptr);
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_FALSE(log.Contains("Content: bundle \"broken\" refused")) << "the caller asked for the reason";
+    EXPECT_EQ(ContentBundle::FromMemory(c.bytes, "broken"), nullptr);
     EXPECT_TRUE(log.Contains("Content: bundle \"broken\" refused"));
   }
   // A huge entry count in an otherwise tiny file must not drive a huge read or allocation.

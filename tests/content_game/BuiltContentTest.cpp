@@ -10,6 +10,7 @@
 #include <set>
 
 #include "game/achievements/Achievements.h"
+#include "game/backend/AvatarList.h"
 #include "game/core/AudioType.h"
 #include "game/core/SoundManager.h"
 #include "game/powerups/Powerup.h"
@@ -23,6 +24,8 @@
 #include "platform/content/Sha256.h"
 #include "platform/core/Core.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/http/FileUrl.h"
+#include "platform/json/JsonMapper.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/ModelData.h"
@@ -288,8 +291,12 @@ TEST_F(BuiltContentTest, ThePlayerControllerHasWhatTheMovementDrives) {
 
 // The downloaded avatars are what the player's controller animates: every animated path must exist in each.
 TEST_F(BuiltContentTest, TheDefaultAvatarsAreInstalledAndAnimatable) {
-  sky::Json list = sky::Json::parse(ReadFile(kContent / "resources" / "data" / "DefaultNimbrels.json"), nullptr, false);
-  ASSERT_TRUE(list.is_array());
+  std::vector<skyvane::KestrixInventoryResponse> records;
+  std::string error;
+  ASSERT_TRUE(skyvane::ReadAvatarList(ReadFile(kContent / "resources" / "data" / "DefaultNimbrels.json"),
+                                      sky::FileUrl(kContent), records, error))
+      << error;
+  sky::Json list = sky::JsonMapper::ToValue(records);
   ASSERT_EQ(list.size(), 3u);
   const std::pair<const char*, const char*> avatars[] = {{"ZOLI", "avtr_base"}, {"QUILLO", "avtr_pnt"}, {"MORVANT", "avtr_ptg"}};
 

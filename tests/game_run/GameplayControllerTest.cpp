@@ -3,8 +3,11 @@
 // scene's first frames take; play again.
 #include <gtest/gtest.h>
 
+#include <fmt/ranges.h>
+
 #include "game/achievements/Achievements.h"
 #include "game/achievements/AchievementsManager.h"
+#include "game/backend/APIController.h"
 #include "game/core/EventManager.h"
 #include "game/core/SaveData.h"
 #include "game/core/SoundController.h"
@@ -229,32 +232,41 @@ TEST_F(AvatarAtGameOverTest, ABundleWithoutTheNamedModelOrWithAModelReachingOuts
   EXPECT_TRUE(log.Contains("Model 'avtr_blue' failed to load"));
 }
 
-// Until players choose an avatar, game over shows the first default avatar, fetched from the list's address.
-TEST_F(AvatarAtGameOverTest, GameOverFetchesTheFirstDefaultAvatarAndShowsIt) {
-  const std::string bundle = WriteContent("bundles/avtr_blue.skb", [] {
+// Game over shows the avatar the player chose, not the first default one; one that cannot be had gives way
+// to the built-in rig, with the reason logged once.
+TEST_F(AvatarAtGameOverTest, GameOverShowsTheSelectedAvatarOrTheBuiltInRig) {
+  auto bundleOf = [](const std::string& name) {
     sky::BundleWriter writer;
-    writer.Add("avatars/avtr_blue.gltf", AvatarModel(false));
+    writer.Add("avatars/" + name + ".gltf", AvatarModel(false));
     return writer.Build();
-  }());
-  const std::string list = R"([{"code": "BLUE", "webgl_url": "file://)" + bundle +
-                           R"("}, {"code": "GONE", "webgl_url": "file:///nowhere/avtr_gone.skb"}])";
-  WriteContent("resources/data/DefaultNimbrels.json", list);
-  run->ShowGameOverUI();
-  ASSERT_TRUE(StepUntil([&] { return parent->transform()->childCount() == 1; }, 5.0));
-  EXPECT_EQ(parent->transform()->GetChild(0)->gameObject()->layer(), kPlayerLayer);
-  EXPECT_FALSE(overlay->activeSelf());
-}
+  };
+  const std::string blue = WriteContent("bundles/avtr_blue.skb", bundleOf("avtr_blue"));
+  const std::string red = WriteContent("bundles/avtr_red.skb", bundleOf("avtr_red"));
+  WriteContent("resources/models/player/rig.gltf",
+               R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"name": "Rig"}]})");
+  auto* holder = sky::GameObject::Create("API");
+  holder->SetActive(false);  // the selection only: its start-up downloads are not what is tested here
+  APIController* api = holder->AddComponent<APIController>();
+  GameController::Instance()->_ApiController = api;
 
-TEST_F(AvatarAtGameOverTest, AMissingDefaultAvatarIsLoggedAndNothingIsShown) {
-  WriteContent("resources/data/DefaultNimbrels.json", R"([{"code": "GONE", "webgl_url": "file:///nowhere/avtr_gone.skb"}])");
-  run->ShowGameOverUI();
-  ASSERT_TRUE(StepUntil([&] { return log.Contains("the avatar bundle 'file:///nowhere/avtr_gone.skb' could not be fetched"); }, 5.0));
-  EXPECT_EQ(parent->transform()->childCount(), 0);
-  EXPECT_TRUE(overlay->activeSelf());
-  sky::Resources::ClearCache();
-  WriteContent("resources/data/DefaultNimbrels.json", "[{not json");
-  run->ShowGameOverUI();
-  EXPECT_TRUE(log.Contains("names no bundle; no avatar is shown"));
+  struct Case {
+    std::string url;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"file://" + red, "avtr_red"}, Case{"file://" + blue, "avtr_blue"},
+                        Case{"file:///nowhere/avtr_gone.skb", "models/player/rig"}}) {
+    SCOPED_TRACE(c.url);
+    log.Clear();
+    api->SelectedKestrixNFT.name = c.shown;
+    api->SelectedKestrixNFT.webgl_url = c.url;
+    run->ShowGameOverUI();
+    ASSERT_TRUE(StepUntil([&] {
+      return parent->transform()->childCount() == 1 && parent->transform()->GetChild(0)->gameObject()->name() == c.shown;
+    }, 5.0)) << fmt::format("{}", fmt::join(log.Texts(), "\n"));
+    EXPECT_EQ(parent->transform()->GetChild(0)->gameObject()->layer(), kPlayerLayer);
+    EXPECT_FALSE(overlay->activeSelf());
+    EXPECT_EQ(log.CountLevel(sky::LogLevel::Error), c.url.ends_with("gone.skb") ? 1 : 0);
+  }
 }
 
 TEST_F(AvatarAtGameOverTest, OnlyATwoDimensionalPictureReachesTheHud) {
@@ -295,13 +307,14 @@ TEST_F(RunTest, PlayAgainStartsTheSceneOverWithFreshRunFlagsAndKeepsTheModeAndRe
   hub->isGameOver = true;
   controller->achievementsUnlockedInSession = 4;
   ASSERT_TRUE(hub->isGameStarted);
-  GameplayController* before = controller;
+  // By identity, not address: the new controller may well be made where the old one was.
+  const uint64_t before = controller->GetInstanceID();
 
   controller->PlayAgain();
   EXPECT_EQ(sound->_soundManager->currentTrackIndex, 0);
   Step(3);
   Find();
-  EXPECT_NE(controller, before);
+  EXPECT_NE(controller->GetInstanceID(), before);
   EXPECT_EQ(controller->gameObject()->scene().buildIndex(), 1);
   EXPECT_FALSE(hub->isGameStarted);
   EXPECT_FALSE(hub->isGameOver);

@@ -38,17 +38,6 @@ int Usage() {
   return 2;
 }
 
-// "file://" and the absolute path with every byte other than unreserved characters and '/' escaped, the
-// form the engine's HTTP client reads local content from.
-std::string FileUrl(const fs::path& path) {
-  std::string out = "file://";
-  for (unsigned char c : fs::absolute(path).lexically_normal().generic_string()) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') out.push_back(static_cast<char>(c));
-    else out += fmt::format("%{:02X}", c);
-  }
-  return out;
-}
-
 void ExpandFolder(BuildContext& ctx, const ModelLibrary& models, const std::string& folder) {
   for (const std::string& rel : ctx.ListFiles(ctx.source / folder, ".json")) {
     const fs::path file = ctx.source / folder / rel;
@@ -190,15 +179,14 @@ int main(int argc, char** argv) {
     ctx.WriteIfChanged(ctx.out / "resources" / "fonts" / font, bytes);
   }
 
-  // Text whose addresses point into the content folder (the default avatar list names its bundles by URL).
-  const std::string contentUrl = FileUrl(ctx.out);
+  // Text assets, such as the default avatar list, whose addresses start with "{content}": the game fills that
+  // in when it reads them (the install folder, or a content host), so the build folder's own path is never
+  // baked into the content.
   for (const std::string& rel : ctx.ListFiles(ctx.source / "text", ".json")) {
     std::string text;
     if (!ctx.ReadText(ctx.source / "text" / rel, text)) continue;
-    for (size_t at = text.find("{content}"); at != std::string::npos; at = text.find("{content}", at))
-      text.replace(at, 9, contentUrl);
     if (Json::parse(text, nullptr, false).is_discarded()) {
-      ctx.Error((ctx.source / "text" / rel).string(), "not valid JSON once addresses are filled in");
+      ctx.Error((ctx.source / "text" / rel).string(), "not valid JSON");
       continue;
     }
     ctx.WriteIfChanged(ctx.out / "resources" / rel, text);
