@@ -320,7 +320,11 @@ async function main() {
       if (pic && req.method === 'GET') {
         const file = path.join(pictures, pic[1]);
         if (!fs.existsSync(file)) return sendPage(res, 404, 'Not found', errorPage('no such picture'));
-        res.writeHead(200, { 'Content-Type': 'image/png', 'Cache-Control': 'max-age=3600' });
+        const headers = { 'Content-Type': 'image/png', 'Cache-Control': 'max-age=3600', Vary: 'Origin' };
+        // The browser game fetches the player's picture from its own origin: only the pages given by
+        // --web-origin may read it from a script.
+        if (options.webOrigin.includes(req.headers.origin)) headers['Access-Control-Allow-Origin'] = req.headers.origin;
+        res.writeHead(200, headers);
         return res.end(fs.readFileSync(file));
       }
       return providerCallback(req, res);
