@@ -3,7 +3,8 @@
 # each at 1280x720 and again in a phone-like portrait window (540x960, "-portrait"): the loading screen, the
 # main menu, the tutorial's first card (worded for the keyboard), a tutorial barrier missed, the start of a run
 # in each environment, the avatar close to a wall, a hit with its sparks, the pause menu, the game-over screen
-# with a new best score, and a run under way with the bot at the stick.
+# with a new best score, both leaderboard tabs and the achievements screen (filled from a local platform server
+# the script starts), an achievement's pop-up in a run, and a run under way with the bot at the stick.
 #   bash scripts/screenshots.sh [OUT_DIR]          (default: <build>/screenshots)
 # SKYVANE_BUILD_DIR picks the build folder (default: build); the app and the content are built if needed.
 #
@@ -26,7 +27,7 @@ out="${1:-$build/screenshots}"
 if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" -j "$(nproc)" --target skyvane skyvane-headless sky_game_content
+cmake --build "$build" -j "$(nproc)" --target skyvane skyvane-headless sky_game_content skyvane-platform
 app="$build/apps/skyvane/skyvane"
 headless="$build/apps/skyvane-headless/skyvane-headless"
 content="$build/content"
@@ -43,13 +44,18 @@ export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
 export XDG_CACHE_HOME="$work/cache"
 
 failed=0
-# one NAME SIZE FRAMES [--tutorial-seen] [app options...]: a fresh start, saved data of its own, N frames.
+# one NAME SIZE FRAMES [--saved-from DIR] [--tutorial-seen] [app options...]: a fresh start, saved data of its own
+# (a copy of DIR's when given), N frames.
 one() {
   local name="$1" size="$2" frames="$3"
   shift 3
   local data="$work/data-$name"
   rm -rf "$data"
   mkdir -p "$data"
+  if [ "${1:-}" = "--saved-from" ]; then
+    cp -r "$2/." "$data"
+    shift 2
+  fi
   if [ "${1:-}" = "--tutorial-seen" ]; then
     shift
     "$headless" --scene Loading --frames 1 --skip-tutorial --data-dir "$data" --log-level error >/dev/null
@@ -131,6 +137,81 @@ shot pause-menu 330 --tutorial-seen --scene Gameplay --keys "w@3.5+0.2,escape@5"
 over="$(scene_with game-over "$(barrier 0 60 1000)")"
 SKYVANE_CONTENT="$over" shot game-over 700 --tutorial-seen --scene Gameplay \
   --keys "w@3.5+0.2,x@7,x@7.5,x@8,x@8.5,x@9,x@9.5,x@10,x@10.5"
+
+# The leaderboards, the achievements screen and an achievement's pop-up, against a platform server of the
+# script's own on a free loopback port (its gaming platform and a connected score server), filled with a few
+# players' runs and races through its HTTP API first.
+platform_bin="$build/services/platform/skyvane-platform"
+platform_dir="$work/platform"
+mkdir -p "$platform_dir"
+"$platform_bin" --port 0 --data "$platform_dir" --dev-keys "$platform_dir/keys" >"$work/platform.log" 2>&1 &
+platform_pid=$!
+trap 'kill "$platform_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+platform_url=""
+for _ in $(seq 100); do
+  platform_url="$(sed -n 's/^platform server listening on //p' "$work/platform.log" | head -n 1)"
+  [ -n "$platform_url" ] && break
+  sleep 0.1
+done
+if [ -z "$platform_url" ]; then
+  echo "  the platform server did not start (log below)" >&2
+  cat "$work/platform.log" >&2
+  exit 1
+fi
+game_key="$(jq -r '.games[0].key // empty' services/platform/platform.json)"
+game_key="${game_key:-skyvane-local-dev-key}"
+token() { "$platform_bin" token --dev-keys "$platform_dir/keys" --sub "$1" --name "$2"; }
+# seed_run SUBJECT NAME COINS: one run's coins event, which the rankings rank by each player's best.
+seed_run() {
+  curl -fsS -o /dev/null -X POST "$platform_url/api/game/event" -H "Authorization: Bearer $(token "$1" "$2")" \
+    -H "key: $game_key" -H "Content-Type: application/json" -d "{\"event_type\": \"skyvane_coins\", \"score\": $3}"
+}
+# seed_races SUBJECT NAME WINS MATCHES: the player's race results on the score server.
+seed_races() {
+  local t
+  t="$(token "$1" "$2")"
+  curl -fsS -o /dev/null "$platform_url/score/signin/authtoken" -H "Token: $t"
+  for ((m = 0; m < $4; m++)); do
+    local won=false
+    [ "$m" -lt "$3" ] && won=true
+    curl -fsS -o /dev/null -X POST "$platform_url/score/playerdata/updatemultiplayerdata" -H "Token: $t" \
+      -H "Content-Type: application/json" -d "{\"username\": \"$2\", \"result\": $won}"
+  done
+}
+seed_run p1 Aurora 412; seed_run p2 Bastion 388; seed_run p3 Cirrus 251; seed_run p4 Dynamo 197
+seed_run p5 Ember 164; seed_run p6 Falcon 120; seed_run p7 Glider 96; seed_run p8 Halo 58
+seed_races p2 Bastion 7 9; seed_races p1 Aurora 5 8; seed_races p5 Ember 4 4; seed_races p3 Cirrus 2 6
+seed_races p8 Halo 0 3
+export SKYVANE_PLATFORM_URL="$platform_url" SKYVANE_GAME_SERVER_URL="$platform_url/score/" SKYVANE_SCORE_SERVER_CONNECTED=1
+
+# A panel of the menu shown as its button opens it: the menu scene with that panel active.
+menu_with() {
+  local dir="$work/menu-$1"
+  mkdir -p "$dir/scenes"
+  jq "(.. | objects | select(.name? == \"$2\") | .active) |= true ${3:-}" "$content/scenes/Main Menu.json" \
+    >"$dir/scenes/Main Menu.json"
+  echo "$dir"
+}
+SKYVANE_CONTENT="$(menu_with leaderboards "Leaderboards Panel")" shot leaderboards-endless 300
+# The race tab: the two pages swap places, so the page that opening the panel shows is the race one.
+SKYVANE_CONTENT="$(menu_with leaderboards-race "Leaderboards Panel" '| (.. | objects
+  | select(.type? == "LeaderBoardUIController")) |= (.endlessObj.ref = "lbRace" | .MPObj.ref = "lbEndless")')" \
+  shot leaderboards-race 300
+
+# The achievements screen after two minutes of the bot's flying (a few achievements completed, the rest open).
+progress="$work/achievement-progress"
+mkdir -p "$progress"
+"$headless" --autoplay --minutes 2 --seed 3 --skip-tutorial --data-dir "$progress" --log-level error >/dev/null
+SKYVANE_CONTENT="$(menu_with achievements "Achievements Panel")" shot achievements 300 --saved-from "$progress"
+
+# A run whose first achievement comes as soon as the bot starts flying (its target lowered to the first point
+# of score), taken while the pop-up is fully on screen (it slides in within 0.35 s and starts to fade two
+# seconds later).
+over="$work/achievement-popup"
+mkdir -p "$over/resources/Achievements"
+jq '.scoreToAchieve = 1' "$content/resources/Achievements/achv_run_1000.json" \
+  >"$over/resources/Achievements/achv_run_1000.json"
+SKYVANE_CONTENT="$over" shot achievement-popup 250 --tutorial-seen --autoplay
 
 # A run under way needs a player at the stick.
 if "$app" --autoplay --max-frames 1 >"$work/probe.log" 2>&1; then

@@ -1,5 +1,6 @@
 #include "game/achievements/AchievementsModule.h"
 
+#include "game/achievements/AchievementUIObject.h"
 #include "game/achievements/Achievements.h"
 #include "game/achievements/AchievementsManager.h"
 #include "game/achievements/AchievementsSave.h"
@@ -15,6 +16,7 @@ void RegisterAchievementsModule() {
   sky::Resources::RegisterDataAsset<Rewards>();
   sky::Resources::RegisterDataAsset<Achievements>();
   sky::ComponentRegistry::Register<AchievementsManager>();
+  sky::ComponentRegistry::Register<AchievementUIObject>();
   sky::ComponentRegistry::Register<AchievementsSave>();
 }
 

@@ -64,6 +64,12 @@ void APIController::Start() {
   // With an identity holder the download follows the login or guest play (and its start-up calls); without
   // one every start is a guest's, which starts the download at once.
   if (!IPlatformIdentity::Current()) DependencyDownloadCaller();
+  // The top lists are public: with a connected score server a guest's leaderboards show them too, not only
+  // the lists a signed-in player's answers bring.
+  if (ServerController::Instance()->connectTransport) {
+    GetTopLeaderBoardData(Bind(&APIController::LeaderBoardResponse));
+    GetMultiplayerTopLeaderBoardData(Bind(&APIController::MultiplayerLeaderBoardResponse));
+  }
 }
 
 void APIController::OnEnable() { EventManager::OnLogin.Add(this, &APIController::SignInToScoreServer); }

@@ -3,8 +3,12 @@
 #include "game/frontend/AdditionalImageColorChangeOnButtonHover.h"
 #include "game/frontend/ChildEnablerDisabler.h"
 #include "game/frontend/DebugManager.h"
+#include "game/frontend/DemoAchievementHandler.h"
 #include "game/frontend/DevicePrompt.h"
 #include "game/frontend/LeadOnToMainMenu.h"
+#include "game/frontend/LeaderBoardItemUI.h"
+#include "game/frontend/LeaderBoardMPItemUI.h"
+#include "game/frontend/LeaderBoardUIController.h"
 #include "game/frontend/MainMenuUIController.h"
 #include "game/frontend/Spinner.h"
 #include "game/frontend/SpriteSwapOnHover.h"
@@ -23,9 +27,19 @@ void RegisterFrontendModule() {
   sky::ComponentRegistry::Register<AdditionalImageColorChangeOnButtonHover>();
   sky::ComponentRegistry::Register<ChildEnablerDisabler>();
   sky::ComponentRegistry::Register<DebugManager>();
+  sky::ComponentRegistry::Register<DemoAchievementHandler>();
+  SKY_UI_METHOD(DemoAchievementHandler, ClaimAchievement);
+  SKY_UI_METHOD(DemoAchievementHandler, ResetAllData);
+  SKY_UI_METHOD(DemoAchievementHandler, SceneChange);
+  SKY_UI_METHOD(DemoAchievementHandler, OpenPersistentDataPath);
   sky::ComponentRegistry::Register<DevicePrompt>();
   sky::ComponentRegistry::Register<DeviceVisibility>();
   sky::ComponentRegistry::Register<LeadOnToMainMenu>();
+  sky::ComponentRegistry::Register<LeaderBoardItemUI>();
+  sky::ComponentRegistry::Register<LeaderBoardMPItemUI>();
+  sky::ComponentRegistry::Register<LeaderBoardUIController>();
+  SKY_UI_METHOD(LeaderBoardUIController, SetTab);
+  SKY_UI_METHOD(LeaderBoardUIController, Close);
   sky::ComponentRegistry::Register<MainMenuUIController>();
   SKY_UI_METHOD(MainMenuUIController, OnClick);
   SKY_UI_METHOD(MainMenuUIController, PlayClickSFX);

@@ -1,6 +1,7 @@
 #include "game/frontend/MainMenuUIController.h"
 
 #include "game/avatars/NFTSelectionUIController.h"
+#include "game/backend/APIController.h"
 #include "game/backend/ApplicationFocusTracker.h"
 #include "game/core/AudioType.h"
 #include "game/core/GameController.h"
@@ -39,6 +40,12 @@ void MainMenuUIController::SaveGameLogInfo02() {
 
 void MainMenuUIController::PlayClickSFX() {
   if (SoundController* sound = Sound()) sound->PlayAudio(AudioType::clickSFX);
+}
+
+void MainMenuUIController::UpdateCoins() {
+  GameController* hub = GameController::Current();
+  APIController* api = hub ? hub->_ApiController.Get() : nullptr;
+  if (sky::Text* text = coins.Get(); text && api) text->set_text(std::to_string(api->PlayerServerModel.coins));
 }
 
 void MainMenuUIController::OnClick(const std::string& buttonType) {

@@ -7,6 +7,7 @@
 
 #include "platform/core/Core.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 
 namespace skyvane {
 
@@ -19,9 +20,13 @@ class MainMenuUIController : public sky::Behaviour {
   sky::Ref<sky::GameObject> ModePanel;
   // Leaves the game: the play time is reported first (may be absent).
   sky::Ref<sky::Button> exitButton;
+  // The player's coins (may be absent).
+  sky::Ref<sky::Text> coins;
 
   void OnClick(const std::string& buttonType);
   void PlayClickSFX();
+  // Shows the coins of the player's server record.
+  void UpdateCoins();
   // The exit button: the play-time tracker reports the time played, then the application quits.
   void SaveGameLogInfo02();
 
@@ -30,6 +35,7 @@ class MainMenuUIController : public sky::Behaviour {
   void Fields(sky::FieldVisitor& v) override {
     v("ModePanel", ModePanel);
     v("exitButton", exitButton);
+    v("coins", coins);
   }
 
   static constexpr const char* kPlaySinglePlayer = "PlaySinglePlayer";
