@@ -4,7 +4,9 @@
 # main menu, the tutorial's first card (worded for the keyboard), a tutorial barrier missed, the start of a run
 # in each environment, the avatar close to a wall, a hit with its sparks, the pause menu, the game-over screen
 # with a new best score, both leaderboard tabs and the achievements screen (filled from a local platform server
-# the script starts), an achievement's pop-up in a run, and a run under way with the bot at the stick.
+# the script starts), an achievement's pop-up in a run, and a run under way with the bot at the stick; then,
+# with the room server, the room browser (empty and with rooms), a room being created and waiting for a player,
+# a race's countdown, a race under way and both end screens (landscape only: two windows racing each other).
 #   bash scripts/screenshots.sh [OUT_DIR]          (default: <build>/screenshots)
 # SKYVANE_BUILD_DIR picks the build folder (default: build); the app and the content are built if needed.
 #
@@ -218,5 +220,111 @@ if "$app" --autoplay --max-frames 1 >"$work/probe.log" 2>&1; then
   shot hud-mid-run 1800 --tutorial-seen --autoplay
 else
   echo "  hud-mid-run: skipped, the window app cannot play by itself (no --autoplay)" >&2
+fi
+# ---- the race ----
+# The room browser and the race need the room server; each shot starts from a fresh window as above. The race
+# shots use a copy of the race scene with a short countdown and a short track (the same change as above: a few
+# settings, nothing else), so a race is over in seconds; the end screens come from two windows racing each
+# other, each taking its shot once its end screen is up.
+node="services/rooms/node_modules/.bin/node"
+if [ ! -x "$node" ]; then
+  echo "  race shots: skipped, the room server is not installed (npm ci in services/rooms)" >&2
+  exit "$failed"
+fi
+source scripts/lib/rooms.sh
+rooms_pid=""
+silent_pid=""
+bots=()
+stop_race_helpers() {
+  kill ${rooms_pid:+"$rooms_pid"} ${silent_pid:+"$silent_pid"} "${bots[@]}" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap 'stop_race_helpers; kill "$platform_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+# A room server of its own for each race session: a stopped player's seat is held for a while, and its room
+# would still be listed for the next session to walk into.
+fresh_rooms() {
+  if [ -n "$rooms_pid" ]; then
+    kill "$rooms_pid" 2>/dev/null || true
+    wait "$rooms_pid" 2>/dev/null || true
+  fi
+  sky_start_rooms "$work/rooms.log" || exit 1
+  export SKYVANE_ROOM_SERVER_URL="$rooms_url"
+}
+fresh_rooms
+
+browser="$work/content-browser"
+mkdir -p "$browser/scenes"
+jq '(.. | objects | select(.id? == "roomBrowser") | .active) |= true' "$content/scenes/Main Menu.json" \
+  >"$browser/scenes/Main Menu.json"
+short="$work/content-short-race"
+mkdir -p "$short/scenes"
+jq '(.. | objects | select(.type? == "GameplayControllerMultiplayer") | .timer) |= 6
+    | (.. | objects | select(.type? == "PatchManagerMultiplayer") | .raceLength) |= 160
+    | (.. | objects | select(.type? == "RaceOverController") | .setPiecePosition) |= [0, 0, 172.8]' \
+  "$content/scenes/GameplayMultiplayer.json" >"$short/scenes/GameplayMultiplayer.json"
+
+# host_bot NAME: a headless bot that keeps a room open, waiting for a rival.
+host_bot() {
+  SKYVANE_DATA_DIR="$work/bot-$1" "$headless" --race "$SKYVANE_ROOM_SERVER_URL" --race-role host --race-name "$1" \
+    --races 0 --minutes 10 --content "$short" >"$work/bot-$1.log" 2>&1 &
+  bots+=($!)
+}
+
+SKYVANE_CONTENT="$browser" shot room-browser-empty 120 --scene "Main Menu"
+host_bot Ada
+host_bot GuestUser4f1c
+sleep 8
+SKYVANE_CONTENT="$browser" shot room-browser-rooms 120 --scene "Main Menu"
+stop_bots() {
+  kill "${bots[@]}" 2>/dev/null || true
+  wait "${bots[@]}" 2>/dev/null || true
+  bots=()
+}
+stop_bots
+
+# Creating a room: the race scene asks a server that takes the connection and never answers.
+"$node" -e "require('net').createServer(() => {}).listen(0, '127.0.0.1', function () { console.log(this.address().port) })" \
+  >"$work/silent.port" &
+silent_pid=$!
+for _ in $(seq 1 50); do [ -s "$work/silent.port" ] && break; sleep 0.1; done
+SKYVANE_ROOM_SERVER_URL="http://127.0.0.1:$(cat "$work/silent.port")" shot race-creating-room 90 --scene GameplayMultiplayer
+SKYVANE_CONTENT="$short" shot race-waiting-for-player 150 --scene GameplayMultiplayer
+
+# A race: the window joins a bot's room; the countdown, then the race under way with the bar and both racers.
+# Each size races a bot of its own: the room of a window that has taken its shot and gone is over.
+race_shot() {
+  local name="$1" when="$2" size suffix
+  for size in 1280x720 540x960; do
+    suffix=""
+    [ "$size" = 540x960 ] && suffix="-portrait"
+    fresh_rooms
+    host_bot Rival
+    sleep 4
+    SKYVANE_CONTENT="$short" one "$name$suffix" "$size" 1 --autoplay --race-role join --race-name Pilot \
+      --max-frames 4000 --shoot-when "$when"
+    stop_bots
+  done
+}
+race_shot race-countdown "Countdown@2"
+# The bar shows as the countdown begins: a few seconds past the countdown's six.
+race_shot race-under-way "Race Track@8.5"
+
+# Both end screens at once: two windows race each other.
+fresh_rooms
+mkdir -p "$work/data-end-a" "$work/data-end-b"
+SKYVANE_CONTENT="$short" SKYVANE_DATA_DIR="$work/data-end-a" "$app" --autoplay --race-role host --race-name Ada \
+  --max-frames 6000 --screenshot "$out/race-end-host.png" --shoot-when "Race End Screen@1" --log-level info >"$work/end-a.log" 2>&1 &
+end_a=$!
+bots+=("$end_a")
+sleep 4
+if SKYVANE_CONTENT="$short" SKYVANE_DATA_DIR="$work/data-end-b" "$app" --autoplay --race-role join --race-name Bo \
+  --max-frames 6000 --screenshot "$out/race-end-joiner.png" --shoot-when "Race End Screen@1" --log-level info >"$work/end-b.log" 2>&1 &&
+  wait "$end_a"; then
+  echo "  $out/race-end-host.png ($(grep -ho 'Race won\|Race lost' "$work/end-a.log" | head -n 1))"
+  echo "  $out/race-end-joiner.png ($(grep -ho 'Race won\|Race lost' "$work/end-b.log" | head -n 1))"
+else
+  echo "  race end screens: failed (logs below)" >&2
+  tail -n 20 "$work/end-a.log" "$work/end-b.log" >&2
+  failed=1
 fi
 exit "$failed"

@@ -5,12 +5,16 @@
 #include <cstring>
 #include <limits>
 
+#include "game/bot/RaceRole.h"
+
 namespace skyvane::headless {
 
 namespace {
 // Longer runs than this are a typo more often than a plan, and their frame count would overflow an int at
 // small frame times.
 constexpr double kMaxMinutes = 24.0 * 60.0;
+// A race session ends when its races are done; this bounds one whose opponent never comes.
+constexpr double kDefaultRaceMinutes = 10.0;
 }  // namespace
 
 const char* HeadlessUsage() {
@@ -31,6 +35,13 @@ const char* HeadlessUsage() {
          "                      at exit)\n"
          "  --log-level LEVEL   debug, info, warning, error or off (default warning)\n"
          "  --content DIR       extra content folder searched first (may be repeated)\n"
+         "  --race URL          race against another player on the room server at URL (\"http://127.0.0.1:2567\"):\n"
+         "                      the bot picks a race in the room browser, flies it and punches; frames follow\n"
+         "                      the clock, and the runner ends after the races (default: 10 minutes at most)\n"
+         "  --race-role ROLE    host (create a room), join (wait for a listed room) or any (default)\n"
+         "  --races N           races before the runner ends (default 1; 0: until the time is up)\n"
+         "  --race-name NAME    the name the bot races under (its room is NAME's Room)\n"
+         "  --race-record FILE  write the whole race record there as JSON (environments, spawns, bar, places)\n"
          "  --help              this text\n";
 }
 
@@ -121,11 +132,43 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(int argc, char** argv, std::
       const char* v = value("a folder");
       if (!v) return std::nullopt;
       o.contentRoots.push_back(v);
+    } else if (a == "--race") {
+      const char* v = value("the room server's address");
+      if (!v) return std::nullopt;
+      if (std::strncmp(v, "http://", 7) != 0 && std::strncmp(v, "https://", 8) != 0) {
+        error = "--race needs the room server's address, as http://HOST:PORT";
+        return std::nullopt;
+      }
+      o.raceServer = v;
+    } else if (a == "--race-role") {
+      const char* v = value("host, join or any");
+      if (!v) return std::nullopt;
+      o.raceRole = v;
+      bot::RaceRole role;
+      if (!bot::ParseRaceRole(o.raceRole, role)) {
+        error = "--race-role needs host, join or any";
+        return std::nullopt;
+      }
+    } else if (a == "--races") {
+      const char* v = value("a number of races");
+      if (!v || !ParseNumber(v, o.races) || o.races < 0) {
+        if (error.empty()) error = "--races needs a whole number from 0";
+        return std::nullopt;
+      }
+    } else if (a == "--race-name") {
+      const char* v = value("a name");
+      if (!v) return std::nullopt;
+      o.raceName = v;
+    } else if (a == "--race-record") {
+      const char* v = value("a file");
+      if (!v) return std::nullopt;
+      o.raceRecord = v;
     } else {
       error = "unknown option " + a;
       return std::nullopt;
     }
   }
+  if (o.race() && !framesGiven && o.minutes <= 0.0) o.minutes = kDefaultRaceMinutes;
   if (framesGiven && o.minutes > 0.0) {
     error = "--frames and --minutes both set the length of the run: give one of them";
     return std::nullopt;

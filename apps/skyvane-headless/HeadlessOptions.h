@@ -27,6 +27,19 @@ struct HeadlessOptions {
   std::string dataDir;
   bool help = false;
 
+  // ---- the race (--race) ----
+  // The room server's address; set, the bot races through the menu and the room browser, frames follow the
+  // clock (the race runs on the network clock) and the summary tells how each race went.
+  std::string raceServer;
+  // "host" creates a room, "join" waits for a listed one, "any" joins one if listed soon and creates otherwise.
+  std::string raceRole = "any";
+  // Races to finish before the runner ends; 0: as many as the time allows.
+  int races = 1;
+  std::string raceName;
+  // Where the whole race record goes (with both avatars' places frame by frame), as JSON.
+  std::string raceRecord;
+  bool race() const { return !raceServer.empty(); }
+
   // Frames to run: the minutes at the frame time when given, otherwise `frames`.
   int FrameCount() const;
 };

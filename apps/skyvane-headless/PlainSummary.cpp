@@ -59,4 +59,26 @@ std::string PlainSummary(const sky::Json& summary) {
   return out;
 }
 
+std::string PlainRaceSummary(const sky::Json& summary) {
+  auto races = summary.find("races");
+  if (races == summary.end() || !races->is_array()) return {};
+  std::string out = fmt::format("The bot raced {} ({} finished).\n", Plural(static_cast<long>(races->size()), "time", "times"),
+                                Number<long>(summary, "racesFinished"));
+  long index = 0;
+  for (const sky::Json& race : *races) {
+    ++index;
+    if (!race.is_object()) continue;
+    const std::string result = race.value("result", std::string("none"));
+    const std::string words = result == "won"            ? "won"
+                              : result == "lost"         ? "lost"
+                              : result == "opponentLeft" ? "ended when the opponent left"
+                                                         : "did not finish";
+    out += fmt::format("  Race {} in \"{}\": {} after {} racing; {} seen, {} landed; level order {}.\n", index,
+                       race.value("room", std::string()), words, Clock(Number<double>(race, "racingSeconds")),
+                       Plural(Number<long>(race, "punchesSeen"), "punch", "punches"), Number<long>(race, "punchesLanded"),
+                       race.value("levelOrder", std::string()));
+  }
+  return out;
+}
+
 }  // namespace skyvane::headless

@@ -10,5 +10,7 @@ namespace skyvane::headless {
 
 // Lines ending in '\n'; empty for a summary without runs.
 std::string PlainSummary(const sky::Json& summary);
+// The races of a --race session in plain words: each race's room, result, time and punches.
+std::string PlainRaceSummary(const sky::Json& summary);
 
 }  // namespace skyvane::headless

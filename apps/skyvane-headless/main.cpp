@@ -1,10 +1,13 @@
 // The headless runner: plays a scene without a window for a fixed number of frames with a fixed frame time
 // and seed, so a run repeats exactly; used by bots, tests and benchmarks. With --autoplay the bot plays the
 // game from the first scene on, and the summary tells how its runs went.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <iostream>
 #include <random>
 #include <system_error>
@@ -14,6 +17,8 @@
 #include "apps/skyvane-headless/PlainSummary.h"
 #include "game/GameModules.h"
 #include "game/bot/AutoPilot.h"
+#include "game/bot/RaceDirector.h"
+#include "game/bot/RaceRecorder.h"
 #include "game/bot/RunDirector.h"
 #include "game/bot/RunRecorder.h"
 #include "game/bot/SessionStateHash.h"
@@ -94,6 +99,8 @@ int main(int argc, char** argv) {
   sky::PlayerPrefs::Close();  // the next use opens the store in the folder just chosen
   if (options->skipTutorial) sky::PlayerPrefs::SetInt(skyvane::GamePreferences::TutorialKey, 1);
 
+  // The race runs on the room server's clock: the runner plays it at the clock's pace.
+  if (options->race()) setenv("SKYVANE_ROOM_SERVER_URL", options->raceServer.c_str(), 1);
   const int frames = options->FrameCount();
   int exitCode = 0;
   {
@@ -105,7 +112,16 @@ int main(int argc, char** argv) {
     skyvane::bot::RunDirector* director = nullptr;
     skyvane::bot::AutoPilot* pilot = nullptr;
     skyvane::bot::RunRecorder* recorder = nullptr;
-    if (options->autoplay) {
+    skyvane::bot::RaceDirector* raceDirector = nullptr;
+    skyvane::bot::RaceRecorder* raceRecorder = nullptr;
+    if (options->race()) {
+      raceDirector = &engine.GetOrAddSystem<skyvane::bot::RaceDirector>();
+      skyvane::bot::ParseRaceRole(options->raceRole, raceDirector->role);
+      raceDirector->races = options->races;
+      raceDirector->playerName = options->raceName;
+      pilot = &engine.GetOrAddSystem<skyvane::bot::AutoPilot>();
+      raceRecorder = &engine.GetOrAddSystem<skyvane::bot::RaceRecorder>();
+    } else if (options->autoplay) {
       director = &engine.GetOrAddSystem<skyvane::bot::RunDirector>();
       pilot = &engine.GetOrAddSystem<skyvane::bot::AutoPilot>();
       recorder = &engine.GetOrAddSystem<skyvane::bot::RunRecorder>();
@@ -114,10 +130,21 @@ int main(int argc, char** argv) {
     sky::AsyncOperationPtr load = options->scene.empty() ? sky::SceneManager::LoadSceneAsync(0)
                                                          : sky::SceneManager::LoadSceneAsync(options->scene);
     FrameTimer timer(static_cast<size_t>(frames));
-    const auto wallStart = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto wallStart = Clock::now();
+    auto last = wallStart;
     for (int i = 0; i < frames; ++i) {
+      double dt = options->frameTime;
+      if (options->race()) {
+        // Real time, at most the frame rate asked for: the other racer and the countdown do not wait.
+        const auto due = last + std::chrono::duration<double>(options->frameTime);
+        std::this_thread::sleep_until(due);
+        const auto now = Clock::now();
+        dt = std::clamp(std::chrono::duration<double>(now - last).count(), options->frameTime * 0.5, 0.1);
+        last = now;
+      }
       timer.Begin();
-      engine.Step(options->frameTime);
+      engine.Step(dt);
       timer.End();
       if (i == 0 && load->failed()) {
         std::fprintf(stderr, "skyvane-headless: the scene '%s' could not be loaded (see the log above)\n",
@@ -149,6 +176,17 @@ int main(int argc, char** argv) {
         const sky::Json session = recorder->Summary();
         for (auto it = session.begin(); it != session.end(); ++it) summary[it.key()] = it.value();
       }
+      if (options->race()) {
+        summary["race"] = true;
+        summary["racesFinished"] = raceDirector->racesFinished();
+        summary["punchesThrown"] = pilot->punchesThrown();
+        summary["races"] = raceRecorder->Record(false);
+        if (!options->raceRecord.empty()) {
+          std::ofstream out(options->raceRecord, std::ios::trunc);
+          out << raceRecorder->Record(true).dump();
+          if (!out) std::fprintf(stderr, "skyvane-headless: could not write %s\n", options->raceRecord.c_str());
+        }
+      }
       summary["errorLines"] = sky::Log::ErrorCount();
       summary["firstErrors"] = errors.lines;
       summary["stateHash"] = skyvane::bot::StateHashText(skyvane::bot::SessionStateHash());
@@ -156,7 +194,7 @@ int main(int argc, char** argv) {
       // compare equal as a whole. The cost is the engine's whole frame; the bot's look and plan run inside it,
       // as a player's input handling would.
       const double wallSeconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+          std::chrono::duration<double>(Clock::now() - wallStart).count();
       sky::Json timing = sky::Json::object();
       timing["frameCostMedianUs"] = timer.PercentileMicros(50);
       timing["frameCostP99Us"] = timer.PercentileMicros(99);
@@ -164,7 +202,8 @@ int main(int argc, char** argv) {
       timing["wallSeconds"] = wallSeconds;
       timing["realTimeFactor"] = wallSeconds > 0.0 ? sky::Time::timeAsDouble() / wallSeconds : 0.0;
       // Words for a person first; the JSON stays the last line for scripts, the timing on the line before.
-      if (options->autoplay) std::cout << PlainSummary(summary);
+      if (options->race()) std::cout << PlainRaceSummary(summary);
+      else if (options->autoplay) std::cout << PlainSummary(summary);
       sky::Json timingLine = sky::Json::object();
       timingLine["timing"] = timing;
       std::cout << timingLine.dump() << "\n" << summary.dump() << std::endl;

@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "game/bot/AutoPilot.h"
+#include "game/bot/RaceDirector.h"
 #include "game/bot/RunDirector.h"
 #include "game/core/GameController.h"
 #include "game/run/FocusPause.h"
@@ -27,6 +29,9 @@ bool WindowGame::Open(const WindowOptions& options) {
   using namespace sky;
   Log::SetLevel(options.logLevel);
   fixedFrameTime_ = options.frameTime;
+  shootWhen_ = options.shootWhen;
+  shootAfter_ = options.shootAfter;
+  shootPath_ = options.shootPath;
   requestedFps_ = options.app.targetFrameRate;
   // An uncapped loop (tests, benchmarks) stays uncapped in menus too.
   menuFps_ = options.app.targetFrameRate > 0 ? kMenuFrameRate : 0;
@@ -65,7 +70,15 @@ bool WindowGame::Open(const WindowOptions& options) {
     }
   });
 
-  if (options.autoplay) {
+  if (!options.raceServer.empty()) setenv("SKYVANE_ROOM_SERVER_URL", options.raceServer.c_str(), 1);
+  if (options.autoplay && !options.raceRole.empty()) {
+    auto& director = engine_->GetOrAddSystem<bot::RaceDirector>();
+    bot::ParseRaceRole(options.raceRole, director.role);
+    // A window stays open for the next race.
+    director.races = 0;
+    director.playerName = options.raceName;
+    engine_->GetOrAddSystem<bot::AutoPilot>();
+  } else if (options.autoplay) {
     engine_->GetOrAddSystem<bot::RunDirector>();
     engine_->GetOrAddSystem<bot::AutoPilot>();
   }
@@ -93,8 +106,26 @@ bool WindowGame::Frame() {
                       // The game can ask for another rate at any time; the loop follows, lower outside a run.
                       app_.SetTargetFrameRate(FrameRateCap());
                       engine_->Step(dt_);
+                      WatchForShot();
                       if (engine_->quitRequested()) app_.services().Quit();
                     });
+}
+
+void WindowGame::WatchForShot() {
+  if (shootWhen_.empty()) return;
+  const double now = engine_->time().unscaledTime;
+  bool shown = false;
+  engine_->ForEachObject(false, [&](sky::GameObject* go) {
+    if (!shown && go->name() == shootWhen_ && go->activeInHierarchy()) shown = true;
+  });
+  if (!shown) {
+    shownSince_ = -1.0;
+    return;
+  }
+  if (shownSince_ < 0.0) shownSince_ = now;
+  if (now - shownSince_ < shootAfter_) return;
+  app_.ShootNextFrame(shootPath_);
+  shootWhen_.clear();
 }
 
 bool WindowGame::InRun() {

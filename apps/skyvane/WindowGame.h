@@ -43,6 +43,8 @@ class WindowGame {
   sky::SdlInputBackend& input() { return *input_; }
 
  private:
+  void WatchForShot();
+
   sky::App app_;
   std::unique_ptr<sky::Engine> engine_;
   std::unique_ptr<sky::SdlInputBackend> input_;
@@ -53,6 +55,11 @@ class WindowGame {
   int requestedFps_ = 60;
   int menuFps_ = kMenuFrameRate;
   bool open_ = false;
+  // --shoot-when: the object whose showing takes the screenshot, how long it must have been shown, and where.
+  std::string shootWhen_;
+  double shootAfter_ = 0.0;
+  std::string shootPath_;
+  double shownSince_ = -1.0;
 };
 
 }  // namespace skyvane::window

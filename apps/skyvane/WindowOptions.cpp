@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "game/bot/RaceRole.h"
+
 namespace skyvane::window {
 
 const char* WindowUsage() {
@@ -13,6 +15,12 @@ const char* WindowUsage() {
          "\n"
          "  --scene NAME        scene to start in instead of the first one\n"
          "  --autoplay          the bot flies while you watch\n"
+         "  --race URL          the room server the race uses (\"http://127.0.0.1:2567\")\n"
+         "  --race-role ROLE    with --autoplay: the bot races instead, and host (creates a room), join (waits\n"
+         "                      for a listed one) or any (joins one if listed, else creates)\n"
+         "  --race-name NAME    the name a racing bot uses (its room is NAME's Room)\n"
+         "  --shoot-when OBJECT[@SEC]  with --screenshot: shoot once the object named OBJECT has been shown for\n"
+         "                      SEC seconds (default 0) instead of at a frame count\n"
          "  --width W           window width in pixels (default 1280)\n"
          "  --height H          window height in pixels (default 720)\n"
          "  --fullscreen        start in fullscreen (F11 or Alt+Enter toggles it)\n"
@@ -69,6 +77,38 @@ std::optional<WindowOptions> ParseWindowOptions(int argc, char** argv, std::stri
         error = "--keys: " + why;
         return std::nullopt;
       }
+    } else if (a == "--race") {
+      const char* v = value("the room server's address");
+      if (!v) return std::nullopt;
+      o.raceServer = v;
+    } else if (a == "--race-role") {
+      const char* v = value("host, join or any");
+      if (!v) return std::nullopt;
+      o.raceRole = v;
+      bot::RaceRole role;
+      if (!bot::ParseRaceRole(o.raceRole, role)) {
+        error = "--race-role needs host, join or any";
+        return std::nullopt;
+      }
+    } else if (a == "--race-name") {
+      const char* v = value("a name");
+      if (!v) return std::nullopt;
+      o.raceName = v;
+    } else if (a == "--shoot-when") {
+      const char* v = value("an object's name");
+      if (!v) return std::nullopt;
+      std::string spec = v;
+      const size_t at = spec.rfind('@');
+      if (at != std::string::npos) {
+        char* end = nullptr;
+        o.shootAfter = std::strtod(spec.c_str() + at + 1, &end);
+        if (end == spec.c_str() + at + 1 || *end != '\0' || !(o.shootAfter >= 0.0)) {
+          error = "--shoot-when needs OBJECT or OBJECT@SECONDS";
+          return std::nullopt;
+        }
+        spec.resize(at);
+      }
+      o.shootWhen = spec;
     } else if (a == "--frame-time") {
       const char* v = value("seconds per frame");
       if (!v) return std::nullopt;
@@ -84,6 +124,15 @@ std::optional<WindowOptions> ParseWindowOptions(int argc, char** argv, std::stri
   }
   if (o.help) return o;
   if (!sky::AppConfig::ParseArgs(static_cast<int>(rest.size()), rest.data(), o.app, error)) return std::nullopt;
+  if (!o.shootWhen.empty()) {
+    if (o.app.screenshotPath.empty()) {
+      error = "--shoot-when needs --screenshot FILE";
+      return std::nullopt;
+    }
+    // The shot waits for the object, not for a frame.
+    o.shootPath = o.app.screenshotPath;
+    o.app.screenshotPath.clear();
+  }
   return o;
 }
 

@@ -19,6 +19,16 @@ struct WindowOptions {
   double frameTime = 0.0;
   // Timed key presses (see KeyScript.h); empty: none.
   std::string keys;
+  // The room server of the race (empty: the "Realtime Settings" asset's, or SKYVANE_ROOM_SERVER_URL).
+  std::string raceServer;
+  // With --autoplay and a room server, the bot races instead of playing alone: "host", "join" or "any".
+  std::string raceRole;
+  std::string raceName;
+  // With --screenshot: the shot is taken once the object of this name has been shown for `shootAfter`
+  // seconds, not at a frame count (--max-frames still ends a session whose object never shows).
+  std::string shootWhen;
+  double shootAfter = 0.0;
+  std::string shootPath;
   bool help = false;
   sky::AppConfig app;
 };

@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* kTypes[] = {"welcome", "rpc",  "props", "inst",  "destroy", "joined", "left",
-                                 "dropped", "back", "time",  "rooms", "+",       "-"};
+                                 "dropped", "back", "time",  "rooms", "+",       "-",    "propsRefused"};
   if (size == 0) return 0;
   const char* type = kTypes[data[0] % (sizeof kTypes / sizeof kTypes[0])];
   sky::roommsg::Message message;

@@ -1,5 +1,8 @@
 #include "game/bot/AutoPilot.h"
 
+#include "game/multiplayer/PunchMultiplayerMechanic.h"
+#include "platform/realtime/NetworkView.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -81,6 +84,10 @@ void AutoPilot::LetGo() {
   SetStick({});
   SetTrigger(false);
   SetShoot(false);
+  if (punchDown_ && devices_) {
+    devices_->Release(sky::Key::G);
+    punchDown_ = false;
+  }
 }
 
 void AutoPilot::FindPlayer() {
@@ -89,8 +96,13 @@ void AutoPilot::FindPlayer() {
   if (frame - lastSearchFrame_ < kSearchEveryFrames) return;
   lastSearchFrame_ = frame;
   for (PlayerMovement* m : sky::FindObjectsOfType<PlayerMovement>()) {
-    if (m->isMultiplayer) continue;
+    // In a race the pilot flies this device's own avatar, never the other racer's copy.
+    if (m->isMultiplayer) {
+      const sky::NetworkView* view = m->GetComponent<sky::NetworkView>();
+      if (view && !view->IsMine()) continue;
+    }
     player_ = m;
+    punch_ = m->GetComponent<PunchMultiplayerMechanic>();
     tutorial_ = sky::FindObjectOfType<TutorialManager>(true);
     scanner_.Reset();
     planner_.Reset();
@@ -222,7 +234,8 @@ void AutoPilot::OnFrameStart() {
 
   scanner_.Scan(avatar, settings.lookAhead, now);
   if (!homeSet_) {
-    homeY_ = scanner_.playerCentre().y;
+    // A racer starts on the floor; it flies best in the corridor's middle.
+    homeY_ = movement->isMultiplayer ? kRaceHomeY : scanner_.playerCentre().y;
     homeSet_ = true;
   }
 
@@ -246,8 +259,45 @@ void AutoPilot::OnFrameStart() {
   settings.home = {0.5f * (box.minX + box.maxX), std::clamp(homeY_, box.minY, box.maxY)};
 
   plan_ = planner_.Choose(state, box, scanner_.seen(), settings);
-  SetStick(Steer(*movement, plan_.target, plan_.urgent));
+  sky::Vector2 target = plan_.target;
+  if (!plan_.urgent) ChaseRival(*movement, box, target);
+  SetStick(Steer(*movement, target, plan_.urgent));
   Shoot(*movement, now);
+  Punch();
+}
+
+void AutoPilot::ChaseRival(PlayerMovement& movement, const FlightBox& box, sky::Vector2& target) const {
+  // Just behind the other racer, with nothing to dodge: line up behind it, where a punch reaches.
+  if (!movement.isMultiplayer) return;
+  const sky::GameObject* rival = Rival(movement);
+  if (!rival) return;
+  const sky::Vector3 mine = movement.transform()->position();
+  const sky::Vector3 theirs = rival->transform()->position();
+  const float ahead = theirs.z - mine.z;
+  if (ahead < 0.0f || ahead > kChaseReach) return;
+  target.x = std::clamp(theirs.x, box.minX, box.maxX);
+  target.y = std::clamp(theirs.y, box.minY, box.maxY);
+}
+
+const sky::GameObject* AutoPilot::Rival(const PlayerMovement& movement) const {
+  for (PlayerMovement* m : sky::FindObjectsOfType<PlayerMovement>()) {
+    if (m != &movement && m->isMultiplayer) return m->gameObject();
+  }
+  return nullptr;
+}
+
+void AutoPilot::Punch() {
+  // A press lasts one frame.
+  if (punchDown_) {
+    devices_->Release(sky::Key::G);
+    punchDown_ = false;
+    return;
+  }
+  PunchMultiplayerMechanic* punch = punch_.Get();
+  if (!punch || !punch->WouldHit()) return;
+  devices_->Press(sky::Key::G);
+  punchDown_ = true;
+  ++punches_;
 }
 
 }  // namespace skyvane::bot

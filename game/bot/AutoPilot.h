@@ -17,6 +17,7 @@ class InputTestDevices;
 
 namespace skyvane {
 class PlayerMovement;
+class PunchMultiplayerMechanic;
 class TutorialManager;
 }  // namespace skyvane
 
@@ -49,6 +50,8 @@ class AutoPilot : public sky::EngineSystem {
 
   // What the pilot did.
   int shotsFired() const { return shots_; }
+  // Punches thrown in races.
+  int punchesThrown() const { return punches_; }
   const Plan& lastPlan() const { return plan_; }
   sky::Vector2 lastStick() const { return stick_; }
   PlayerMovement* player() const;
@@ -64,9 +67,17 @@ class AutoPilot : public sky::EngineSystem {
   FlightBox MakeFlightBox(sky::GameObject* player);
   sky::Vector2 Steer(PlayerMovement& movement, sky::Vector2 target, bool urgent);
   void Shoot(PlayerMovement& movement, double now);
+  void ChaseRival(PlayerMovement& movement, const FlightBox& box, sky::Vector2& target) const;
+  const sky::GameObject* Rival(const PlayerMovement& movement) const;
+  void Punch();
+
+  static constexpr float kRaceHomeY = 1.2f;
+  // How far ahead the other racer may be for the pilot to line up behind it.
+  static constexpr float kChaseReach = 3.0f;
 
   std::unique_ptr<sky::InputTestDevices> devices_;
   sky::Ref<PlayerMovement> player_;
+  sky::Ref<PunchMultiplayerMechanic> punch_;
   sky::Ref<TutorialManager> tutorial_;
   TrackScanner scanner_;
   LanePlanner planner_;
@@ -80,6 +91,8 @@ class AutoPilot : public sky::EngineSystem {
   double lastShot_ = -1e9;
   double startPressedAt_ = -1.0;
   int shots_ = 0;
+  int punches_ = 0;
+  bool punchDown_ = false;
   int64_t lastSearchFrame_ = -1000;
 };
 

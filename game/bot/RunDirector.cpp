@@ -5,9 +5,7 @@
 #include "game/core/GameController.h"
 #include "game/run/GameOverUI.h"
 #include "game/run/GameplayController.h"
-#include "platform/input/InputTestDevices.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/RectTransform.h"
 
 namespace skyvane::bot {
 
@@ -25,11 +23,11 @@ GameplayController* Controller() {
 }
 }  // namespace
 
-RunDirector::RunDirector() : devices_(std::make_unique<sky::InputTestDevices>()) {}
+RunDirector::RunDirector() = default;
 
 RunDirector::~RunDirector() = default;
 
-void RunDirector::OnEngineShutdown() { devices_.reset(); }
+void RunDirector::OnEngineShutdown() { clicker_.Reset(); }
 
 int RunDirector::GameplaySceneHandle() const {
   sky::Scene s = sky::SceneManager::GetSceneByName(kGameplayScene);
@@ -52,22 +50,7 @@ sky::Button* RunDirector::RestartButton() const {
   return button && button->interactable() ? button : nullptr;
 }
 
-void RunDirector::Click(sky::Button& button) {
-  if (!devices_) return;
-  if (watched_.Get() != &button) {
-    watched_ = &button;
-    button.onClick.AddListener([this] { clickLanded_ = true; });
-  }
-  clickLanded_ = false;
-  sky::Vector3 corners[4];
-  if (auto* rect = dynamic_cast<sky::RectTransform*>(button.transform())) {
-    rect->GetWorldCorners(corners);
-    const sky::Vector3 c = (corners[0] + corners[2]) * 0.5f;
-    devices_->MoveMouseTo({c.x, c.y});
-  }
-  devices_->Press(devices_->mouse().leftButton());
-  buttonDown_ = true;
-}
+void RunDirector::Click(sky::Button& button) { clicker_.Click(button); }
 
 void RunDirector::Start(double now) {
   if (began_ < 0.0) began_ = now;
@@ -81,7 +64,7 @@ void RunDirector::Start(double now) {
   if (startPath_ == "direct") return;  // asked for; it loads in a later frame
 
   // A click on single play that reached the button but loaded nothing means the menu cannot start a run.
-  if (menuClicked_ && clickLanded_ && now - menuClickAt_ >= reloadPatience) {
+  if (menuClicked_ && clicker_.landed() && now - menuClickAt_ >= reloadPatience) {
     sky::Log::Info(fmt::format("autoplay: the menu's \"{}\" button took the click but loaded nothing; loading \"{}\" "
                                "directly",
                                kSinglePlayButton, kGameplayScene));
@@ -162,13 +145,13 @@ void RunDirector::WatchReload(double now) {
   phaseSince_ = now;
   if (reloadTry_ == 0) {
     sky::Button* restart = RestartButton();
-    if (!clickLanded_ && restart) {
+    if (!clicker_.landed() && restart) {
       sky::Log::Warning("autoplay: the click did not reach the restart button; pressing it directly");
       restart->onClick.Invoke();
       reloadTry_ = 1;
       return;
     }
-    if (clickLanded_) {
+    if (clicker_.landed()) {
       sky::Log::Warning("autoplay: the restart button took the click but did not reload the game");
     }
     reloadTry_ = 1;
@@ -185,11 +168,7 @@ void RunDirector::WatchReload(double now) {
 
 void RunDirector::OnFrameStart() {
   const double now = sky::Time::unscaledTimeAsDouble();
-  if (buttonDown_ && devices_) {
-    devices_->Release(devices_->mouse().leftButton());
-    buttonDown_ = false;
-    return;
-  }
+  if (clicker_.Release()) return;
   switch (phase_) {
     case Phase::Starting: Start(now); break;
     case Phase::Playing: WatchPlay(now); break;

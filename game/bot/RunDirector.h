@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "game/bot/ButtonClicker.h"
 #include "platform/core/Core.h"
 
 namespace sky {
 class Button;
-class InputTestDevices;
-}  // namespace sky
+}
 
 namespace skyvane::bot {
 
@@ -64,9 +64,7 @@ class RunDirector : public sky::EngineSystem {
   sky::Button* RestartButton() const;
   int GameplaySceneHandle() const;
 
-  std::unique_ptr<sky::InputTestDevices> devices_;
-  sky::Ref<sky::Button> watched_;
-  bool clickLanded_ = false;
+  ButtonClicker clicker_;
   double menuClickAt_ = -1.0;
   Phase phase_ = Phase::Starting;
   std::string startPath_;
@@ -79,7 +77,6 @@ class RunDirector : public sky::EngineSystem {
   int calls_ = 0;
   // Which way of restarting the reload waits on: 0 click, 1 press, 2 call.
   int reloadTry_ = 0;
-  bool buttonDown_ = false;
   bool menuClicked_ = false;
   int64_t lastSearchFrame_ = -1000;
 };

@@ -7,6 +7,7 @@
 #include "game/core/LoadingHelper.h"
 #include "game/core/SoundController.h"
 #include "game/multiplayer/GameplayControllerMultiplayer.h"
+#include "game/multiplayer/LevelManager.h"
 #include "game/multiplayer/RoomNames.h"
 #include "platform/realtime/NetworkView.h"
 
@@ -170,7 +171,15 @@ void MultiplayerHandler::SpawnPlayer() {
       race->player = created;
       race->StartCoroutine("AddPlayers", race->AddPlayers());
     }
+    // Both clients ask; only the master client draws and sends the order.
+    if (LevelManager* levels = sky::FindObjectOfType<LevelManager>()) levels->SpawnRandomLevel();
   }
+}
+
+void MultiplayerHandler::ReturnToBrowser(const std::string& message) {
+  if (leaving_) return;
+  StopCoroutine("WaitForOpponent");
+  StartCoroutine("BackToBrowser", BackToBrowser(message));
 }
 
 void MultiplayerHandler::SetReadyPlayers() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/multiplayer/CurrentRoom.h"
+#include "game/multiplayer/RaceProtocol.h"
 #include "platform/core/Core.h"
 #include "platform/realtime/Realtime.h"
 #include "platform/ui/UiEvent.h"
@@ -19,8 +20,8 @@ class LoadingHelper;
 
 class MultiplayerHandler : public sky::Behaviour, public sky::RealtimeCallbacks {
  public:
-  static constexpr const char* kMenuScene = "Main Menu";
-  static constexpr const char* kAddedPlayers = "AddedPlayers";
+  static constexpr const char* kMenuScene = race::kMenuScene;
+  static constexpr const char* kAddedPlayers = race::kAddedPlayers;
   static constexpr const char* kCreatingRoom = "Creating Room";
   static constexpr const char* kJoiningRoom = "Joining Room";
   static constexpr const char* kWaitingForPlayer = "Waiting for Player";
@@ -48,6 +49,8 @@ class MultiplayerHandler : public sky::Behaviour, public sky::RealtimeCallbacks 
   static void SetReadyPlayers();
   static void StartGame();
   void BackToMenuPressed();
+  // Shows `message`, then takes the player back to the room browser with it.
+  void ReturnToBrowser(const std::string& message);
 
   void OnConnectedToMaster() override;
   void OnCreatedRoom() override;

@@ -3,9 +3,12 @@
 #include <fmt/format.h>
 
 #include "game/core/EventManager.h"
+#include "game/core/GameController.h"
+#include "game/core/LoadingHelper.h"
 #include "game/player/PlayerMovement.h"
 #include "game/track/EnvironmentLoader.h"
 #include "platform/realtime/NetworkView.h"
+#include "platform/realtime/Realtime.h"
 
 namespace skyvane {
 
@@ -37,6 +40,7 @@ void PatchManagerMultiplayer::Fields(sky::FieldVisitor& v) {
   v("Environments", Environments);
   v("Player", Player);
   v("raceLength", raceLength);
+  v("LoadingScreen", LoadingScreen);
   v("repeatCount", repeatCount);
 }
 
@@ -51,12 +55,16 @@ sky::Routine PatchManagerMultiplayer::StartTrack() {
   co_await sky::WaitForEndOfFrame();
   m_CurrentEnv = EnvironmentAt(levelDataIndex);
   IsFirstEnvironment = true;
-  // Offline, this client's own finish line is the only one; in a room each client adds its own.
-  if (sky::GameObject* finish = sky::Resources::LoadPrefab(kRaceOverPrefab)) {
-    sky::Instantiate(finish, sky::Vector3(0.0f, 0.0f, raceLength), sky::Quaternion::identity());
-  } else {
-    sky::Log::Error(fmt::format("PatchManagerMultiplayer: there is no '{}' to mark the finish", kRaceOverPrefab));
+  if (raceLength <= 0.0f) {
+    sky::Log::Error(fmt::format("PatchManagerMultiplayer: the race has no length; the finish goes at {:.0f}",
+                                kFallbackRaceLength));
+    raceLength = kFallbackRaceLength;
   }
+  // Each device creates its own finish through the room, so each holds two at the same place (its own and the
+  // other's copy); the local avatar reacts to whichever it meets first.
+  finishLine = sky::Realtime::Instantiate(kRaceOverPrefab, sky::Vector3(0.0f, 0.0f, raceLength),
+                                          sky::Quaternion::identity(), 0);
+  if (!finishLine) sky::Log::Error(fmt::format("PatchManagerMultiplayer: there is no '{}' to mark the finish", kRaceOverPrefab));
   if (m_CurrentEnv >= 0) InitializeEnvironment(m_CurrentEnv);
 }
 
@@ -79,6 +87,10 @@ void PatchManagerMultiplayer::InitializeEnvironment(int32_t toInitialize) {
     sky::Log::Error(fmt::format("PatchManagerMultiplayer: there is no environment {}", toInitialize));
     return;
   }
+  EnvironmentStarted.Invoke(toInitialize);
+  const GameController* hub = GameController::Current();
+  if (LoadingHelper* loading = LoadingScreen.Get(); loading && !(hub && hub->isGameStarted))
+    loading->SetLoading(true, kLoadingEnvironment);
   sky::Ref<PatchManagerMultiplayer> self(this);
   EnvironmentLoader::LoadAdditive(Environments[static_cast<size_t>(toInitialize)], kEnvironmentLoadPriority,
                                   [self](sky::Scene scene) {
@@ -90,6 +102,7 @@ void PatchManagerMultiplayer::InitializeEnvironment(int32_t toInitialize) {
 void PatchManagerMultiplayer::OnSceneLoadComplete(sky::Scene scene) {
   if (!scene.IsValid()) return;
   sky::SceneManager::SetActiveScene(scene);
+  if (LoadingHelper* loading = LoadingScreen.Get()) loading->SetLoading(false, "Loading");
   sky::GameObject* player = Player.Get();
   if (player && OwnedHere(player)) {
     if (PlayerMovement* movement = player->GetComponent<PlayerMovement>()) movement->ToggleGravity(true);

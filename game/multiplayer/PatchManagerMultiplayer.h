@@ -11,21 +11,32 @@
 
 namespace skyvane {
 
+class LoadingHelper;
+
 class PatchManagerMultiplayer : public PatchTrack {
  public:
   static inline sky::EngineRef<PatchManagerMultiplayer> Instance;
 
   static constexpr const char* kRaceOverPrefab = "RaceOverCollision";
+  // The length a race gets when the scene gives none (logged): a track without one would have its finish
+  // behind the start.
+  static constexpr float kFallbackRaceLength = 560.0f;
+  static constexpr const char* kLoadingEnvironment = "Loading Environment";
 
   // ---- configured ----
   // Distance of the finish line along z.
   float raceLength = 0.0f;
   int32_t repeatCount = 5;
+  sky::Ref<LoadingHelper> LoadingScreen;
 
   // ---- run-time ----
   // The local player's avatar; set by its movement component on its first frame.
   sky::Ref<sky::GameObject> Player;
   std::string levelData;
+  // Raised with each environment the track starts to load, in order (for recorders and tests).
+  sky::Event<int32_t> EnvironmentStarted;
+  // The finish line this device created (each device creates its own, networked).
+  sky::Ref<sky::GameObject> finishLine;
   int32_t levelDataIndex = 0;
   int32_t repeatIndex = 0;
 

@@ -11,6 +11,8 @@ void RoomUIController::OnEnable() {
   sky::Realtime::AddCallbackTarget(this);
   if (sky::GameObject* c = connectingText.Get()) c->SetActive(true);
   if (sky::GameObject* b = createRoomButton.Get()) b->SetActive(false);
+  inLobby_ = false;
+  ShowNoRooms(false);
   ShowMessage("");
   sky::Realtime::SetNickName(PlayerName());
   // A connection kept from the race scene goes straight to the lobby.
@@ -36,11 +38,19 @@ void RoomUIController::OnConnectedToMaster() { sky::Realtime::JoinLobby(); }
 void RoomUIController::OnJoinedLobby() {
   if (sky::GameObject* b = createRoomButton.Get()) b->SetActive(true);
   if (sky::GameObject* c = connectingText.Get()) c->SetActive(false);
+  inLobby_ = true;
+  ShowNoRooms(_currRooms.empty());
+}
+
+void RoomUIController::ShowNoRooms(bool shown) {
+  if (sky::GameObject* t = noRoomsText.Get()) t->SetActive(shown);
 }
 
 void RoomUIController::OnDisconnected(sky::DisconnectCause cause) {
   if (cause == sky::DisconnectCause::DisconnectByClientLogic) return;
   if (sky::GameObject* c = connectingText.Get()) c->SetActive(false);
+  inLobby_ = false;
+  ShowNoRooms(false);
   ShowMessage(kCannotConnect);
 }
 
@@ -80,6 +90,7 @@ void RoomUIController::OnRoomListUpdate(const std::vector<sky::RoomInfo>& roomLi
     row->SetData(room);
     _currRooms.push_back(sky::Ref<RoomListUI>(row));
   }
+  if (inLobby_) ShowNoRooms(_currRooms.empty());
 }
 
 void RoomUIController::ClosePressed() {
@@ -106,6 +117,7 @@ void RoomUIController::Fields(sky::FieldVisitor& v) {
   v("createRoomButton", createRoomButton);
   v("connectingText", connectingText);
   v("messageText", messageText);
+  v("noRoomsText", noRoomsText);
   v("currRoom", currRoom);
 }
 

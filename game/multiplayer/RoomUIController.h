@@ -28,6 +28,8 @@ class RoomUIController : public sky::Behaviour, public sky::RealtimeCallbacks {
   sky::Ref<sky::GameObject> connectingText;
   // A line for what went wrong (the server unreachable, or why the race scene sent the player back).
   sky::Ref<sky::Text> messageText;
+  // Said in the list's place while the lobby lists no room, so an empty list does not read as still loading.
+  sky::Ref<sky::GameObject> noRoomsText;
   std::shared_ptr<CurrentRoom> currRoom;
   std::vector<sky::Ref<RoomListUI>> _currRooms;
 
@@ -48,6 +50,9 @@ class RoomUIController : public sky::Behaviour, public sky::RealtimeCallbacks {
  private:
   RoomListUI* FindRow(const std::string& name);
   void RemoveRow(const std::string& name);
+  void ShowNoRooms(bool shown);
+
+  bool inLobby_ = false;
 };
 
 }  // namespace skyvane

@@ -1,5 +1,7 @@
 #include "game/player/HealthScript.h"
 
+#include "platform/realtime/NetworkView.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -71,10 +73,18 @@ void HealthScript::TakeDamage(float damage) {
   if (currentHealth <= 0.0f) Death();
 }
 
+bool HealthScript::OwnedHere() const {
+  const sky::NetworkView* view = GetComponent<sky::NetworkView>();
+  return !view || view->IsMine();
+}
+
 void HealthScript::UpdateHealthBar() {
   if (SelectedMode() != GameModes::Multiplayer) {
     if (ISinglePlayerController* controller = _gameController.Get())
       controller->UpdateHealthBar(currentHealth, totalHealth);
+  } else if (!OwnedHere()) {
+    // The opponent's copy meeting an obstacle here is not this player's health.
+    return;
   } else if (IRaceController* race = _gameplayController.Get()) {
     race->UpdateHealthBar(currentHealth, totalHealth);
   }

@@ -42,6 +42,8 @@ class HealthScript : public sky::Behaviour {
   static constexpr float kHealthBarTweenSeconds = 0.5f;
 
  private:
+  // Whether this is the local player's own avatar (always, outside a race).
+  bool OwnedHere() const;
   void Death();
   void UpdateHealthBar();
   void OnGetToken(bool success, const std::string& token);

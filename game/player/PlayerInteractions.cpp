@@ -17,6 +17,7 @@
 #include "game/player/ISinglePlayerController.h"
 #include "game/player/ITrackManager.h"
 #include "game/player/ITutorialSteps.h"
+#include "game/multiplayer/RaceProtocol.h"
 #include "game/player/PlayerMovement.h"
 #include "game/powerups/PowerupPickup.h"
 #include "platform/physics/Collider.h"
@@ -32,7 +33,6 @@ constexpr const char* kPowerupTag = "Powerup";
 constexpr const char* kObstaclesTag = "Obstacles";
 constexpr const char* kCollectibleTag = "Collectible";
 constexpr const char* kRaceOverTag = "RaceOver";
-constexpr const char* kHasRaceEnded = "HasRaceEnded";
 constexpr const char* kNoCoinsAchievement = "achv_run_2000_avoid_coins";
 constexpr float kRaceHitPushSeconds = 2.0f;
 constexpr float kTutorialSlideBack = 7.0f;
@@ -339,22 +339,26 @@ void PlayerInteractions::DestroyAllCurrentPowerups() {
 }
 
 void PlayerInteractions::RaceFinished() {
+  // The other racer's copy crossing the line here decides nothing: its own device reports its finish.
+  if (!LocallyOwned()) return;
   if (sky::RealtimeRoom* room = sky::Realtime::CurrentRoom()) {
-    if (const sky::RpcValue* flag = room->GetProperty(kHasRaceEnded)) {
-      bool ended = false;
+    bool ended = false;
+    if (const sky::RpcValue* flag = room->GetProperty(race::kHasRaceEnded)) {
       if (!ParseBoolText(sky::RpcValueToString(*flag), ended)) {
-        sky::Log::Warning(fmt::format("Room property {} is not a boolean; the finish counts", kHasRaceEnded));
+        sky::Log::Warning(fmt::format("Room property {} is not a boolean; the finish counts", race::kHasRaceEnded));
       }
-      if (ended) return;
     }
-    myCustomProperties = room->CustomProperties;
-    // The first finisher marks the race as over, so a finish seen after that news has arrived is ignored.
-    myCustomProperties[kHasRaceEnded] = true;
-    room->SetCustomProperties(myCustomProperties);
+    // The first finisher marks the race as over (only while nobody has). The mark keeps nobody from claiming
+    // the finish, though: any player can write a property, and who came first is the room server's order of
+    // the claims, which the race controller reads.
+    if (!ended) {
+      myCustomProperties = room->CustomProperties;
+      myCustomProperties[race::kHasRaceEnded] = true;
+      // Only this key goes back; the rest of the table is the room's and the server's.
+      room->SetCustomProperties({{race::kHasRaceEnded, true}}, {{race::kHasRaceEnded, false}});
+    }
   }
-  if (LocallyOwned()) {
-    if (IRaceController* race = _gameplayControllerMultiplayer.Get()) race->HitGameEndRPC();
-  }
+  if (IRaceController* race = _gameplayControllerMultiplayer.Get()) race->HitGameEndRPC();
 }
 
 void PlayerInteractions::Fields(sky::FieldVisitor& v) {

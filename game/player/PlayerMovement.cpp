@@ -9,6 +9,7 @@
 #include "game/core/GameController.h"
 #include "game/player/ControlsManager.h"
 #include "game/player/HealthScript.h"
+#include "game/multiplayer/RaceProtocol.h"
 #include "game/player/IRaceController.h"
 #include "game/player/ITrackManager.h"
 #include "platform/anim/Animator.h"
@@ -46,7 +47,6 @@ const AnimIds& Ids() {
 
 constexpr const char* kRollingStates[] = {"RollingPose", "RollLoop", "RollExit"};
 constexpr const char* kGroundTag = "Ground";
-constexpr const char* kRaceSceneName = "GameplayMultiplayer";
 constexpr float kSpeedBonus = 3.0f;
 constexpr float kUpPushAcceleration = 500.0f;
 constexpr float kSidePushAcceleration = 100.0f;
@@ -111,7 +111,8 @@ void PlayerMovement::OnDisable() {
 }
 
 bool PlayerMovement::LocallyOwned() const {
-  sky::NetworkView* view = PV.Get();
+  // A remote call can reach the avatar before its first frame has fetched the view.
+  const sky::NetworkView* view = PV ? PV.Get() : GetComponent<sky::NetworkView>();
   return !view || view->IsMine();
 }
 
@@ -134,10 +135,16 @@ void PlayerMovement::Start() {
     if (view && view->IsMine()) {
       sky::FollowCamera* camera = cameraFollow.Get();
       if (camera && transform()->childCount() > 1) camera->SetFollow(transform()->GetChild(1));
-    } else if (!transform()->parent()) {
+    } else {
+      // The opponent's copy goes where its owner's device says (the transform view moves it), so the body
+      // only follows: kinematic, it still meets this device's triggers on the way. An avatar with no view
+      // at all is this device's own and keeps flying itself.
+      if (sky::Rigidbody* body = RB.Get(); body && view) body->set_isKinematic(true);
       // Keeps the opponent's copy out of environment scenes, which are unloaded as the race goes on.
-      sky::Scene race = sky::SceneManager::GetSceneByName(kRaceSceneName);
-      if (race.IsValid()) sky::SceneManager::MoveGameObjectToScene(gameObject(), race);
+      if (!transform()->parent()) {
+        sky::Scene raceScene = sky::SceneManager::GetSceneByName(race::kRaceScene);
+        if (raceScene.IsValid()) sky::SceneManager::MoveGameObjectToScene(gameObject(), raceScene);
+      }
     }
     if (LocallyOwned()) {
       if (ITrackManager* track = ITrackManager::RaceTrack()) track->SetLocalPlayer(gameObject());
@@ -147,7 +154,7 @@ void PlayerMovement::Start() {
   if (SelectedMode() == GameModes::Multiplayer && LocallyOwned()) {
     const float bonus = sky::Random::Range(kRaceSpeedBonusMin, kRaceSpeedBonusMax);
     Velocity += bonus;
-    if (sky::NetworkView* view = PV.Get()) view->RPC(kSetSpeedRpc, sky::RpcTarget::Others, {bonus});
+    if (sky::NetworkView* view = PV.Get()) view->RPC(race::kSetSpeed, sky::RpcTarget::Others, {bonus});
   }
 }
 
@@ -418,7 +425,7 @@ std::string PlayerMovement::GetTotalTime() const {
 
 void PlayerMovement::CallDisconnectRPC() {
   if (sky::NetworkView* view = PV ? PV.Get() : GetComponent<sky::NetworkView>()) {
-    view->RPC(kDisconnectRpc, sky::RpcTarget::Others);
+    view->RPC(race::kDisconnectRpc, sky::RpcTarget::Others);
   }
 }
 
@@ -429,17 +436,37 @@ void PlayerMovement::OnCollisionEnter(const sky::Collision& collision) {
 }
 
 bool PlayerMovement::OnRpc(std::string_view method, const sky::RpcArgs& args) {
-  if (method == kSetSpeedRpc) {
-    Velocity += sky::RpcArgFloat(args, 0);
+  if (method == race::kSetSpeed) {
+    TakeSpeedBonus(sky::RpcArgFloat(args, 0, -1.0f));
     return true;
   }
-  if (method == kDisconnectRpc) {
+  if (method == race::kDisconnectRpc) {
     IRaceController* race = _gameplayController.Get();
     if (!race) race = sky::FindObjectOfType<IRaceController>();
     if (race) race->ShowGameoverScreen();
     return true;
   }
   return false;
+}
+
+void PlayerMovement::TakeSpeedBonus(float bonus) {
+  const sky::RpcInfo& info = sky::NetworkView::CurrentCallInfo();
+  const sky::NetworkView* view = PV ? PV.Get() : GetComponent<sky::NetworkView>();
+  // The bonus is the owner's word for its own avatar, once; anything else would let a peer speed up or slow
+  // down a racer on this device.
+  const char* why = nullptr;
+  if (LocallyOwned()) why = "this device's own avatar takes no bonus from elsewhere";
+  else if (info.Sender != 0 && view && view->OwnerActorNr != 0 && info.Sender != view->OwnerActorNr)
+    why = "the avatar is not theirs";
+  else if (speedBonusTaken_) why = "the avatar has its bonus";
+  else if (!(bonus >= kRaceSpeedBonusMin && bonus <= kRaceSpeedBonusMax)) why = "the bonus is out of range";
+  if (why) {
+    sky::Log::Warning(fmt::format("Ignored \"{}\"({}) for '{}' from player {}: {}", race::kSetSpeed, bonus,
+                                  gameObject()->name(), info.Sender, why));
+    return;
+  }
+  speedBonusTaken_ = true;
+  Velocity += bonus;
 }
 
 void PlayerMovement::Fields(sky::FieldVisitor& v) {

@@ -101,9 +101,6 @@ class PlayerMovement : public sky::Behaviour, public sky::IRpcReceiver {
   bool OnRpc(std::string_view method, const sky::RpcArgs& args) override;
   void Fields(sky::FieldVisitor& v) override;
 
-  // Remote-call and event names shared with the other client.
-  static constexpr const char* kSetSpeedRpc = "SetSpeed";
-  static constexpr const char* kDisconnectRpc = "DisconnectRPC";
 
  private:
   void GameOver();
@@ -114,10 +111,13 @@ class PlayerMovement : public sky::Behaviour, public sky::IRpcReceiver {
   bool IsRolling() const;
   bool LocallyOwned() const;
   sky::Routine EndPushAfter(float duration);
+  // "SetSpeed" on the opponent's copy: its owner's bonus, checked.
+  void TakeSpeedBonus(float bonus);
 
   sky::RoutineHandle endPush_;
   bool subscribedAchievements_ = false;
   bool subscribedRaceEnded_ = false;
+  bool speedBonusTaken_ = false;
 };
 
 }  // namespace skyvane

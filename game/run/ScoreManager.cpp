@@ -16,6 +16,12 @@
 namespace skyvane {
 
 void ScoreManager::Start() {
+  BindToAvatar();
+  _gameplayController = sky::FindObjectOfType<GameplayController>();
+  if (GameplayController* controller = _gameplayController.Get()) controller->SetScoreManager(this);
+}
+
+void ScoreManager::BindToAvatar() {
   playerTransform = transform();
   playerMovement = GetComponent<PlayerMovement>();
   scoreIncrementMultiplier = static_cast<float>(scoreIncrementFactor) / 10.0f;
@@ -25,8 +31,6 @@ void ScoreManager::Start() {
     sky::Log::Warning(fmt::format("'{}' has a score manager but no movement: the distance score will not run",
                                   gameObject()->name()));
   }
-  _gameplayController = sky::FindObjectOfType<GameplayController>();
-  if (GameplayController* controller = _gameplayController.Get()) controller->SetScoreManager(this);
 }
 
 void ScoreManager::StartScoreUpdater() { StartCoroutine(ScoreRoutine()); }
@@ -82,7 +86,11 @@ void ScoreManager::UpdateCoinText() {
     sky::Log::Error(fmt::format("Coin count '{}' is not a whole number; the run's coins were not updated", text));
     return;
   }
-  if (GameplayController* controller = _gameplayController.Get()) controller->SetCoinsValue(whole);
+  ReportCoins(whole);
+}
+
+void ScoreManager::ReportCoins(int32_t coins) {
+  if (GameplayController* controller = _gameplayController.Get()) controller->SetCoinsValue(coins);
 }
 
 void ScoreManager::Fields(sky::FieldVisitor& v) {

@@ -40,7 +40,7 @@ class ScoreManager : public sky::Behaviour, public IRunScore {
   float GetCoinsValue() const override { return coinScore; }
   float GetScoreValue() const override { return Score; }
   // Starts the score routine; called when the run starts.
-  void StartScoreUpdater();
+  virtual void StartScoreUpdater();
 
   // The displayed form of a score: the nearest whole number, halves to even, as plain digits.
   static int64_t RoundedScore(float score);
@@ -49,6 +49,12 @@ class ScoreManager : public sky::Behaviour, public IRunScore {
   void Fields(sky::FieldVisitor& v) override;
 
   static constexpr float kScoreInterval = 0.1f;
+
+ protected:
+  // Fetches the avatar's transform and movement, and starts the score when the run starts.
+  void BindToAvatar();
+  // The coin count, once it reads as a whole number, for the controller that reports it.
+  virtual void ReportCoins(int32_t coins);
 
  private:
   sky::Routine ScoreRoutine();

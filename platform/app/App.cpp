@@ -188,7 +188,8 @@ bool App::Frame(const UpdateFn& update, const RenderFn& render) {
   lastCounter_ = now;
   if (update) update(dt);
   UpdateDrawableSize();
-  const bool screenshotDue = !config_.screenshotPath.empty() && frame_ + 1 == config_.screenshotFrames;
+  const bool screenshotDue = (!config_.screenshotPath.empty() && frame_ + 1 == config_.screenshotFrames) ||
+                             !pendingShot_.empty();
   // A screenshot reads what this frame draws.
   if (screenshotDue) renderer_->RequestRedraw();
   renderer_->BeginFrame(drawW_, drawH_);
@@ -196,7 +197,8 @@ bool App::Frame(const UpdateFn& update, const RenderFn& render) {
   renderer_->EndFrame();
   ++frame_;
   if (screenshotDue) {
-    if (!SaveScreenshot(config_.screenshotPath)) exitCode_ = 1;
+    if (!SaveScreenshot(pendingShot_.empty() ? config_.screenshotPath : pendingShot_)) exitCode_ = 1;
+    pendingShot_.clear();
     services_.Quit();
   }
   // An unchanged frame was not drawn: the window still shows the last one.

@@ -60,6 +60,8 @@ class App {
   int targetFrameRate() const { return config_.targetFrameRate; }
   // Reads what has been drawn this frame (before the swap) and writes it as PNG.
   bool SaveScreenshot(const std::string& path);
+  // Takes a screenshot of the next frame drawn into `path`, then quits (as --screenshot does at its frame).
+  void ShootNextFrame(std::string path) { pendingShot_ = std::move(path); }
 
   GlRenderer& renderer() { return *renderer_; }
   SDL_Window* window() const { return window_; }
@@ -73,6 +75,7 @@ class App {
  private:
   void PollEvents();
   void UpdateDrawableSize();
+  std::string pendingShot_;
 
   AppConfig config_;
   SDL_Window* window_ = nullptr;

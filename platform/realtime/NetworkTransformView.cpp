@@ -47,12 +47,14 @@ void NetworkTransformView::AddSnapshot(const Snapshot& snapshot) {
   ++count_;
 }
 
-bool NetworkTransformView::Evaluate(double renderTime, Vector3& position, Quaternion& rotation) const {
+bool NetworkTransformView::Evaluate(double renderTime, Vector3& position, Quaternion& rotation,
+                                    Vector3* velocity) const {
   if (count_ == 0) return false;
   const Snapshot& oldest = At(0);
   if (renderTime <= oldest.time) {
     position = oldest.position;
     rotation = oldest.rotation;
+    if (velocity) *velocity = oldest.velocity;
     return true;
   }
   for (size_t i = count_ - 1; i > 0; --i) {
@@ -62,6 +64,7 @@ bool NetworkTransformView::Evaluate(double renderTime, Vector3& position, Quater
       const float t = static_cast<float>((renderTime - before.time) / (after.time - before.time));
       position = Vector3::LerpUnclamped(before.position, after.position, t);
       rotation = Quaternion::Slerp(before.rotation, after.rotation, t);
+      if (velocity) *velocity = Vector3::LerpUnclamped(before.velocity, after.velocity, t);
       return true;
     }
   }
@@ -69,6 +72,7 @@ bool NetworkTransformView::Evaluate(double renderTime, Vector3& position, Quater
   const double ahead = std::min(renderTime - newest.time, static_cast<double>(maxExtrapolation));
   position = newest.position + newest.velocity * static_cast<float>(ahead);
   rotation = newest.rotation;
+  if (velocity) *velocity = newest.velocity;
   return true;
 }
 
@@ -76,7 +80,9 @@ void NetworkTransformView::Update() {
   if (IsOwned() || count_ == 0) return;
   Vector3 position;
   Quaternion rotation;
-  if (Evaluate(Realtime::Time() - interpolationBackTime, position, rotation)) {
+  Vector3 velocity;
+  if (Evaluate(Realtime::Time() - interpolationBackTime, position, rotation, &velocity)) {
+    position += velocity * leadTime;
     transform()->set_position(position);
     transform()->set_rotation(rotation);
   }
@@ -85,6 +91,7 @@ void NetworkTransformView::Update() {
 void NetworkTransformView::Fields(FieldVisitor& v) {
   v("interpolationBackTime", interpolationBackTime);
   v("maxExtrapolation", maxExtrapolation);
+  v("leadTime", leadTime);
 }
 
 }  // namespace sky

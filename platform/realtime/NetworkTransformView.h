@@ -21,6 +21,10 @@ class NetworkTransformView : public Behaviour {
   float interpolationBackTime = 0.1f;
   // The longest a copy runs on past its last sample.
   float maxExtrapolation = 0.25f;
+  // How far ahead of the replayed moment, along the owner's velocity then, a copy is shown. With the same value
+  // as interpolationBackTime a copy shows where its owner is now (a race shows racers side by side as they
+  // are), keeping the smooth blend; 0 shows exactly where the owner was.
+  float leadTime = 0.0f;
 
   struct Snapshot {
     double time = 0;
@@ -36,8 +40,8 @@ class NetworkTransformView : public Behaviour {
   Snapshot Sample(double now);
   void AddSnapshot(const Snapshot& snapshot);
   size_t snapshotCount() const { return count_; }
-  // Where a copy is shown at network time `renderTime` (exposed for tests).
-  bool Evaluate(double renderTime, Vector3& position, Quaternion& rotation) const;
+  // Where a copy is shown at network time `renderTime`, and how fast it moves then (exposed for tests).
+  bool Evaluate(double renderTime, Vector3& position, Quaternion& rotation, Vector3* velocity = nullptr) const;
 
   void Awake() override;
   void OnDestroy() override;

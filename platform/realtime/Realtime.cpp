@@ -26,6 +26,18 @@ void RealtimeRoom::SetCustomProperties(const RoomProperties& properties) {
   for (const auto& [key, value] : properties) CustomProperties[key] = value;
 }
 
+void RealtimeRoom::SetCustomProperties(const RoomProperties& properties, const RoomProperties& expectedProperties) {
+  if (IsOnline) {
+    if (RealtimeClient* client = OnlineClient()) client->SetRoomProperties(properties, {}, &expectedProperties);
+    return;
+  }
+  for (const auto& [key, value] : expectedProperties) {
+    const RpcValue* current = GetProperty(key);
+    if (!current || *current != value) return;
+  }
+  for (const auto& [key, value] : properties) CustomProperties[key] = value;
+}
+
 void RealtimeRoom::CountPlayerProperty(const std::string& name) {
   if (IsOnline) {
     if (RealtimeClient* client = OnlineClient()) client->CountRoomProperty(name);

@@ -37,6 +37,9 @@ class RealtimeRoom {
   // Offline the properties merge at once. Online the change goes to the server, and the table here changes
   // when the server tells every client of it, in the order it applied the changes.
   void SetCustomProperties(const RoomProperties& properties);
+  // The change lands only while the room's properties hold `expectedProperties` (the server checks, in the
+  // order it applies changes), so of two clients racing to change a value only the first succeeds.
+  void SetCustomProperties(const RoomProperties& properties, const RoomProperties& expectedProperties);
   // Counts this client once under `name`; the property reads as the count ("1", "2", ...). Online the server
   // keeps the count, so two clients counting at the same moment both land.
   void CountPlayerProperty(const std::string& name);

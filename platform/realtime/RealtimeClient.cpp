@@ -70,7 +70,8 @@ const Player* JoinedRoom::Find(int32_t actor) const {
 RealtimeClient::RealtimeClient(RealtimeClientOptions options)
     : options_(std::move(options)),
       thread_(options_.thread ? options_.thread : std::make_shared<NetworkThread>()),
-      http_(std::make_unique<HttpClient>()) {
+      http_(std::make_unique<HttpClient>()),
+      roomTraffic_(std::make_shared<LinkTraffic>()) {
   events_.reserve(64);
   outgoingTransforms_.reserve(roommsg::kMaxTransformsPerMessage);
   incomingTransforms_.reserve(roommsg::kMaxTransformsPerMessage);
@@ -134,6 +135,9 @@ void RealtimeClient::Notify(F&& call) {
 bool RealtimeClient::IsConnected() const {
   return state_ != ClientState::Disconnected && state_ != ClientState::Connecting;
 }
+
+uint64_t RealtimeClient::roomBytesSent() const { return roomTraffic_->sent.load(); }
+uint64_t RealtimeClient::roomBytesReceived() const { return roomTraffic_->received.load(); }
 
 double RealtimeClient::Time() const {
   const double now = SteadySeconds();
@@ -298,7 +302,9 @@ void RealtimeClient::OpenRoomLink(const SeatReservation& seat, bool reconnect) {
   std::string target = SeatTarget(seat);
   if (reconnect) target += fmt::format("&reconnectionToken={}&skipHandshake=1", reconnectionToken_);
   roomAcked_ = false;
-  roomLink_ = std::make_unique<WebSocketLink>(thread_);
+  LinkOptions linkOptions;
+  linkOptions.traffic = roomTraffic_;
+  roomLink_ = std::make_unique<WebSocketLink>(thread_, linkOptions);
   roomLink_->Open(roomAddressHost_, roomAddressPort_, target);
 }
 
@@ -496,6 +502,7 @@ void RealtimeClient::HandleLobbyFrame(const LinkEvent& event) {
 }
 
 void RealtimeClient::HandleRoomFrame(const LinkEvent& event) {
+  frameArrival_ = event.arrival;
   const colyseus::ServerFrame frame = colyseus::ParseServerFrame(event.data, numberText_);
   switch (frame.kind) {
     case colyseus::ServerFrame::Kind::JoinRoom:
@@ -599,6 +606,9 @@ void RealtimeClient::HandleRoomMessage(roommsg::Message& message, double arrival
     for (const auto& [key, value] : props->set) room_.Properties[key] = value;
     for (const std::string& key : props->removed) room_.Properties.erase(key);
     Notify([&](RealtimeCallbacks& c) { c.OnRoomPropertiesUpdate(props->set); });
+  } else if (auto* refused = std::get_if<roommsg::PropsRefused>(&message)) {
+    // Expected: two clients raced for a property and the other came first. The table here is already right.
+    Log::Info(fmt::format("The room kept its property '{}': the change came too late or was not ours", refused->key));
   } else if (auto* inst = std::get_if<roommsg::Instantiate>(&message)) {
     if (sink_) sink_->OnRemoteInstantiate(*inst);
   } else if (auto* destroy = std::get_if<roommsg::Destroy>(&message)) {

@@ -21,6 +21,7 @@ class Matchmaker;
 class NetworkThread;
 class WebSocketLink;
 struct LinkEvent;
+struct LinkTraffic;
 struct SeatReservation;
 
 // Networked-object traffic, for the one component that turns it into objects (the engine's realtime
@@ -122,6 +123,13 @@ class RealtimeClient {
   // Seconds on the server's clock; falls back to this machine's steady clock while nothing is known.
   double Time() const;
   const NetworkClock& clock() const { return clock_; }
+  // When the room frame being handled reached this machine (steady clock, taken on the network thread), for
+  // callbacks and sinks that time what they hear.
+  double frameArrival() const { return frameArrival_; }
+  // Bytes of room frames this client has written and read since it was made (application bytes, without the
+  // WebSocket and TCP headers).
+  uint64_t roomBytesSent() const;
+  uint64_t roomBytesReceived() const;
 
   // ---- room traffic (ignored, logged once, outside a room) ----
   // `remove` names properties to delete. With `expected`, the server applies the change only while those
@@ -200,6 +208,8 @@ class RealtimeClient {
   int32_t nextViewNumber_ = 1;
 
   NetworkClock clock_;
+  double frameArrival_ = 0;
+  std::shared_ptr<LinkTraffic> roomTraffic_;
   int clockSamplesSent_ = 0;
   double nextClockSampleAt_ = 0;
 

@@ -219,6 +219,10 @@ const char* DecodeObject(std::string_view type, const object& o, Message& out) {
     if (!ReadProps(Find(o, "set"), p.set, &p.removed)) return "bad property table";
     if (!ReadInt(Find(o, "by"), 0, std::numeric_limits<int32_t>::max(), p.by)) return "bad writer";
     out = std::move(p);
+  } else if (type == "propsRefused") {
+    PropsRefused r;
+    if (!ReadString(Find(o, "k"), 64, r.key)) return "bad refused property";
+    out = std::move(r);
   } else if (type == "inst") {
     Instantiate m;
     if (const char* p = DecodeInstantiate(o, m)) return p;

@@ -55,6 +55,12 @@ struct Props {
   int32_t by = 0;
 };
 
+// A property change the server did not apply: the property named by `key` no longer held what the change
+// expected, or the change was not the sender's to make.
+struct PropsRefused {
+  std::string key;
+};
+
 struct Rpc {
   int32_t viewId = 0;
   std::string method;
@@ -102,8 +108,8 @@ struct LobbyRemove {
   std::string id;
 };
 
-using Message = std::variant<std::monostate, Welcome, Joined, Left, Dropped, Back, Props, Rpc, Instantiate, Destroy,
-                             TimeAnswer, LobbyRooms, LobbyUpsert, LobbyRemove>;
+using Message = std::variant<std::monostate, Welcome, Joined, Left, Dropped, Back, Props, PropsRefused, Rpc, Instantiate,
+                             Destroy, TimeAnswer, LobbyRooms, LobbyUpsert, LobbyRemove>;
 
 // Decodes the payload of a ROOM_DATA frame of `type`. Returns false with `problem` set when the type is
 // unknown or the payload is not what that type carries.

@@ -146,6 +146,7 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
       const double arrival = SteadySeconds();
       if (ec) return self->Fail(ec);
       const auto data = self->readBuffer.cdata();
+      if (self->options.traffic) self->options.traffic->received += data.size();
       self->Push(LinkEvent::Kind::Message, std::string_view(static_cast<const char*>(data.data()), data.size()),
                  arrival);
       self->readBuffer.consume(self->readBuffer.size());
@@ -180,6 +181,7 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
     ws.async_write(asio::buffer(next.data), [self](beast::error_code ec, size_t) {
       self->writing = false;
       if (ec) return self->Fail(ec);
+      if (self->options.traffic) self->options.traffic->sent += self->writeQueue[self->writeIndex].data.size();
       ++self->writeIndex;
       self->Flush();
     });

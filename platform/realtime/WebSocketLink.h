@@ -5,6 +5,7 @@
 // reach the heap.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,11 +57,18 @@ struct LinkEvent {
   }
 };
 
+// Bytes of frames written and read, counted on the network thread; a client shares one among its links.
+struct LinkTraffic {
+  std::atomic<uint64_t> sent{0};
+  std::atomic<uint64_t> received{0};
+};
+
 struct LinkOptions {
   double connectTimeoutSeconds = 5;
   // A connection that hears nothing for this long is closed; the server pings every 3 s.
   double idleTimeoutSeconds = 10;
   size_t maxMessageBytes = 256 * 1024;
+  std::shared_ptr<LinkTraffic> traffic;
 };
 
 class WebSocketLink {

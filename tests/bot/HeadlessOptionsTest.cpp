@@ -34,6 +34,25 @@ TEST(HeadlessOptions, AnAutoplayCommandLineSetsEverythingItNames) {
   EXPECT_EQ(o->FrameCount(), 15000) << "5 minutes at 50 frames a second";
 }
 
+TEST(HeadlessOptions, ARaceCommandLineNamesTheServerTheRoleAndTheRecordAndIsBoundedInTime) {
+  std::string error;
+  auto o = Parse({"--race", "http://127.0.0.1:2567", "--race-role", "host", "--races", "3", "--race-name", "Ada",
+                  "--race-record", "/tmp/race.json"},
+                 error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->race());
+  EXPECT_EQ(o->raceServer, "http://127.0.0.1:2567");
+  EXPECT_EQ(o->raceRole, "host");
+  EXPECT_EQ(o->races, 3);
+  EXPECT_EQ(o->raceName, "Ada");
+  EXPECT_EQ(o->raceRecord, "/tmp/race.json");
+  EXPECT_DOUBLE_EQ(o->minutes, 10.0) << "a race whose opponent never comes still ends";
+  auto frames = Parse({"--race", "http://127.0.0.1:2567", "--frames", "100"}, error);
+  ASSERT_TRUE(frames);
+  EXPECT_EQ(frames->FrameCount(), 100);
+  EXPECT_EQ(frames->raceRole, "any");
+}
+
 TEST(HeadlessOptions, DefaultsPlayNothingAndRunSixHundredFrames) {
   std::string error;
   auto o = Parse({}, error);
@@ -106,6 +125,9 @@ TEST(HeadlessOptions, BadCommandLinesAreRefusedWithAReason) {
       {{"--data-dir", ""}, "--data-dir needs"},
       {{"--data-dir"}, "--data-dir needs"},
       {{"--autoplay=yes"}, "unknown option --autoplay=yes"},
+      {{"--race", "127.0.0.1:2567"}, "--race needs the room server's address"},
+      {{"--race-role", "spectator"}, "--race-role needs host, join or any"},
+      {{"--races", "-1"}, "--races needs"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -137,6 +159,18 @@ TEST(PlainSummary, TellsEachRunInWordsAndSaysNothingWithoutRuns) {
   EXPECT_NE(text.find("Obstacles hit: 3; quantum pulse shots: 7."), std::string::npos) << text;
   EXPECT_EQ(PlainSummary(sky::Json::parse(R"({"frames": 600})")), "");
   EXPECT_EQ(PlainSummary(sky::Json::parse(R"({"runs": "broken"})")), "");
+}
+
+TEST(PlainSummary, TellsEachRaceInWords) {
+  const sky::Json summary = sky::Json::parse(R"({"racesFinished": 1, "races": [
+    {"room": "Hosty's Room", "result": "won", "racingSeconds": 41.4, "punchesSeen": 1, "punchesLanded": 1,
+     "levelOrder": "021"}]})");
+  const std::string text = PlainRaceSummary(summary);
+  EXPECT_NE(text.find("The bot raced 1 time (1 finished)."), std::string::npos) << text;
+  EXPECT_NE(text.find("Race 1 in \"Hosty's Room\": won after 0:41 racing; 1 punch seen, 1 landed; level order 021."),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(PlainRaceSummary(sky::Json::parse(R"({"frames": 600})")), "");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/multiplayer/CurrentRoom.h"
 #include "game/multiplayer/GameplayControllerMultiplayer.h"
 #include "game/multiplayer/MultiplayerHandler.h"
+#include "game/multiplayer/RaceProtocol.h"
 #include "game/identity/SSOHelper.h"
 #include "platform/realtime/NetworkView.h"
 #include "platform/realtime/RealtimeClient.h"
@@ -125,7 +126,7 @@ TEST_F(MultiplayerHandlerTest, BothPlayersGetTheirAvatarsAtTheirStartsAndTheOppo
     const sky::RpcValue* v = sky::Realtime::CurrentRoom()->GetProperty(MultiplayerHandler::kAddedPlayers);
     return v && sky::RpcValueToString(*v) == "2";
   }, &opponent));
-  EXPECT_TRUE(sky::Realtime::CurrentRoom()->GetProperty(GameplayControllerMultiplayer::kStartTime));
+  EXPECT_TRUE(sky::Realtime::CurrentRoom()->GetProperty(race::kStartTime));
 
   // The opponent's avatar arrives here as someone else's.
   sky::roommsg::Instantiate theirs;

@@ -34,6 +34,8 @@ class RoomBrowserTest : public sky::test::EngineTest {
     browser->contentParent = sky::GameObject::Create("List")->transform();
     createButton = sky::GameObject::Create("Create");
     browser->createRoomButton = createButton;
+    noRooms = sky::GameObject::Create("No Rooms");
+    browser->noRoomsText = noRooms;
   }
   ~RoomBrowserTest() override { unsetenv("SKYVANE_ROOM_SERVER_URL"); }
 
@@ -60,6 +62,7 @@ class RoomBrowserTest : public sky::test::EngineTest {
   RoomListUI* row = nullptr;
   RoomUIController* browser = nullptr;
   sky::GameObject* createButton = nullptr;
+  sky::GameObject* noRooms = nullptr;
 };
 
 TEST_F(RoomBrowserTest, RowsFollowTheLobbyByNameWithCountsAndAJoinButtonWhileASeatIsFree) {
@@ -78,6 +81,11 @@ TEST_F(RoomBrowserTest, RowsFollowTheLobbyByNameWithCountsAndAJoinButtonWhileASe
 
   browser->OnJoinedLobby();
   EXPECT_TRUE(createButton->activeSelf());
+  EXPECT_FALSE(noRooms->activeSelf()) << "a room is listed";
+  browser->OnRoomListUpdate({Room("Bo's Room", 0, true)});
+  EXPECT_TRUE(noRooms->activeSelf()) << "the empty list says so";
+  browser->OnRoomListUpdate({Room("Bo's Room", 1)});
+  EXPECT_FALSE(noRooms->activeSelf());
 
   // Closed and opened again: every row goes, and the next update builds the list anew.
   browser->gameObject()->SetActive(false);

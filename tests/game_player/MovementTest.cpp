@@ -344,7 +344,7 @@ TEST_F(RaceMovementTest, TheOwnAvatarDrawsASpeedBonusAndTakesTheCamera) {
   EXPECT_EQ(track->Player.Get(), player) << "the own avatar drives the race track";
 
   view->Deliver("SetSpeed", {0.5f});
-  EXPECT_FLOAT_EQ(movement->Velocity, 10.5f + bonus);
+  EXPECT_FLOAT_EQ(movement->Velocity, 10.0f + bonus) << "nobody else sets this device's own avatar's speed";
   hub->isGameStarted = true;
   Step();
   EXPECT_TRUE(movement->HasPlayerStartedMoving()) << "a race avatar starts with the race, without input";

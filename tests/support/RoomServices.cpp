@@ -23,6 +23,13 @@ RoomServer::RoomServer(const std::string& redis) {
   if (!address.empty()) url_ = "http://" + address;
 }
 
+EchoServer::EchoServer() {
+  if (!process_.Start({RoomsNode(), RoomsDir() + "/tools/ws-echo.mjs", "0"}, "echo: listening on ")) return;
+  const std::string& address = process_.address();
+  const size_t colon = address.rfind(':');
+  if (colon != std::string::npos) port_ = address.substr(colon + 1);
+}
+
 RedisServer::RedisServer() {
   char pattern[] = "/tmp/skyvane-redis-XXXXXX";
   if (!mkdtemp(pattern)) return;

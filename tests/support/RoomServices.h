@@ -26,6 +26,19 @@ class RoomServer {
   std::string url_;
 };
 
+// The bare WebSocket echo of services/rooms/tools (the same socket library as the room server), on a free
+// loopback port: the yardstick for relay latency.
+class EchoServer {
+ public:
+  EchoServer();
+  bool ok() const { return !port_.empty(); }
+  const std::string& port() const { return port_; }
+
+ private:
+  ServiceProcess process_;
+  std::string port_;
+};
+
 class RedisServer {
  public:
   RedisServer();

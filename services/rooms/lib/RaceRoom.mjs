@@ -31,6 +31,10 @@ export const Target = Object.freeze({
 const NO_COMEBACK_CODES = new Set([CloseCode.WITH_ERROR, 1008, 1009]);
 // Properties only the server writes; a client that sets one is refused.
 const SERVER_KEYS = new Set(['AddedPlayers']);
+// Properties that name the one player holding a duty (the race's spawner): only the holder may hand it on,
+// and only to a player in the room, so at any moment exactly one player holds it. A holder who leaves
+// passes it to the player with the lowest number.
+const HELD_KEYS = new Set(['Spawner']);
 // Messages kept for a dropped player until it is back (transform updates are not: the next one replaces them).
 const BACKLOG_LIMIT = 512;
 // One transform record: u32 view id, then position (3), rotation (4) and velocity (3) as f32.
@@ -161,6 +165,12 @@ export class RaceRoom extends Room {
       }
     }
     this.sendOthers(actor.a, 'left', { a: actor.a, master: this.master });
+    for (const key of HELD_KEYS) {
+      if (this.props[key] !== actor.a) continue;
+      if (this.master) this.props[key] = this.master;
+      else delete this.props[key];
+      this.sendAll('props', { set: { [key]: this.master || null }, by: 0 });
+    }
   }
 
   async onDispose() {
@@ -179,6 +189,14 @@ export class RaceRoom extends Room {
     for (const [key, value] of entries) {
       if (!isKey(key) || (value !== null && !isScalar(value))) return this.refuse(client, 'props', 'bad entry');
       if (SERVER_KEYS.has(key)) return this.refuse(client, 'props', `"${key}" is kept by the server`);
+      if (HELD_KEYS.has(key)) {
+        if (!isInt(value, 1, 0x7fffffff) || !this.actors.has(value)) return this.refuse(client, 'props', `"${key}" names nobody here`);
+        const holder = this.props[key];
+        if (this.actors.has(holder) && holder !== actor.a) {
+          client.send('propsRefused', { set: message.set, k: key });
+          return;
+        }
+      }
     }
     if (message.expect !== undefined) {
       if (!isPlainObject(message.expect)) return this.refuse(client, 'props', 'bad expectation');

@@ -90,3 +90,31 @@ test('the server owns the "AddedPlayers" count and refuses a client that writes 
   assert.deepEqual(counts, ['1', '1', '2']);
   await Promise.all([host.room.leave(), guest.leave()]);
 });
+
+test('only the holder hands the "Spawner" duty on, and a leaving holder leaves it to who stays', async () => {
+  const host = await create(first, 'Duty');
+  const guest = await new Client(first.endpoint).joinById(host.room.roomId, { nick: 'guest' });
+  await nextMessage(guest, 'welcome');
+  const heard = [];
+  guest.onMessage('props', (m) => { if ('Spawner' in m.set) heard.push(m.set.Spawner); });
+
+  host.room.send('props', { set: { Spawner: 1 } });
+  await nextMessage(host.room, 'props', (m) => m.set.Spawner === 1);
+  // Not the holder: refused, and nothing changes.
+  const refused = nextMessage(guest, 'propsRefused');
+  guest.send('props', { set: { Spawner: 2 } });
+  assert.equal((await refused).k, 'Spawner');
+  // A player who is not in the room cannot be named.
+  host.room.send('props', { set: { Spawner: 9 } });
+  // The holder hands it on; the new holder can hand it back.
+  host.room.send('props', { set: { Spawner: 2 }, expect: { Spawner: 1 } });
+  await nextMessage(guest, 'props', (m) => m.set.Spawner === 2);
+  guest.send('props', { set: { Spawner: 1 } });
+  await nextMessage(guest, 'props', (m) => m.set.Spawner === 1);
+  // The holder leaves: the duty goes to the one who stays.
+  const inherited = nextMessage(guest, 'props', (m) => m.set.Spawner === 2);
+  await host.room.leave();
+  await inherited;
+  assert.deepEqual(heard, [1, 2, 1, 2]);
+  await guest.leave();
+});
