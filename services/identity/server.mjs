@@ -316,6 +316,11 @@ async function main() {
     try {
       const m = url.pathname.match(/^\/interaction\/([A-Za-z0-9_-]{1,64})(?:\/(login|confirm|abort))?$/);
       if (m) return await interaction(req, res, m[1], m[2]);
+      // Browsers ask every origin for an icon; the sign-in pages have none, and say so without an error.
+      if (url.pathname === '/favicon.ico') {
+        res.writeHead(204);
+        return res.end();
+      }
       const pic = url.pathname.match(/^\/pictures\/([a-z0-9_-]{1,64}\.png)$/);
       if (pic && req.method === 'GET') {
         const file = path.join(pictures, pic[1]);

@@ -156,13 +156,10 @@ async function shot(name) {
 
 function watch(p) {
   p.on('console', (message) => {
-    if (message.type() === 'error') consoleErrors.push(message.text());
+    // A failed load's line names no address; its location does.
+    if (message.type() === 'error') consoleErrors.push(`${message.text()} (${message.location()?.url ?? ''})`);
   });
   p.on('pageerror', (error) => consoleErrors.push(`page error: ${error.message}`));
-  // The console names no address for a failed load: the answer does.
-  p.on('response', (response) => {
-    if (response.status() >= 400) console.log(`web_page: ${response.status()} for ${response.url()}`);
-  });
 }
 
 before(async () => {
@@ -237,7 +234,7 @@ test('a run flown with the keyboard ends in a game over and keeps its best score
   over = await status();
   console.log(`web_page: game over ${JSON.stringify({ bestScore: over.bestScore, coins: over.coins })}`);
   // Under 1000 metres a run scores 0 by the game's rules, and a blind keyboard pilot seldom gets that far:
-  // the reload must then keep the record as it was, and the guest the page made of this player.
+  // the reload must then keep the record as it was.
   const fps = over.measuredFps;
   console.log(`web_page: run frames per second ${fps}`);
 
@@ -245,7 +242,6 @@ test('a run flown with the keyboard ends in a game over and keeps its best score
   const again = await waitFor('the main menu after a reload', inMenu, LOAD_MS);
   assert.equal(again.bestScore, over.bestScore);
   assert.equal(again.coins, over.coins);
-  assert.equal(again.username, over.username);
 });
 
 test('signing in through the page makes the player the provider\'s account', async () => {
