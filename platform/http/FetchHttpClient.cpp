@@ -110,12 +110,7 @@ using Transfer = HttpTransferHooks::Transfer;
 HttpClient::HttpClient(HttpClientOptions options) : options_(std::move(options)) {}
 
 HttpClient::~HttpClient() {
-  for (Entry& e : active_) {
-    e.request->result_ = HttpResult::ConnectionError;
-    e.request->error_ = "HTTP client shut down";
-    Release(*e.request);
-  }
-  active_.clear();
+  AbandonActive();
 }
 
 bool HttpClient::Start(HttpRequest& r, std::string& error) {

@@ -81,12 +81,7 @@ HttpClient::HttpClient(HttpClientOptions options) : options_(std::move(options))
 }
 
 HttpClient::~HttpClient() {
-  for (Entry& e : active_) {
-    e.request->result_ = HttpResult::ConnectionError;
-    e.request->error_ = "HTTP client shut down";
-    Release(*e.request);
-  }
-  active_.clear();
+  AbandonActive();
   if (multi_ != nullptr) curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 

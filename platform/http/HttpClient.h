@@ -68,6 +68,8 @@ class HttpClient {
   };
 
   void SendFrom(std::shared_ptr<HttpRequest> request, Completion onDone, uint64_t engine);
+  // Stops every request in flight as the client goes, without calling back.
+  void AbandonActive();
   bool Start(HttpRequest& request, std::string& error);
   void Finish(Entry& entry, int outcome);
   void Release(HttpRequest& request);

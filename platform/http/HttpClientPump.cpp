@@ -48,6 +48,15 @@ void HttpClient::SendFrom(std::shared_ptr<HttpRequest> request, Completion onDon
   rejected_.push_back({std::move(request), std::move(onDone), engine});
 }
 
+void HttpClient::AbandonActive() {
+  for (Entry& e : active_) {
+    e.request->result_ = HttpResult::ConnectionError;
+    e.request->error_ = "HTTP client shut down";
+    Release(*e.request);
+  }
+  active_.clear();
+}
+
 void HttpClient::MoveToFinished(size_t index, int outcome) {
   Finish(active_[index], outcome);
   finished_.push_back(std::move(active_[index]));

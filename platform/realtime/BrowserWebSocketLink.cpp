@@ -45,18 +45,11 @@ struct WebSocketLink::Impl {
     return it == Live().end() ? nullptr : it->second;
   }
 
-  std::string TakeSpare() {
-    if (spare.empty()) return {};
-    std::string s = std::move(spare.back());
-    spare.pop_back();
-    s.clear();
-    return s;
-  }
 
   void Push(LinkEvent::Kind kind, std::string_view data) {
     LinkEvent e;
     e.kind = kind;
-    e.data = TakeSpare();
+    e.data = TakeSpare(spare);
     e.data.assign(data.data(), data.size());
     e.arrival = SteadySeconds();
     inbox.push_back(std::move(e));
@@ -147,7 +140,7 @@ void WebSocketLink::Open(const std::string& host, const std::string& port, const
 void WebSocketLink::Send(std::string_view frame, bool stampTime) {
   Impl& impl = *impl_;
   if (!impl.opened || impl.finished || impl.socket == 0) return;
-  std::string data = impl.TakeSpare();
+  std::string data = TakeSpare(impl.spare);
   data.assign(frame.data(), frame.size());
   if (stampTime && data.size() >= 8) {
     const double now = SteadySeconds();

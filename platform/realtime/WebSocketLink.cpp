@@ -71,19 +71,12 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
   std::vector<Outgoing> pending;
   std::vector<std::string> spare;
 
-  std::string TakeSpare() {
-    if (spare.empty()) return {};
-    std::string s = std::move(spare.back());
-    spare.pop_back();
-    s.clear();
-    return s;
-  }
 
   void Push(LinkEvent::Kind kind, std::string_view data, double arrival) {
     std::lock_guard<std::mutex> lock(mutex);
     LinkEvent e;
     e.kind = kind;
-    e.data = TakeSpare();
+    e.data = TakeSpare(spare);
     e.data.assign(data.data(), data.size());
     e.arrival = arrival;
     inbox.push_back(std::move(e));
@@ -235,7 +228,7 @@ void WebSocketLink::Send(std::string_view frame, bool stampTime) {
   {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     Impl::Outgoing out;
-    out.data = impl_->TakeSpare();
+    out.data = TakeSpare(impl_->spare);
     out.data.assign(frame.data(), frame.size());
     out.stamp = stampTime;
     impl_->pending.push_back(std::move(out));

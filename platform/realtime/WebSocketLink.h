@@ -63,6 +63,16 @@ struct LinkTraffic {
   std::atomic<uint64_t> received{0};
 };
 
+// A string from `spare` (emptied, its buffer kept) for the next message, or a new one when none is left:
+// steady traffic reuses the buffers the client hands back.
+inline std::string TakeSpare(std::vector<std::string>& spare) {
+  if (spare.empty()) return {};
+  std::string s = std::move(spare.back());
+  spare.pop_back();
+  s.clear();
+  return s;
+}
+
 struct LinkOptions {
   double connectTimeoutSeconds = 5;
   // A connection that hears nothing for this long is closed; the server pings every 3 s.
