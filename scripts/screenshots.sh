@@ -131,7 +131,7 @@ done
 shot near-wall 400 --tutorial-seen --scene Gameplay --keys "w@3.5+0.2,d@4.2+2.4"
 # A barrier that costs a little health, flown into by its edge: the hit, beside it.
 over="$(scene_with hit "$(barrier 0.42 24 5)")"
-SKYVANE_CONTENT="$over" shot hit 363 --tutorial-seen --scene Gameplay --keys "w@3.5+0.2"
+SKYVANE_CONTENT="$over" shot hit 361 --tutorial-seen --scene Gameplay --keys "w@3.5+0.2"
 # Paused with Escape in the middle of flying.
 shot pause-menu 330 --tutorial-seen --scene Gameplay --keys "w@3.5+0.2,escape@5"
 # A short run that ends against a barrier; a key (pressed every half second from before the end) shows the

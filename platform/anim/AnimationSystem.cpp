@@ -29,9 +29,13 @@ void AnimationSystem::RemoveFrom(List<T>& list, T* item) {
     list.holes = true;
     return;
   }
-  list.items[size_t(i)] = list.items.back();
-  if (list.items[size_t(i)]) list.items[size_t(i)]->systemIndex_ = i;
+  // The last one moves into the gap, unless it is the one leaving: writing its index back would make it look
+  // still listed, and its next Add would be skipped (a pooled effect that never plays again).
+  T* last = list.items.back();
   list.items.pop_back();
+  if (last == item) return;
+  list.items[size_t(i)] = last;
+  if (last) last->systemIndex_ = i;
 }
 
 template <class T>

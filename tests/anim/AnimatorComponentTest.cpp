@@ -312,5 +312,29 @@ TEST_F(AnimatorComponentTest, ParticleSystemsPlayStopAndFreezeWithTheirChildren)
   EXPECT_EQ(outer->particleCount(), 0) << "a hidden effect is cleared";
 }
 
+// A pool hands out effects and takes them back in any order; whichever was listed last when it left must still
+// be stepped when it comes back (it once kept a stale place and stayed frozen, so hit sparks never showed).
+TEST_F(AnimatorComponentTest, EffectsAndAnimatorsBackFromThePoolRunWhateverOrderTheyLeftIn) {
+  std::vector<GameObject*> effects;
+  for (int i = 0; i < 3; ++i) {
+    Rig rig = MakeRig("Effect " + std::to_string(i));
+    auto* ps = rig.avatar->AddComponent<ParticleSystem>();
+    ps->main().startLifetime = 10.0f;
+    ps->emission().rateOverTime = 60.0f;
+    effects.push_back(rig.avatar);
+  }
+  Step(1);
+  for (int i = 2; i >= 0; --i) effects[size_t(i)]->SetActive(false);  // each leaves as the last one listed
+  for (GameObject* e : effects) e->SetActive(true);
+  Step(30);
+  for (GameObject* e : effects) {
+    EXPECT_NEAR(e->GetComponent<ParticleSystem>()->particleCount(), 30, 1) << e->name();
+    e->GetComponent<Animator>()->SetTrigger("go");
+  }
+  Step(30);
+  for (GameObject* e : effects)
+    EXPECT_TRUE(e->GetComponent<Animator>()->GetCurrentAnimatorStateInfo(0).IsName("Raise")) << e->name();
+}
+
 }  // namespace
 }  // namespace sky
