@@ -31,6 +31,9 @@ const char* HeadlessUsage() {
          "  --autoplay          the bot plays: it steers past obstacles, takes coins and power-ups, plays again\n"
          "                      after each death, and the summary reports the runs\n"
          "  --skip-tutorial     mark the tutorial as seen before the run starts\n"
+         "  --record FILE       keep the session's input in FILE (seed, frame time and input per frame)\n"
+         "  --replay FILE       play a recorded session's input again, with its seed, frame time and length; the\n"
+         "                      state hash comes out as the recorded session's\n"
          "  --data-dir DIR      folder for saved data (default: $SKYVANE_DATA_DIR, else a fresh folder removed\n"
          "                      at exit)\n"
          "  --log-level LEVEL   debug, info, warning, error or off (default warning)\n"
@@ -122,6 +125,14 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(int argc, char** argv, std::
         return std::nullopt;
       }
       o.dataDir = v;
+    } else if (a == "--record" || a == "--replay") {
+      const char* v = value("a file");
+      if (!v) return std::nullopt;
+      if (*v == '\0') {
+        error = a + " needs a file";
+        return std::nullopt;
+      }
+      (a == "--record" ? o.recordPath : o.replayPath) = v;
     } else if (a == "--log-level") {
       const char* v = value("a level");
       if (!v || !sky::ParseLogLevel(v, o.logLevel)) {
@@ -168,12 +179,59 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(int argc, char** argv, std::
       return std::nullopt;
     }
   }
+  if (!o.replayPath.empty() && (o.autoplay || o.race() || framesGiven || o.minutes > 0.0)) {
+    error = "--replay plays the recorded input for the recorded length: give no bot and no length with it";
+    return std::nullopt;
+  }
+  if (!o.recordPath.empty() && o.race()) {
+    // A race's frames follow the clock and its opponent is another program: it would not play the same again.
+    error = "--record keeps a session that plays the same again; a race does not";
+    return std::nullopt;
+  }
   if (o.race() && !framesGiven && o.minutes <= 0.0) o.minutes = kDefaultRaceMinutes;
   if (framesGiven && o.minutes > 0.0) {
     error = "--frames and --minutes both set the length of the run: give one of them";
     return std::nullopt;
   }
   return o;
+}
+
+sky::Json RecordedSession(const HeadlessOptions& options, int64_t framesRun) {
+  sky::Json s = sky::Json::object();
+  s["scene"] = options.scene;
+  s["seed"] = options.seed;
+  s["frameTime"] = options.frameTime;
+  s["frames"] = framesRun;
+  s["skipTutorial"] = options.skipTutorial;
+  s["autoplay"] = options.autoplay;
+  return s;
+}
+
+bool ApplyRecordedSession(HeadlessOptions& options, const sky::Json& session, std::string& error) {
+  auto it = [&session](const char* key) { return session.find(key); };
+  const auto scene = it("scene"), seed = it("seed"), frameTime = it("frameTime"), frames = it("frames"),
+             skip = it("skipTutorial"), autoplay = it("autoplay");
+  const auto end = session.end();
+  if (scene == end || !scene->is_string() || seed == end || !seed->is_number_unsigned() || frameTime == end ||
+      !frameTime->is_number() || frames == end || !frames->is_number_integer() || skip == end ||
+      !skip->is_boolean() || autoplay == end || !autoplay->is_boolean()) {
+    error = "the recording does not say which session it is (scene, seed, frame time, frames)";
+    return false;
+  }
+  const double dt = frameTime->get<double>();
+  const int64_t n = frames->get<int64_t>();
+  if (!(dt > 0 && dt <= 1) || n < 1 || n > std::numeric_limits<int>::max() ||
+      seed->get<uint64_t>() > std::numeric_limits<uint32_t>::max()) {
+    error = "the recording's frame time, length or seed is out of range";
+    return false;
+  }
+  options.scene = scene->get<std::string>();
+  options.seed = seed->get<uint32_t>();
+  options.frameTime = dt;
+  options.frames = static_cast<int>(n);
+  options.minutes = 0.0;
+  options.skipTutorial = skip->get<bool>();
+  return true;
 }
 
 std::string ChooseDataDir(const HeadlessOptions& options, const char* environmentValue) {

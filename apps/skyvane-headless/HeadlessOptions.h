@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 
 namespace skyvane::headless {
@@ -25,6 +26,10 @@ struct HeadlessOptions {
   bool skipTutorial = false;
   // Where saved data lives, as given by --data-dir; see ChooseDataDir for the default.
   std::string dataDir;
+  // Keep the session's input (and its seed, frame time and length) in this file at the end.
+  std::string recordPath;
+  // Play the input of a recording instead of a bot, with the recording's seed, frame time and length.
+  std::string replayPath;
   bool help = false;
 
   // ---- the race (--race) ----
@@ -52,5 +57,11 @@ const char* HeadlessUsage();
 // at exit, so a seed always replays the same way (a stored tutorial flag or save from an earlier run would change
 // the first run).
 std::string ChooseDataDir(const HeadlessOptions& options, const char* environmentValue);
+
+// What a recording keeps of the session besides its input: scene, seed, frame time, frames run, tutorial flag,
+// and whether the bot played (its recorder then watches the replay too, so the summary compares).
+sky::Json RecordedSession(const HeadlessOptions& options, int64_t framesRun);
+// Takes those back into `options` for a replay; false (with `error`) when one is missing or out of range.
+bool ApplyRecordedSession(HeadlessOptions& options, const sky::Json& session, std::string& error);
 
 }  // namespace skyvane::headless

@@ -24,6 +24,7 @@
 #include "game/bot/SessionStateHash.h"
 #include "game/core/GamePreferences.h"
 #include "platform/core/Core.h"
+#include "platform/input/InputRecording.h"
 #include "platform/prefs/DataDirectory.h"
 #include "platform/prefs/PlayerPrefs.h"
 
@@ -40,6 +41,20 @@ class ErrorSample : public sky::ILogSink {
   }
   std::vector<std::string> lines;
 };
+
+std::optional<sky::InputRecording> ReadRecording(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open it";
+    return std::nullopt;
+  }
+  const sky::Json json = sky::Json::parse(in, nullptr, false);
+  if (json.is_discarded()) {
+    error = "it is not JSON";
+    return std::nullopt;
+  }
+  return sky::InputRecording::FromJson(json, error);
+}
 
 // A folder of its own for this run's saved data, removed when the run ends.
 class ScratchDataDir {
@@ -75,6 +90,18 @@ int main(int argc, char** argv) {
   if (options->help) {
     std::fputs(HeadlessUsage(), stdout);
     return 0;
+  }
+  std::optional<sky::InputRecording> replay;
+  bool replayingBot = false;
+  if (!options->replayPath.empty()) {
+    std::string why;
+    replay = ReadRecording(options->replayPath, why);
+    if (replay && !ApplyRecordedSession(*options, replay->about, why)) replay.reset();
+    if (!replay) {
+      std::fprintf(stderr, "skyvane-headless: cannot replay %s: %s\n", options->replayPath.c_str(), why.c_str());
+      return 2;
+    }
+    replayingBot = replay->about.value("autoplay", false);
   }
   sky::Log::SetLevel(options->logLevel);
   skyvane::RegisterGameModules();
@@ -126,6 +153,13 @@ int main(int argc, char** argv) {
       pilot = &engine.GetOrAddSystem<skyvane::bot::AutoPilot>();
       recorder = &engine.GetOrAddSystem<skyvane::bot::RunRecorder>();
     }
+    std::unique_ptr<sky::InputRecorder> inputRecorder;
+    if (!options->recordPath.empty()) inputRecorder = std::make_unique<sky::InputRecorder>();
+    if (replay) {
+      // The bot's recorder only watches, so a replay of the bot's session reports the same runs.
+      if (replayingBot) recorder = &engine.GetOrAddSystem<skyvane::bot::RunRecorder>();
+      engine.GetOrAddSystem<sky::InputReplayer>().Play(std::move(*replay));
+    }
 
     sky::AsyncOperationPtr load = options->scene.empty() ? sky::SceneManager::LoadSceneAsync(0)
                                                          : sky::SceneManager::LoadSceneAsync(options->scene);
@@ -163,7 +197,7 @@ int main(int argc, char** argv) {
       summary["frames"] = stats.frames;
       summary["gameTime"] = sky::Time::timeAsDouble();
       summary["objectsAlive"] = stats.objectsAlive;
-      if (options->autoplay) {
+      if (director != nullptr) {
         summary["autoplay"] = true;
         summary["startPath"] = director->startPath();
         summary["restarts"] = director->restarts();
@@ -173,6 +207,9 @@ int main(int argc, char** argv) {
         restartsBy["call"] = director->restartCalls();
         summary["restartsBy"] = restartsBy;
         summary["shots"] = pilot->shotsFired();
+      }
+      if (replay) summary["replay"] = true;
+      if (recorder != nullptr) {
         const sky::Json session = recorder->Summary();
         for (auto it = session.begin(); it != session.end(); ++it) summary[it.key()] = it.value();
       }
@@ -207,6 +244,15 @@ int main(int argc, char** argv) {
       sky::Json timingLine = sky::Json::object();
       timingLine["timing"] = timing;
       std::cout << timingLine.dump() << "\n" << summary.dump() << std::endl;
+      if (inputRecorder) {
+        inputRecorder->recording().about = RecordedSession(*options, stats.frames);
+        std::ofstream out(options->recordPath, std::ios::binary | std::ios::trunc);
+        out << inputRecorder->recording().ToJson().dump();
+        if (!out.flush()) {
+          std::fprintf(stderr, "skyvane-headless: could not write the recording to %s\n", options->recordPath.c_str());
+          exitCode = 4;
+        }
+      }
     }
   }
   sky::PlayerPrefs::Close();

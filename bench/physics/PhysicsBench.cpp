@@ -1,8 +1,10 @@
 // The physics step and queries on the corridor scene, ours against Bullet. Before timing, both engines fly the
 // same run side by side: their query answers are compared (a hit one engine misses counts as a miss), the
-// capsule's bumps at tile seams are measured, and heap allocations per step of ours are counted.
+// capsule's bumps at tile seams are measured, heap allocations per step of ours are counted, and the engine's
+// physics frame (colliders as components) is timed in turns with the bare step it wraps.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -148,6 +150,18 @@ void RunSideBySide() {
   for (int i = 0; i < counted; ++i) scenes.Frame();
   uint64_t engineAllocations = test::AllocationCount() - before;
 
+  // The same steps timed in turns, bare world against the engine's frame, so the ratio holds on a busy machine.
+  double bareSeconds = 0.0, engineSeconds = 0.0;
+  for (int round = 0; round < 20; ++round) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 200; ++i) sky.Step();
+    auto t1 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 200; ++i) scenes.Frame();
+    auto t2 = std::chrono::steady_clock::now();
+    bareSeconds += std::chrono::duration<double>(t1 - t0).count();
+    engineSeconds += std::chrono::duration<double>(t2 - t1).count();
+  }
+
   std::printf("Side by side over %d steps (%.1f laps of the corridor):\n", steps, steps / 1212.5);
   std::printf("  trigger gates entered        ours %d, Bullet %d, through the engine %d (of %d passed)\n", skyGates,
               bulletGates, engineGates, static_cast<int>(steps * 0.4f / 485.0f * 50.0f));
@@ -158,8 +172,10 @@ void RunSideBySide() {
               bulletBump);
   std::printf("  our heap allocations         %llu in %d steps with their queries\n",
               static_cast<unsigned long long>(allocations), counted);
-  std::printf("  engine frame allocations     %llu in %d frames (colliders as components, calls delivered)\n\n",
+  std::printf("  engine frame allocations     %llu in %d frames (colliders as components, calls delivered)\n",
               static_cast<unsigned long long>(engineAllocations), counted);
+  std::printf("  engine frame / bare step     %.2f x (%.1f us against %.1f us a step)\n\n", engineSeconds / bareSeconds,
+              engineSeconds / 4000.0 * 1e6, bareSeconds / 4000.0 * 1e6);
 }
 
 void BM_StepOurs(benchmark::State& state) {

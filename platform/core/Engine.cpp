@@ -532,7 +532,26 @@ void Engine::DestroyComponentNow(Component* c) {
   }
 }
 
+void Engine::NoteTransformChanged(Transform* t) {
+  t->changedIndex_ = static_cast<int32_t>(changedTransforms_.size());
+  changedTransforms_.push_back(t);
+}
+
+void Engine::TakeChangedTransforms(std::vector<Transform*>& out) {
+  for (Transform* t : changedTransforms_) t->changedIndex_ = -1;
+  out.clear();
+  std::swap(out, changedTransforms_);
+}
+
 void Engine::FreeObject(GameObject* go) {
+  if (Transform* t = go->transform_; t != nullptr && t->changedIndex_ >= 0) {
+    // Swap-removed, so the list never names freed memory and never grows with destroyed objects.
+    Transform* last = changedTransforms_.back();
+    changedTransforms_[static_cast<size_t>(t->changedIndex_)] = last;
+    last->changedIndex_ = t->changedIndex_;
+    changedTransforms_.pop_back();
+    t->changedIndex_ = -1;
+  }
   size_t idx = go->ownerIndex_;
   if (idx >= objects_.size() || objects_[idx].get() != go) return;
   if (idx != objects_.size() - 1) {

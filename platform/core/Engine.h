@@ -132,6 +132,12 @@ class Engine {
   FrameStats Stats() const;
   size_t objectCount() const { return objects_.size(); }
 
+  // Transforms whose own pose or parent changed since the list was last taken, each once; their descendants
+  // moved with them but are not listed. Physics reads it to touch only what moved instead of every collider.
+  void NoteTransformChanged(Transform* t);
+  // Hands the list over (swapped into `out`, so neither side allocates once warm) and starts a new one.
+  void TakeChangedTransforms(std::vector<Transform*>& out);
+
   // ---- used by the object model and the scene manager (not by game code) ----
   GameObject* NewObject(std::string name, SceneData* scene, const ComponentType* transformType);
   SceneData* TargetSceneForNewObjects();
@@ -232,6 +238,8 @@ class Engine {
   RandomGenerator random_;
   std::vector<std::unique_ptr<detail::EngineLocalSlot>> locals_;
 
+  // Before the objects, so it outlives every transform that could note itself in it.
+  std::vector<Transform*> changedTransforms_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<std::unique_ptr<SceneData>> scenes_;
   std::vector<SceneData*> loadedOrder_;

@@ -35,6 +35,13 @@ bool GameObject::IsTemplate() const { return scene_ && scene_->isTemplateStore; 
 
 void GameObject::SetActive(bool value) { Engine::Current().SetObjectActive(this, value); }
 
+void GameObject::set_layer(int l) {
+  if (l == layer_) return;
+  layer_ = l;
+  // Listed as changed, so physics moves its colliders to the new layer at the next sync.
+  if (transform_ != nullptr) transform_->NoteChanged();
+}
+
 Component* GameObject::AddComponent(const ComponentType& type) {
   if (!type.create) {
     Log::Error(fmt::format("Cannot add component '{}' to '{}': the type is abstract", type.name, name_));

@@ -8,13 +8,23 @@
 namespace sky {
 
 void Transform::MarkDirty() {
+  NoteChanged();
+  MarkSubtreeDirty();
+}
+
+void Transform::MarkSubtreeDirty() {
   hasChanged_ = true;
   ++worldVersion_;
   // A dirty transform's descendants are dirty too (a clean child implies a clean parent), so the walk can
   // stop at the first dirty node.
   if (dirty_) return;
   dirty_ = true;
-  for (Transform* c : children_) c->MarkDirty();
+  for (Transform* c : children_) c->MarkSubtreeDirty();
+}
+
+void Transform::NoteChanged() {
+  // Only the transform that changed is listed: what reads the list walks its subtree.
+  if (changedIndex_ < 0 && Engine::HasCurrent()) Engine::Current().NoteTransformChanged(this);
 }
 
 uint32_t Transform::worldVersion() const {

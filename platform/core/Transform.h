@@ -84,6 +84,7 @@ class Transform : public Component {
   friend class Engine;
   Transform() = default;
   friend struct ComponentAccess;
+  // A change of this transform's own pose or parent: its subtree is dirty and the engine lists it as changed.
   void MarkDirty();
   // Called after the parent changed; `worldPositionStays` tells whether the world pose was kept (rectangles
   // then take their anchored position from the new pose) or the local one.
@@ -93,6 +94,9 @@ class Transform : public Component {
  private:
   void UpdateWorld() const;
   void AttachTo(Transform* newParent, int siblingIndex);
+  void MarkSubtreeDirty();
+  // Puts this transform on the engine's list of changed transforms, once until the list is taken.
+  void NoteChanged();
 
   Vector3 localPosition_;
   Quaternion localRotation_;
@@ -105,6 +109,8 @@ class Transform : public Component {
   mutable bool dirty_ = true;
   mutable uint32_t worldVersion_ = 0;
   bool hasChanged_ = true;
+  // Its place in the engine's list of changed transforms; -1 while not listed.
+  int32_t changedIndex_ = -1;
 };
 
 }  // namespace sky

@@ -39,6 +39,7 @@ void InputSystem::Adopt(std::unique_ptr<InputDevice> device, std::string_view na
   device->deviceId_ = nextDeviceId_++;
   deviceList_.push_back(device.get());
   devices_.push_back(std::move(device));
+  if (observer_ != nullptr) observer_->OnDeviceAdded(*deviceList_.back());
   NotifyDevicesChanged(nullptr);
 }
 
@@ -162,7 +163,7 @@ bool InputSystem::QueueControl(const InputControl& control, InputValueType type,
   e.controlIndex = control.index();
   e.time = time;
   for (int i = 0; i < 4; ++i) e.value[i] = values[i];
-  queue_.push_back(e);
+  Enqueue(e);
   return true;
 }
 
@@ -205,11 +206,16 @@ bool InputSystem::QueueTouch(const Touchscreen& screen, int touchId, TouchPhase 
   e.value[0] = position.x;
   e.value[1] = position.y;
   e.value[2] = pressure;
-  queue_.push_back(e);
+  Enqueue(e);
   return true;
 }
 
-void InputSystem::QueueEvent(const InputEvent& event) { queue_.push_back(event); }
+void InputSystem::QueueEvent(const InputEvent& event) { Enqueue(event); }
+
+void InputSystem::Enqueue(const InputEvent& event) {
+  queue_.push_back(event);
+  if (observer_ != nullptr) observer_->OnEventQueued(event);
+}
 
 void InputSystem::Dispatch(InputDevice& device, double time) {
   for (size_t i = 0; i < assets_.size(); ++i) {

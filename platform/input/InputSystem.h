@@ -17,6 +17,14 @@ namespace sky {
 class InputActionAsset;
 class Touchscreen;
 
+// Told of every device added and every event queued, as it happens (a recorder keeps a session's input).
+class IInputObserver {
+ public:
+  virtual ~IInputObserver() = default;
+  virtual void OnDeviceAdded(const InputDevice& device) = 0;
+  virtual void OnEventQueued(const InputEvent& event) = 0;
+};
+
 struct InputSettings {
   float defaultButtonPressPoint = 0.5f;
   // A pressed button releases below pressPoint * buttonReleaseThreshold, so a trigger resting near the press
@@ -88,6 +96,9 @@ class InputSystem {
                   double time = -1.0);
   void QueueEvent(const InputEvent& event);
   size_t queuedEventCount() const { return queue_.size(); }
+  // One observer at a time; nullptr for none.
+  void set_observer(IInputObserver* observer) { observer_ = observer; }
+  IInputObserver* observer() const { return observer_; }
 
   // Once per frame, at its start, with the unscaled clock in seconds: starts a new input frame on every device,
   // runs the initial-state checks of newly enabled actions, applies the queued events in order (firing action
@@ -109,6 +120,7 @@ class InputSystem {
   void Dispatch(InputDevice& device, double time);
   void Detach(InputDevice& device);
   bool QueueControl(const InputControl& control, InputValueType type, const float* values, double time);
+  void Enqueue(const InputEvent& event);
 
   InputSettings settings_;
   std::vector<std::unique_ptr<InputDevice>> devices_;
@@ -125,6 +137,7 @@ class InputSystem {
   // Devices whose remaining events of this update wait for the next one.
   std::vector<InputDevice*> heldBack_;
   InputDevice* lastUsed_ = nullptr;
+  IInputObserver* observer_ = nullptr;
   double time_ = 0.0;
   uint64_t updateCount_ = 0;
   int nextDeviceId_ = 1;

@@ -98,10 +98,25 @@ void PhysicsSystem::PrepareQuery() {
 
 void PhysicsSystem::SyncTransforms() {
   SyncBodies();
-  for (Collider* c : colliders_) {
-    if (c != nullptr) SyncCollider(c);
+  Engine::Current().TakeChangedTransforms(changed_);
+  if (rebind_) {
+    // A body came or went: any collider may belong to another body now.
+    for (Collider* c : colliders_) {
+      if (c != nullptr) SyncCollider(c);
+    }
+  } else {
+    for (Transform* t : changed_) SyncSubtree(t);
   }
   rebind_ = false;
+}
+
+void PhysicsSystem::SyncSubtree(Transform* t) {
+  GameObject* go = t->gameObject();
+  for (size_t i = 0, n = go->componentCount(); i < n; ++i) {
+    auto* c = dynamic_cast<Collider*>(go->componentAt(i));
+    if (c != nullptr && c->system_ == this) SyncCollider(c);
+  }
+  for (Transform* child : t->children()) SyncSubtree(child);
 }
 
 void PhysicsSystem::SyncBodies() {

@@ -12,6 +12,7 @@ namespace sky {
 
 class Collider;
 class Rigidbody;
+class Transform;
 struct Collision;
 
 class PhysicsSystem final : public EngineSystem {
@@ -26,7 +27,8 @@ class PhysicsSystem final : public EngineSystem {
 
   void OnFixedStep() override;
 
-  // Brings the world up to date with every transform.
+  // Brings the world up to date with every transform: the colliders under the transforms the engine lists as
+  // changed, or every collider after a body came or went.
   void SyncTransforms();
   // Queries call this; it syncs only when autoSyncTransforms is set.
   void PrepareQuery();
@@ -48,6 +50,7 @@ class PhysicsSystem final : public EngineSystem {
 
  private:
   void SyncBodies();
+  void SyncSubtree(Transform* t);
   void WriteBack();
   void Deliver();
   void FillCollision(Collision& out, Collider* self, Collider* other, const ContactEvent& e, bool selfIsA) const;
@@ -64,6 +67,7 @@ class PhysicsSystem final : public EngineSystem {
   // Reused by the query facade, so queries allocate nothing once warm.
   std::vector<ShapeId> overlapScratch_;
   std::vector<ShapeHit> hitScratch_;
+  std::vector<Transform*> changed_;  // the engine's list of changed transforms, taken at each sync
   bool rebind_ = true;
   bool autoSyncTransforms_ = false;
 };

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <unistd.h>
@@ -167,6 +168,47 @@ TEST(AutoplaySummary, ABadCommandLineGivesNoSummary) {
   const Output run = RunHeadless("--autoplay --minutes 0");
   EXPECT_NE(run.status, 0);
   EXPECT_TRUE(run.text.empty()) << run.text;
+}
+
+TEST(AutoplaySummary, ARecordedTwoMinuteSessionReplaysToTheSameState) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("skyvane-replay-" + std::to_string(getpid()) + ".json");
+  const Output played = RunHeadless("--autoplay --seed 9 --minutes 2 --skip-tutorial --record \"" + file.string() + "\"");
+  ASSERT_EQ(played.status, 0) << played.text;
+  const Output replayed = RunHeadless("--replay \"" + file.string() + "\"");
+  ASSERT_EQ(replayed.status, 0) << replayed.text;
+  const nlohmann::json a = LastLine(played.text);
+  const nlohmann::json b = LastLine(replayed.text);
+  ASSERT_TRUE(a.is_object() && b.is_object());
+  EXPECT_EQ(b.value("replay", false), true);
+  EXPECT_GT(a["distance"].get<double>(), 500.0) << "the bot flew a real session";
+  for (const char* key : {"stateHash", "frames", "seed", "distance", "coins", "runs", "powerups", "hits", "environments"})
+    EXPECT_EQ(a[key], b[key]) << key;
+  // Compact: a few numbers per input change, not a dump of the world.
+  EXPECT_LT(std::filesystem::file_size(file), 2'000'000u);
+  std::filesystem::remove(file);
+}
+
+TEST(AutoplaySummary, ABrokenRecordingIsRefusedWithOneLineAndNoSummary) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("skyvane-bad-replay-" + std::to_string(getpid()) + ".json");
+  const char* session = R"("about": {"scene": "", "seed": 1, "frameTime": 0.0166, "frames": 60, "skipTutorial": true, "autoplay": false})";
+  const std::string cases[] = {
+      "not json at all",
+      R"({"format": "skyvane-input", "version": 1, "devices": [["Gamepad", 0)",  // cut short
+      std::string(R"({"format": "skyvane-input", "version": 1, )") + session +
+          R"(, "devices": [[0, "Gamepad", "Gamepad"]], "events": [[1, 3, 0, 0, 0, 0, -1, 0, 0, 0, 0]]})",  // no device 3
+      R"({"format": "skyvane-input", "version": 1, "devices": [], "events": []})",  // which session?
+  };
+  for (const std::string& text : cases) {
+    { std::ofstream(file) << text; }
+    const Output run = RunHeadless("--replay \"" + file.string() + "\"");
+    EXPECT_NE(run.status, 0) << text;
+    EXPECT_TRUE(run.text.empty()) << text << "\n" << run.text;
+  }
+  const Output missing = RunHeadless("--replay \"" + file.string() + ".absent\"");
+  EXPECT_NE(missing.status, 0);
+  std::filesystem::remove(file);
 }
 
 }  // namespace

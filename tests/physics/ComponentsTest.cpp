@@ -296,6 +296,44 @@ TEST_F(PhysicsComponentsTest, QueriesReturnCollidersBodiesAndRespectLayers) {
   EXPECT_FALSE(Physics::Raycast({0, 0, 2}, Vector3::forward(), hit));
 }
 
+// The sync touches only the colliders under transforms that changed; every kind of change must still reach the
+// world: a parent moved long after its children settled, a layer changed alone, a reparent, and a move made
+// while the object was switched off.
+TEST_F(PhysicsComponentsTest, EveryKindOfChangeReachesTheWorldThoughOnlyWhatMovedIsSynced) {
+  GameObject* patch = GameObject::Create("Patch");
+  GameObject* tile = Box("Tile", {0, 0, 5}, {2, 2, 0.5f}, false);
+  tile->transform()->SetParent(patch->transform());
+  GameObject* marked = Box("Marked", {0, 0, 20}, {2, 2, 0.5f}, false);
+  GameObject* carried = Box("Carried", {0, 0, 40}, {2, 2, 0.5f}, false);
+  GameObject* pooled = Box("Pooled", {0, 0, 60}, {2, 2, 0.5f}, false);
+  FixedStep(3);
+
+  patch->transform()->set_position({0, 0, 100});  // a recycled patch: only its root moves
+  marked->set_layer(2);                           // "Ignore Raycast"
+  carried->transform()->SetParent(patch->transform(), false);  // keeps its local pose: now at z 140
+  pooled->SetActive(false);
+  pooled->transform()->set_position({0, 0, 160});
+  FixedStep();
+  pooled->SetActive(true);
+  FixedStep();
+
+  struct Case {
+    const char* what;
+    GameObject* object;
+    float z;
+  };
+  for (const Case& c : {Case{"child of a moved parent", tile, 105}, Case{"reparented", carried, 140},
+                        Case{"moved while off", pooled, 160}}) {
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, c.z - 3}, Vector3::forward(), hit, 5)) << c.what;
+    EXPECT_EQ(hit.collider, c.object->GetComponent<BoxCollider>()) << c.what;
+    EXPECT_FALSE(Physics::CheckSphere({0, 0, c.z - 100}, 0.5f)) << c.what << ": nothing left where it was";
+  }
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast({0, 0, 17}, Vector3::forward(), hit, 5)) << "a layer change alone reaches the world";
+  EXPECT_TRUE(Physics::Raycast({0, 0, 17}, Vector3::forward(), hit, 5, Physics::AllLayers));
+}
+
 TEST_F(PhysicsComponentsTest, IgnoredLayerPairsNeitherTouchNorTrigger) {
   GameObject* player = Player({0, 0, 0});
   player->set_layer(8);

@@ -1,8 +1,8 @@
 // A new player's first minutes in the window app, driven through SDL with the keyboard: the menu by keyboard,
-// the tutorial by keyboard (its cards speak of keys), a pause and a resume by Escape, a run steered with short
-// taps that settles when the key is let go, a death and play again by key. Every frame the gameplay camera's
-// view point must lie inside the corridor's flying space, and death to flying again must take at most two
-// seconds of game time (it also prints the clock's time for the reload).
+// the tutorial by keyboard (its cards speak of keys), a pause and a resume by Escape, a lost window focus that
+// holds the run, a run steered with short taps that settles when the key is let go, a death and play again by
+// key. Every frame the gameplay camera's view point must lie inside the corridor's flying space, and death to
+// flying again must take at most two seconds of game time (it also prints the clock's time for the reload).
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -170,6 +170,18 @@ TEST_F(NewPlayerTest, FirstMinutesByKeyboardAndMouse) {
   d.Frames(2);
   EXPECT_EQ(sky::Time::timeScale(), 1.0f) << "Escape did not resume";
   EXPECT_EQ(ActiveButton("Resume"), nullptr);
+
+  // Switching to another program holds the run behind the pause menu, which is still there on coming back.
+  d.Focus(false);
+  d.Frames(2);
+  EXPECT_EQ(sky::Time::timeScale(), 0.0f) << "a lost focus did not pause";
+  EXPECT_NE(ActiveButton("Resume"), nullptr) << "no pause menu after a lost focus";
+  d.Focus(true);
+  d.Frames(2);
+  EXPECT_EQ(sky::Time::timeScale(), 0.0f) << "the focus coming back resumed behind the player's back";
+  d.Tap(SDL_SCANCODE_ESCAPE);
+  d.Frames(2);
+  EXPECT_EQ(sky::Time::timeScale(), 1.0f) << "Escape did not resume after a lost focus";
 
   // Short taps sideways: the avatar's sideways speed settles within a second of letting go. The waves do not
   // wait for the test, so a tap whose second includes an obstacle's push does not count.

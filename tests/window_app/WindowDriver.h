@@ -52,6 +52,14 @@ class WindowDriver {
     e.key.keysym.sym = SDL_GetKeyFromScancode(code);
     SDL_PushEvent(&e);
   }
+  // The window gains or loses the keyboard focus, as when the player switches to another program and back.
+  void Focus(bool gained) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(game_.app().window());
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+  }
   // Down and up within the same frame, the way a quick tap on a fast keyboard reaches the game.
   void Tap(SDL_Scancode code) {
     Key(code, true);
