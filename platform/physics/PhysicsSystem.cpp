@@ -1,5 +1,7 @@
 #include "platform/physics/PhysicsSystem.h"
 
+#include <algorithm>
+
 #include "platform/core/TagsLayers.h"
 
 #include "platform/core/GameObject.h"
@@ -105,16 +107,36 @@ void PhysicsSystem::SyncTransforms() {
       if (c != nullptr) SyncCollider(c);
     }
   } else {
-    for (Transform* t : changed_) SyncSubtree(t);
+    // A transform under another listed one is covered by that one's walk (an animated rig lists every bone).
+    changedSorted_.assign(changed_.begin(), changed_.end());
+    std::sort(changedSorted_.begin(), changedSorted_.end());
+    for (Transform* t : changed_) {
+      if (!HasListedAncestor(t)) SyncSubtree(t);
+    }
   }
   rebind_ = false;
+}
+
+bool PhysicsSystem::HasListedAncestor(const Transform* t) const {
+  for (Transform* p = t->parent(); p != nullptr; p = p->parent())
+    if (std::binary_search(changedSorted_.begin(), changedSorted_.end(), p)) return true;
+  return false;
+}
+
+bool PhysicsSystem::IsColliderType(Component* c) {
+  const ComponentType* type = &c->type();
+  auto it = colliderTypes_.find(type);
+  if (it == colliderTypes_.end()) it = colliderTypes_.emplace(type, dynamic_cast<Collider*>(c) != nullptr).first;
+  return it->second;
 }
 
 void PhysicsSystem::SyncSubtree(Transform* t) {
   GameObject* go = t->gameObject();
   for (size_t i = 0, n = go->componentCount(); i < n; ++i) {
-    auto* c = dynamic_cast<Collider*>(go->componentAt(i));
-    if (c != nullptr && c->system_ == this) SyncCollider(c);
+    Component* component = go->componentAt(i);
+    if (!IsColliderType(component)) continue;
+    auto* c = static_cast<Collider*>(component);
+    if (c->system_ == this) SyncCollider(c);
   }
   for (Transform* child : t->children()) SyncSubtree(child);
 }

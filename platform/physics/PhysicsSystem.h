@@ -3,6 +3,7 @@
 // first collider or rigid body that wakes.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -51,6 +52,8 @@ class PhysicsSystem final : public EngineSystem {
  private:
   void SyncBodies();
   void SyncSubtree(Transform* t);
+  bool HasListedAncestor(const Transform* t) const;
+  bool IsColliderType(Component* c);
   void WriteBack();
   void Deliver();
   void FillCollision(Collision& out, Collider* self, Collider* other, const ContactEvent& e, bool selfIsA) const;
@@ -68,6 +71,9 @@ class PhysicsSystem final : public EngineSystem {
   std::vector<ShapeId> overlapScratch_;
   std::vector<ShapeHit> hitScratch_;
   std::vector<Transform*> changed_;  // the engine's list of changed transforms, taken at each sync
+  std::vector<Transform*> changedSorted_;  // the same, sorted, to find a listed ancestor
+  // Which component types are colliders, learnt on first sight: a cast per component would cost more.
+  std::unordered_map<const ComponentType*, bool> colliderTypes_;
   bool rebind_ = true;
   bool autoSyncTransforms_ = false;
 };
