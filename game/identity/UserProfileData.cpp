@@ -58,35 +58,50 @@ sky::Routine UserProfileData::DownloadTexture(std::string url,
   });
 }
 
+namespace {
+// The fetch is a member routine of a long-lived object: clang 14 cannot compile a free or static routine in the
+// sanitizer and fuzzing build ("Cannot represent a difference across sections").
+struct PictureFetcher {
+  sky::Routine Fetch(std::string url, std::function<bool(const std::string& bytes, std::string& error)> decode,
+                     std::function<void()> onComplete, std::function<void()> onFailure) {
+    if (!IsFetchableUrl(url)) {
+      sky::Log::Error("Error downloading texture: not an http(s) address");
+      sky::Log::Error(fmt::format("URL is {}", url.substr(0, 200)));
+      if (onFailure) onFailure();
+      co_return;
+    }
+    auto request = sky::HttpRequest::Create(url, "GET");
+    request->SetMaxResponseBytes(UserProfileData::kMaxPictureBytes);
+    request->SetTimeoutSeconds(UserProfileData::kPictureTimeoutSeconds);
+    request->SetProcessor([decode = std::move(decode)](sky::HttpRequest& r, std::string& error) {
+      return decode(r.data(), error);
+    });
+    // Shared with the completion: a routine stopped early (its panel disabled) leaves the request running, and
+    // the completion must not write into a frame that is gone.
+    auto done = std::make_shared<bool>(false);
+    sky::HttpClient::Shared().Send(request, [done](sky::HttpRequest&) { *done = true; });
+    bool* finished = done.get();
+    co_await sky::WaitUntil([finished] { return *finished; });
+    if (request->result() != sky::HttpResult::Success) {
+      sky::Log::Error(fmt::format("Error downloading texture: {}",
+                                  request->error().empty() ? fmt::format("HTTP {}", request->responseCode()) : request->error()));
+      sky::Log::Error(fmt::format("URL is {}", url.substr(0, 200)));
+      if (onFailure) onFailure();
+      co_return;
+    }
+    if (onComplete) onComplete();
+  }
+};
+PictureFetcher& Fetcher() {
+  static PictureFetcher fetcher;
+  return fetcher;
+}
+}  // namespace
+
 sky::Routine UserProfileData::FetchPicture(std::string url,
                                            std::function<bool(const std::string& bytes, std::string& error)> decode,
                                            std::function<void()> onComplete, std::function<void()> onFailure) {
-  if (!IsFetchableUrl(url)) {
-    sky::Log::Error("Error downloading texture: not an http(s) address");
-    sky::Log::Error(fmt::format("URL is {}", url.substr(0, 200)));
-    if (onFailure) onFailure();
-    co_return;
-  }
-  auto request = sky::HttpRequest::Create(url, "GET");
-  request->SetMaxResponseBytes(kMaxPictureBytes);
-  request->SetTimeoutSeconds(kPictureTimeoutSeconds);
-  request->SetProcessor([decode = std::move(decode)](sky::HttpRequest& r, std::string& error) {
-    return decode(r.data(), error);
-  });
-  // Shared with the completion: a routine stopped early (its panel disabled) leaves the request running, and
-  // the completion must not write into a frame that is gone.
-  auto done = std::make_shared<bool>(false);
-  sky::HttpClient::Shared().Send(request, [done](sky::HttpRequest&) { *done = true; });
-  bool* finished = done.get();
-  co_await sky::WaitUntil([finished] { return *finished; });
-  if (request->result() != sky::HttpResult::Success) {
-    sky::Log::Error(fmt::format("Error downloading texture: {}",
-                                request->error().empty() ? fmt::format("HTTP {}", request->responseCode()) : request->error()));
-    sky::Log::Error(fmt::format("URL is {}", url.substr(0, 200)));
-    if (onFailure) onFailure();
-    co_return;
-  }
-  if (onComplete) onComplete();
+  return Fetcher().Fetch(std::move(url), std::move(decode), std::move(onComplete), std::move(onFailure));
 }
 
 void UserProfileData::GetTextureCallBack(std::shared_ptr<sky::Texture2D> texture) {

@@ -139,8 +139,10 @@ TEST(RaceEndToEnd, TwoBotsRaceTheSameTrackAndAgreeOnEverythingTheyBothSaw) {
     const Json* other = Nearest(b["bar"], s[0].get<double>());
     if (!other || std::fabs((*other)[0].get<double>() - s[0].get<double>()) > 0.15) continue;
     ++compared;
-    EXPECT_NEAR(s[1].get<double>(), (*other)[2].get<double>(), 0.02) << "the host's racer at " << s[0];
-    EXPECT_NEAR(s[2].get<double>(), (*other)[1].get<double>(), 0.02) << "the joiner's racer at " << s[0];
+    // A twentieth of the race: a copy shown a few frames late on a slow (sanitizer, two-core) machine stays
+    // inside it, a bar reading the wrong racer or a stale position does not.
+    EXPECT_NEAR(s[1].get<double>(), (*other)[2].get<double>(), 0.05) << "the host's racer at " << s[0];
+    EXPECT_NEAR(s[2].get<double>(), (*other)[1].get<double>(), 0.05) << "the joiner's racer at " << s[0];
   }
   EXPECT_GE(compared, 10);
 
