@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the C libraries that the game's decoders use (zlib, libpng, libjpeg-turbo, FreeType, libogg, libvorbis)
-# for WebAssembly, from Debian's own source packages with Debian's patches applied, into <dir>/prefix. Debian
+# Builds the C libraries that the game's decoders use (zlib, libpng, libjpeg-turbo, giflib, FreeType, libogg,
+# libvorbis) for WebAssembly, from Debian's own source packages with Debian's patches applied, into <dir>/prefix. Debian
 # ships these libraries only for the host, and emscripten's ports download from outside, so the browser build
 # makes its own from the same sources the desktop's packages were built from. Each library is built once; a
 # stamp per library keeps later runs to a check.
@@ -107,6 +107,13 @@ if ! built jpeg; then
     -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF \
     -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
   mark jpeg
+fi
+if ! built gif; then
+  # giflib has only a Makefile, which also builds its command-line tools; the library is these files.
+  s="$(unpack libgif-dev giflib-)"
+  c_lib gif "$s" "" dgif_lib egif_lib gifalloc gif_err gif_font gif_hash openbsd-reallocarray quantize
+  mkdir -p "$prefix/include" && cp "$s/gif_lib.h" "$prefix/include/"
+  mark gif
 fi
 if ! built freetype; then
   s="$(unpack libfreetype-dev freetype-)"

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "game/bot/AutoPilot.h"
+#include "game/bot/RaceDirector.h"
+#include "game/bot/RaceRecorder.h"
 #include "game/bot/RunDirector.h"
 #include "game/core/GameController.h"
 #include "game/core/GamePreferences.h"
@@ -47,6 +49,17 @@ WebOptions ParseWebOptions(int argc, char** argv) {
       o.skipTutorial = true;
     } else if (a == "--scene" && next) {
       o.scene = next;
+      ++i;
+    } else if (a == "--race-role" && next) {
+      bot::RaceRole role;
+      if (bot::ParseRaceRole(next, role)) {
+        o.raceRole = next;
+      } else {
+        sky::Log::Warning(fmt::format("--race-role needs host, join or any, not '{}'", next));
+      }
+      ++i;
+    } else if (a == "--race-name" && next) {
+      o.raceName = next;
       ++i;
     } else if (a == "--log-level" && next) {
       if (!sky::ParseLogLevel(next, o.logLevel)) sky::Log::Warning(fmt::format("Unknown log level '{}'", next));
@@ -96,7 +109,15 @@ bool WebGame::Open(const WebOptions& options) {
     if (hidden) PlayerPrefs::Save();
   };
   if (options.skipTutorial) PlayerPrefs::SetInt(GamePreferences::TutorialKey, 1);
-  if (options.autoplay) {
+  if (options.autoplay && !options.raceRole.empty()) {
+    raceDirector_ = &engine_->GetOrAddSystem<bot::RaceDirector>();
+    bot::ParseRaceRole(options.raceRole, raceDirector_->role);
+    // A page stays open for the next race.
+    raceDirector_->races = 0;
+    raceDirector_->playerName = options.raceName;
+    engine_->GetOrAddSystem<bot::AutoPilot>();
+    raceRecorder_ = &engine_->GetOrAddSystem<bot::RaceRecorder>();
+  } else if (options.autoplay) {
     engine_->GetOrAddSystem<bot::RunDirector>();
     engine_->GetOrAddSystem<bot::AutoPilot>();
   }
@@ -136,6 +157,7 @@ std::string WebGame::Status() const {
   SSOHelper* identity = SSOHelper::Instance();
   j["username"] = identity ? identity->Username : std::string();
   j["loggedIn"] = identity && identity->isLoggedIn();
+  if (raceDirector_) j["racesFinished"] = raceDirector_->racesFinished();
   j["frames"] = app_.frameCount();
   j["fps"] = app_.targetFrameRate();
   j["measuredFps"] = app_.measuredFps();
@@ -163,6 +185,10 @@ std::string WebGame::Status() const {
                    });
   j["buttons"] = std::move(buttons);
   return j.dump();
+}
+
+std::string WebGame::RaceRecord() const {
+  return raceRecorder_ ? raceRecorder_->Record(false).dump() : std::string("[]");
 }
 
 }  // namespace skyvane::web

@@ -13,6 +13,10 @@
 namespace sky {
 class Html5InputBackend;
 }
+namespace skyvane::bot {
+class RaceDirector;
+class RaceRecorder;
+}  // namespace skyvane::bot
 
 namespace skyvane::web {
 
@@ -20,12 +24,16 @@ struct WebOptions {
   std::string scene;  // empty: the first scene of the build
   bool autoplay = false;
   bool skipTutorial = false;  // marks the tutorial as seen, as a player who has flown before
+  // With autoplay: the bot races through the room browser instead of flying single runs (host, join or any),
+  // under this name (empty: the game's guest name). The room server is the page's roomServerUrl.
+  std::string raceRole;
+  std::string raceName;
   sky::LogLevel logLevel = sky::LogLevel::Info;
   int targetFrameRate = 60;
 };
 
 // Reads the options the page passes as arguments (--scene NAME, --autoplay, --skip-tutorial, --log-level LEVEL,
-// --fps N); an unknown or malformed one is logged and skipped, since a page's address is anybody's to edit.
+// --fps N, --race-role ROLE, --race-name NAME); an unknown or malformed one is logged and skipped, since a page's address is anybody's to edit.
 WebOptions ParseWebOptions(int argc, char** argv);
 
 class WebGame {
@@ -41,6 +49,9 @@ class WebGame {
   // What the page (and its tests) can read of the game: a JSON object with the scene, the run flags, the
   // best score, the player's name and whether they are logged in.
   std::string Status() const;
+  // The races of an autoplay race session as this device saw them (the same record the headless runner
+  // writes), so they can be laid beside another device's; "[]" when the session does not race.
+  std::string RaceRecord() const;
 
  private:
   void Frame(float delta);
@@ -48,6 +59,8 @@ class WebGame {
   sky::WebApp app_;
   std::unique_ptr<sky::Engine> engine_;
   std::unique_ptr<sky::Html5InputBackend> input_;
+  bot::RaceDirector* raceDirector_ = nullptr;
+  bot::RaceRecorder* raceRecorder_ = nullptr;
   int requestedFps_ = 60;
   float pendingDelta_ = 0.0f;
   bool hidden_ = false;

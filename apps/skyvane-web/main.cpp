@@ -1,5 +1,6 @@
 // The browser build's entry points: main opens the game and hands the frames to the page; the page calls
-// skyvane_page_message to reach the game's page operations and skyvane_status to read how the game stands.
+// skyvane_page_message to reach the game's page operations, skyvane_status to read how the game stands and
+// skyvane_race_record for the races an autoplay race session has seen.
 // The game calls the page's functions through Module.skyvanePage (see web/page.js).
 #include <emscripten.h>
 
@@ -46,6 +47,12 @@ EMSCRIPTEN_KEEPALIVE const char* skyvane_status() {
   static std::string status;
   status = g_game ? g_game->Status() : std::string("{}");
   return status.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* skyvane_race_record() {
+  static std::string record;
+  record = g_game ? g_game->RaceRecord() : std::string("[]");
+  return record.c_str();
 }
 
 }  // extern "C"
