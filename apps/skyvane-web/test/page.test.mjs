@@ -1,11 +1,13 @@
 // The browser build as a player meets it: headless Chromium loads the page from the local platform server,
 // a run is flown with the keyboard to a game over, the best score is still there after a reload, the player
-// signs in through the page's login against the real identity provider, and the console shows no error.
+// signs in through the page's login against the real identity provider, a browser bot races a desktop bot (the
+// headless runner) through the real room server, and the console shows no error.
 //
 //   node test/page.test.mjs          (from apps/skyvane-web; ctest runs it as web_page)
 //
 //   SKYVANE_WEB_DIR        the built page (default: <root>/build-web/web); missing: the test is skipped (77)
 //   SKYVANE_PLATFORM_BIN   the platform server (default: <root>/build/services/platform/skyvane-platform)
+//   SKYVANE_HEADLESS_BIN   the desktop runner the browser races (default: <root>/build/apps/skyvane-headless/...)
 //   SKYVANE_SHOTS_DIR      where the screenshots go (default: a temporary folder, named in the output)
 //   SKYVANE_WEB_REQUIRED=1 a missing page fails the test instead of skipping it
 //   CHROMIUM               the browser to drive (default: chromium on PATH)
@@ -25,6 +27,9 @@ const root = path.resolve(here, '..', '..', '..');
 const webDir = process.env.SKYVANE_WEB_DIR ?? path.join(root, 'build-web', 'web');
 const platformBin = process.env.SKYVANE_PLATFORM_BIN
   ?? path.join(root, 'build', 'services', 'platform', 'skyvane-platform');
+const headlessBin = process.env.SKYVANE_HEADLESS_BIN
+  ?? path.join(root, 'build', 'apps', 'skyvane-headless', 'skyvane-headless');
+const roomsDir = path.join(root, 'services', 'rooms');
 
 if (!fs.existsSync(path.join(webDir, 'skyvane-web.wasm')) || !fs.existsSync(platformBin)) {
   console.log(`web_page: no browser build in ${webDir} (scripts/build-web.sh) or no ${platformBin}`);
@@ -35,10 +40,12 @@ if (!fs.existsSync(path.join(webDir, 'skyvane-web.wasm')) || !fs.existsSync(plat
 // Every wait is bounded: a slow, shared machine gets time, a stuck page a clear failure.
 const LOAD_MS = 120000;
 const RUN_MS = 240000;
+const RACE_MS = 300000;
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'skyvane-web-test-'));
 const shots = process.env.SKYVANE_SHOTS_DIR ?? path.join(scratch, 'shots');
 fs.mkdirSync(shots, { recursive: true });
+const raceConfig = path.join(scratch, 'race-config');
 const children = [];
 const consoleErrors = [];
 let browser = null;
@@ -108,9 +115,12 @@ async function startServers() {
       identity: { authority },
       args: ['--skip-tutorial'],
     }));
+    // The racing bot's page is the same game under /race/, with settings of its own (written by its test).
+    fs.mkdirSync(raceConfig, { recursive: true });
     try {
       await start(platformBin, ['--port', String(port), '--data', path.join(scratch, 'platform'),
         '--content', `/play/config/=${config}`, '--content', `/play/=${webDir}`,
+        '--content', `/race/config/=${raceConfig}`, '--content', `/race/=${webDir}`,
         '--jwks-url', `${authority}/jwks`, '--issuer', authority, '--audience', 'urn:skyvane:platform'],
       /platform server listening on/);
       return;
@@ -121,21 +131,21 @@ async function startServers() {
   }
 }
 
-async function status() {
-  return page.evaluate(() => {
+async function status(on = page) {
+  return on.evaluate(() => {
     if (!window.Module || typeof Module.ccall !== 'function' || !Module.calledRun) return null;
     return JSON.parse(Module.ccall('skyvane_status', 'string', [], []));
   });
 }
 
 // Polls the game's status until `check` holds; fails with the last status seen.
-async function waitFor(what, check, timeoutMs) {
+async function waitFor(what, check, timeoutMs, on = page) {
   const until = Date.now() + timeoutMs;
   let last = null;
   while (Date.now() < until) {
-    last = await status().catch(() => null);
+    last = await status(on).catch(() => null);
     if (last && check(last)) return last;
-    await page.waitForTimeout(250);
+    await on.waitForTimeout(250);
   }
   throw new Error(`timed out waiting for ${what}; the game said ${JSON.stringify(last)}`);
 }
@@ -200,48 +210,55 @@ test('the page loads the game to its main menu', async () => {
   await shot('menu');
 });
 
-test('a run flown with the keyboard ends in a game over and keeps its best score across a reload', async () => {
+// From the main menu: a run flown with the keyboard until an obstacle ends it; the game's status at the game
+// over. The pilot weaves between the lanes and fires the pulse at what is ahead, as a keyboard player does.
+async function flyKeyboardRun(name) {
   await page.locator('#canvas').focus();
   // The play button has the menu's keyboard focus at start.
   await page.keyboard.press('Enter');
   await waitFor('the run to load', (s) => s.scene === 'Gameplay', LOAD_MS);
-  // A direction key starts the run. The pilot then weaves between the lanes and fires the pulse at what
-  // is ahead, as a keyboard player does, until an obstacle ends the run.
+  // A direction key starts the run.
   await page.keyboard.press('ArrowLeft');
   const flying = await waitFor('the run to start', (s) => s.isGameStarted, LOAD_MS);
   assert.equal(flying.isGameOver, false);
-  let shotTaken = false;
   const keys = ['ArrowLeft', 'ArrowRight', 'ArrowRight', 'ArrowLeft'];
   const until = Date.now() + RUN_MS;
-  let over = null;
   for (let step = 0; Date.now() < until; step += 1) {
     await page.keyboard.press('f');
     if (step % 3 === 0) await page.keyboard.press(keys[(step / 3) % keys.length]);
-    if (!shotTaken && step === 10) {
-      await shot('run');
-      shotTaken = true;
-    }
+    if (step === 10 && name) await shot(name);
     await page.waitForTimeout(300);
     const s = await status().catch(() => null);
-    if (s && s.isGameOver) {
-      over = s;
-      break;
-    }
+    if (s && s.isGameOver) return s;
   }
-  assert.ok(over, 'the run ended in a game over');
-  await page.waitForTimeout(1500);
-  await shot('game-over');
-  over = await status();
-  console.log(`web_page: game over ${JSON.stringify({ bestScore: over.bestScore, coins: over.coins })}`);
-  // Under 1000 metres a run scores 0 by the game's rules, and a blind keyboard pilot seldom gets that far:
-  // the reload must then keep the record as it was.
-  const fps = over.measuredFps;
-  console.log(`web_page: run frames per second ${fps}`);
+  assert.fail('the run ended in a game over');
+}
+
+test('a run flown with the keyboard ends in a game over and keeps its record across a reload', async () => {
+  // A run under 1000 metres scores 0 by the game's rules, and a blind keyboard pilot seldom gets that far, so
+  // the record proves itself by the run's coins, which the record adds up: runs are flown (a few at most)
+  // until it holds some, and it must then come back from the browser's storage unchanged.
+  let over = null;
+  for (let run = 0; run < 3; run += 1) {
+    if (run > 0) {
+      await page.goto(`${origin}/play/index.html`);
+      await waitFor('the main menu', inMenu, LOAD_MS);
+    }
+    const fps = (await flyKeyboardRun(run === 0 ? 'run' : '')).measuredFps;
+    // The game-over screen comes (and the record is saved) a moment after the crash.
+    await page.waitForTimeout(1500);
+    if (run === 0) await shot('game-over');
+    over = await status();
+    console.log(`web_page: game over ${JSON.stringify({ bestScore: over.bestScore, coins: over.coins })}`);
+    console.log(`web_page: run frames per second ${fps}`);
+    if (over.coins > 0) break;
+  }
+  assert.ok(over.coins > 0, 'three keyboard runs took no coin');
 
   await page.reload();
   const again = await waitFor('the main menu after a reload', inMenu, LOAD_MS);
-  assert.equal(again.bestScore, over.bestScore);
   assert.equal(again.coins, over.coins);
+  assert.equal(again.bestScore, over.bestScore);
 });
 
 test('signing in through the page makes the player the provider\'s account', async () => {
@@ -265,6 +282,70 @@ test('signing in through the page makes the player the provider\'s account', asy
   const signedIn = await waitFor('the signed-in player', (x) => inMenu(x) && x.loggedIn, LOAD_MS);
   assert.equal(signedIn.username, 'pilot');
   await shot('signed-in');
+});
+
+test('a browser bot and a desktop bot race each other through the room server', async (t) => {
+  if (!fs.existsSync(headlessBin) || !fs.existsSync(path.join(roomsDir, 'node_modules', '.bin', 'node'))) {
+    if (process.env.SKYVANE_WEB_REQUIRED === '1') assert.fail(`no ${headlessBin} or no room server (npm ci)`);
+    t.skip('no desktop runner or room server');
+    return;
+  }
+  const rooms = await start('bash', [path.join(roomsDir, 'run.sh'), '--port', '0'], /rooms: listening on (\S+)/);
+  const roomsUrl = `http://${rooms[1]}`;
+  // The desktop bot makes the room, as a desktop player would; the browser's bot finds it in the room browser.
+  const hostRecord = path.join(scratch, 'host-race.json');
+  const host = spawn(headlessBin, ['--race', roomsUrl, '--race-role', 'host', '--race-name', 'Desky', '--races', '1',
+    '--race-record', hostRecord, '--data-dir', path.join(scratch, 'host'), '--log-level', 'info', '--minutes', '5'],
+  { stdio: ['ignore', 'pipe', 'pipe'] });
+  children.push(host);
+  let hostOutput = '';
+  host.stdout.on('data', (chunk) => { hostOutput += chunk; });
+  host.stderr.on('data', (chunk) => { hostOutput += chunk; });
+  const hostDone = new Promise((resolve) => host.once('exit', resolve));
+
+  fs.writeFileSync(path.join(raceConfig, 'page.json'), JSON.stringify({
+    roomServerUrl: roomsUrl,
+    args: ['--skip-tutorial', '--autoplay', '--race-role', 'join', '--race-name', 'Browsy'],
+  }));
+  const raceContext = await browser.newContext({ viewport: { width: 960, height: 540 } });
+  try {
+    const racer = await raceContext.newPage();
+    watch(racer);
+    await racer.goto(`${origin}/race/index.html`);
+    await waitFor('the browser bot in the race', (s) => s.scene === 'GameplayMultiplayer', RACE_MS, racer);
+    await racer.waitForTimeout(3000);
+    await racer.screenshot({ path: path.join(shots, 'race.png') });
+    await waitFor('the browser bot\'s finished race', (s) => s.racesFinished >= 1, RACE_MS, racer);
+    const seen = JSON.parse(await racer.evaluate(() => Module.ccall('skyvane_race_record', 'string', [], [])));
+    const code = await Promise.race([hostDone, new Promise((resolve) => setTimeout(() => resolve('timeout'), 60000))]);
+    assert.equal(code, 0, `the desktop bot did not finish:\n${hostOutput.slice(-4000)}`);
+    const desk = JSON.parse(fs.readFileSync(hostRecord, 'utf8'))[0];
+    const web = seen[0];
+    assert.ok(desk && web, 'both devices recorded the race');
+
+    // One room, made by the desktop, with one level order and one start on the network clock.
+    assert.equal(desk.room, "Desky's Room");
+    assert.equal(web.room, desk.room);
+    assert.equal(desk.master, true);
+    assert.equal(web.master, false);
+    assert.ok(desk.levelOrder.length > 0);
+    assert.equal(web.levelOrder, desk.levelOrder);
+    assert.equal(web.startTime, desk.startTime);
+    // The master's track objects, made on the browser from the remote calls, at the same places.
+    const common = Math.min(desk.spawns.length, web.spawns.length);
+    assert.ok(common >= 5, `only ${common} track objects seen on both`);
+    for (let i = 0; i < common; i += 1) {
+      assert.equal(web.spawns[i].type, desk.spawns[i].type, `track object ${i}`);
+      const apart = Math.max(...web.spawns[i].pos.map((v, k) => Math.abs(v - desk.spawns[i].pos[k])));
+      assert.ok(apart <= 1e-3, `track object ${i} at ${web.spawns[i].pos} and ${desk.spawns[i].pos}`);
+    }
+    // One winner, the same on both.
+    assert.deepEqual([desk.result, web.result].sort(), ['lost', 'won']);
+    console.log(`web_page: race ${JSON.stringify({ room: desk.room, spawns: common, desktop: desk.result,
+      browser: web.result })}`);
+  } finally {
+    await raceContext.close().catch(() => {});
+  }
 });
 
 test('the console showed no error', () => {
