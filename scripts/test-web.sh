@@ -11,6 +11,6 @@ desktop="${SKYVANE_BUILD_DIR:-build}"
 start=$(date +%s)
 bash scripts/build-web.sh
 echo "test-web: browser build done in $(( $(date +%s) - start )) s"
-cmake --build "$desktop" -j "${SKYVANE_JOBS:-$(nproc)}" --target skyvane-platform
+cmake --build "$desktop" -j "${SKYVANE_JOBS:-$(nproc)}" --target skyvane-platform skyvane-headless
 # Here the page must be there: a missing one fails rather than skips.
 SKYVANE_WEB_REQUIRED=1 ctest --test-dir "$desktop" -R '^web_page$' --output-on-failure --timeout 900
