@@ -207,6 +207,11 @@ test('the page loads the game to its main menu', async () => {
   console.log(`web_page: load to menu ${Date.now() - started} ms`);
   assert.equal(s.loggedIn, false);
   assert.match(s.username, /^GuestUser[0-9a-f]{4}$/);
+  // A first start asks for the player's consent over the menu.
+  await shot('consent');
+  await clickButton('Agree');
+  await waitFor('the consent screen to go', (x) => !x.buttons.some((b) => b.name === 'Agree'), LOAD_MS);
+  await page.waitForTimeout(500);
   await shot('menu');
 });
 
@@ -331,17 +336,19 @@ test('a browser bot and a desktop bot race each other through the room server', 
     assert.ok(desk.levelOrder.length > 0);
     assert.equal(web.levelOrder, desk.levelOrder);
     assert.equal(web.startTime, desk.startTime);
-    // The master's track objects, made on the browser from the remote calls, at the same places.
-    const common = Math.min(desk.spawns.length, web.spawns.length);
-    assert.ok(common >= 5, `only ${common} track objects seen on both`);
-    for (let i = 0; i < common; i += 1) {
-      assert.equal(web.spawns[i].type, desk.spawns[i].type, `track object ${i}`);
-      const apart = Math.max(...web.spawns[i].pos.map((v, k) => Math.abs(v - desk.spawns[i].pos[k])));
-      assert.ok(apart <= 1e-3, `track object ${i} at ${web.spawns[i].pos} and ${desk.spawns[i].pos}`);
-    }
+    // The same track objects at the same places on both, up to where the first of them stopped looking. A
+    // browser at a few frames a second may make them in another order than the desktop (the patches it reaches
+    // between two remote calls), so they are compared as sets.
+    const reach = Math.min(...[desk, web].map((r) => Math.max(...r.spawns.map((x) => x.pos[2]))));
+    const keys = (r) => r.spawns.filter((x) => x.pos[2] <= reach)
+      .map((x) => `${x.type}/${x.ind}@${x.pos.map((v) => v.toFixed(2)).join(',')}`).sort();
+    const deskKeys = keys(desk);
+    fs.writeFileSync(path.join(shots, 'race-records.json'), JSON.stringify({ desk, web }));
+    assert.ok(deskKeys.length >= 5, `only ${deskKeys.length} track objects seen on both`);
+    assert.deepEqual(keys(web), deskKeys);
     // One winner, the same on both.
     assert.deepEqual([desk.result, web.result].sort(), ['lost', 'won']);
-    console.log(`web_page: race ${JSON.stringify({ room: desk.room, spawns: common, desktop: desk.result,
+    console.log(`web_page: race ${JSON.stringify({ room: desk.room, spawns: deskKeys.length, desktop: desk.result,
       browser: web.result })}`);
   } finally {
     await raceContext.close().catch(() => {});
