@@ -216,7 +216,8 @@ test('the page loads the game to its main menu', async () => {
 });
 
 // From the main menu: a run flown with the keyboard until an obstacle ends it; the game's status at the game
-// over. The pilot weaves between the lanes and fires the pulse at what is ahead, as a keyboard player does.
+// over. The pilot weaves between the lanes and fires the pulse at what is ahead, as a keyboard player does; after
+// a while it stops firing, so that a pilot this lucky still meets an obstacle soon.
 async function flyKeyboardRun(name) {
   await page.locator('#canvas').focus();
   // The play button has the menu's keyboard focus at start.
@@ -229,7 +230,7 @@ async function flyKeyboardRun(name) {
   const keys = ['ArrowLeft', 'ArrowRight', 'ArrowRight', 'ArrowLeft'];
   const until = Date.now() + RUN_MS;
   for (let step = 0; Date.now() < until; step += 1) {
-    await page.keyboard.press('f');
+    if (step < 30) await page.keyboard.press('f');
     if (step % 3 === 0) await page.keyboard.press(keys[(step / 3) % keys.length]);
     if (step === 10 && name) await shot(name);
     await page.waitForTimeout(300);
@@ -320,7 +321,7 @@ test('a browser bot and a desktop bot race each other through the room server', 
     await waitFor('the browser bot in the race', (s) => s.scene === 'GameplayMultiplayer', RACE_MS, racer);
     await racer.waitForTimeout(3000);
     await racer.screenshot({ path: path.join(shots, 'race.png') });
-    await waitFor('the browser bot\'s finished race', (s) => s.racesFinished >= 1, RACE_MS, racer);
+    const raced = await waitFor('the browser bot\'s finished race', (s) => s.racesFinished >= 1, RACE_MS, racer);
     const seen = JSON.parse(await racer.evaluate(() => Module.ccall('skyvane_race_record', 'string', [], [])));
     const code = await Promise.race([hostDone, new Promise((resolve) => setTimeout(() => resolve('timeout'), 60000))]);
     assert.equal(code, 0, `the desktop bot did not finish:\n${hostOutput.slice(-4000)}`);
@@ -336,20 +337,21 @@ test('a browser bot and a desktop bot race each other through the room server', 
     assert.ok(desk.levelOrder.length > 0);
     assert.equal(web.levelOrder, desk.levelOrder);
     assert.equal(web.startTime, desk.startTime);
-    // The same track objects at the same places on both, up to where the first of them stopped looking. A
-    // browser at a few frames a second may make them in another order than the desktop (the patches it reaches
-    // between two remote calls), so they are compared as sets.
-    const reach = Math.min(...[desk, web].map((r) => Math.max(...r.spawns.map((x) => x.pos[2]))));
-    const keys = (r) => r.spawns.filter((x) => x.pos[2] <= reach)
-      .map((x) => `${x.type}/${x.ind}@${x.pos.map((v) => v.toFixed(2)).join(',')}`).sort();
-    const deskKeys = keys(desk);
+    // The master's track objects reach the browser as remote calls and are made there at the same places. A
+    // browser at a few frames a second shows the master's avatar late and drops the records that land too far
+    // ahead of it (each with a warning), and may make the rest in another order: every object it made must
+    // be one the desktop made, and enough of them.
     fs.writeFileSync(path.join(shots, 'race-records.json'), JSON.stringify({ desk, web }));
-    assert.ok(deskKeys.length >= 5, `only ${deskKeys.length} track objects seen on both`);
-    assert.deepEqual(keys(web), deskKeys);
-    // One winner, the same on both.
-    assert.deepEqual([desk.result, web.result].sort(), ['lost', 'won']);
-    console.log(`web_page: race ${JSON.stringify({ room: desk.room, spawns: deskKeys.length, desktop: desk.result,
-      browser: web.result })}`);
+    const key = (x) => `${x.type}/${x.ind}@${x.pos.map((v) => v.toFixed(2)).join(',')}`;
+    const made = new Set(desk.spawns.map(key));
+    const strays = web.spawns.map(key).filter((k) => !made.has(k));
+    assert.deepEqual(strays, [], 'the browser made track objects the desktop did not');
+    assert.ok(web.spawns.length >= 5, `only ${web.spawns.length} of the desktop's ${desk.spawns.length} track objects`);
+    // One winner. The desktop leaves after its race, so a browser still flying sees its rival leave.
+    if (desk.result === 'won') assert.ok(['lost', 'opponentLeft'].includes(web.result), web.result);
+    else assert.equal(web.result, 'won');
+    console.log(`web_page: race ${JSON.stringify({ room: desk.room, desktopObjects: desk.spawns.length,
+      browserObjects: web.spawns.length, desktop: desk.result, browser: web.result, fps: raced.measuredFps })}`);
   } finally {
     await raceContext.close().catch(() => {});
   }
