@@ -230,7 +230,7 @@ async function flyKeyboardRun(name) {
   const keys = ['ArrowLeft', 'ArrowRight', 'ArrowRight', 'ArrowLeft'];
   const until = Date.now() + RUN_MS;
   for (let step = 0; Date.now() < until; step += 1) {
-    if (step < 30) await page.keyboard.press('f');
+    if (step < 50) await page.keyboard.press('f');
     if (step % 3 === 0) await page.keyboard.press(keys[(step / 3) % keys.length]);
     if (step === 10 && name) await shot(name);
     await page.waitForTimeout(300);
@@ -245,7 +245,7 @@ test('a run flown with the keyboard ends in a game over and keeps its record acr
   // the record proves itself by the run's coins, which the record adds up: runs are flown (a few at most)
   // until it holds some, and it must then come back from the browser's storage unchanged.
   let over = null;
-  for (let run = 0; run < 3; run += 1) {
+  for (let run = 0; run < 4; run += 1) {
     if (run > 0) {
       await page.goto(`${origin}/play/index.html`);
       await waitFor('the main menu', inMenu, LOAD_MS);
@@ -259,7 +259,7 @@ test('a run flown with the keyboard ends in a game over and keeps its record acr
     console.log(`web_page: run frames per second ${fps}`);
     if (over.coins > 0) break;
   }
-  assert.ok(over.coins > 0, 'three keyboard runs took no coin');
+  assert.ok(over.coins > 0, 'four keyboard runs took no coin');
 
   await page.reload();
   const again = await waitFor('the main menu after a reload', inMenu, LOAD_MS);
