@@ -562,6 +562,14 @@ void Engine::FreeObject(GameObject* go) {
 }
 
 GameObject* Engine::CloneTree(const GameObject* original, Transform* parent, SceneData* scene) {
+  GameObject* root = nullptr;
+  CloneTrees(&original, 1, parent, scene, &root);
+  return root;
+}
+
+void Engine::CloneTrees(const GameObject* const* originals, size_t count, Transform* parent, SceneData* scene,
+                        GameObject** copies) {
+  // One context for all the trees, so a reference from one tree into another lands on the other's copy.
   CloneContext ctx;
   std::vector<std::pair<const GameObject*, GameObject*>> pairs;
   std::function<GameObject*(const GameObject*, Transform*)> cloneRec = [&](const GameObject* src,
@@ -591,7 +599,7 @@ GameObject* Engine::CloneTree(const GameObject* original, Transform* parent, Sce
     for (Transform* child : src->transform_->children_) cloneRec(child->gameObject(), go->transform_);
     return go;
   };
-  GameObject* root = cloneRec(original, parent);
+  for (size_t i = 0; i < count; ++i) copies[i] = cloneRec(originals[i], parent);
   for (auto& [src, dst] : pairs) {
     size_t di = 0;
     for (size_t i = 0; i < src->components_.size(); ++i) {
@@ -601,7 +609,6 @@ GameObject* Engine::CloneTree(const GameObject* original, Transform* parent, Sce
       CopyFields(dc, sc, sc->type_->visitFields, ctx);
     }
   }
-  return root;
 }
 
 void Engine::WakeTree(GameObject* root) {
