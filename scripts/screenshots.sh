@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# PNG screenshots of the game, taken by the window app with no display (SDL's offscreen driver, software GL),
-# each at 1280x720 and again in a phone-like portrait window (540x960, "-portrait"): the loading screen, the
-# consent screen of a first start, the main menu, the settings panel, the tutorial's first card (worded for the keyboard), a tutorial barrier missed, the start of a run
-# in each environment, the avatar close to a wall, a hit with its sparks, the pause menu, the game-over screen
-# with a new best score, both leaderboard tabs and the achievements screen (filled from a local platform server
-# the script starts), an achievement's pop-up in a run, and a run under way with the bot at the stick; then,
-# with the room server, the room browser (empty and with rooms), a room being created and waiting for a player,
-# a race's countdown, a race under way and both end screens (landscape only: two windows racing each other).
+# PNG screenshots of the game, taken by the window app with no display (SDL's offscreen driver, software GL), each
+# at 1280x720 and again in a phone-like portrait window (540x960, "-portrait"): the loading screen, the consent
+# screen of a first start, the main menu (also with a signed-in player, and with its notice when the save folder
+# cannot be written), the settings panel, the tutorial's first card (worded for the keyboard), a tutorial barrier
+# missed, the start of a run in each environment, the avatar close to a wall, a hit with its sparks, the pause
+# menu, the game-over screen with a new best score, both leaderboard tabs and the achievements screen (filled from
+# a local platform server the script starts), an achievement's pop-up in a run, and a run under way with the bot at
+# the stick; then, with the room server, the room browser (empty and with rooms), a room being created and waiting
+# for a player, a race's countdown, a race under way and both end screens (landscape only: two windows racing each
+# other).
 #   bash scripts/screenshots.sh [OUT_DIR]          (default: <build>/screenshots)
 # SKYVANE_BUILD_DIR picks the build folder (default: build); the app and the content are built if needed.
 #
@@ -46,14 +48,21 @@ export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
 export XDG_CACHE_HOME="$work/cache"
 
 failed=0
-# one NAME SIZE FRAMES [--saved-from DIR] [--tutorial-seen] [app options...]: a fresh start, saved data of its own
-# (a copy of DIR's when given), N frames.
+# one NAME SIZE FRAMES [--unwritable-data | --saved-from DIR] [--tutorial-seen] [app options...]: a fresh start,
+# saved data of its own (a copy of DIR's when given; none that can be kept with --unwritable-data, whose folder's
+# place is taken by a file), N frames.
 one() {
   local name="$1" size="$2" frames="$3"
   shift 3
   local data="$work/data-$name"
   rm -rf "$data"
-  mkdir -p "$data"
+  if [ "${1:-}" = "--unwritable-data" ]; then
+    shift
+    : >"$data"
+    data="$data/data"
+  else
+    mkdir -p "$data"
+  fi
   if [ "${1:-}" = "--saved-from" ]; then
     cp -r "$2/." "$data"
     shift 2
@@ -97,6 +106,8 @@ shot loading 20
 # screen over it, and Enter agrees.
 shot consent 240
 shot menu 300 --keys "return@3"
+# A save folder the game cannot write: the menu says once that this session's progress will not be kept.
+shot storage-notice 300 --unwritable-data --keys "return@3"
 # The settings panel as its button opens it, consent given.
 over="$work/settings"
 mkdir -p "$over/scenes"

@@ -24,7 +24,12 @@ std::shared_ptr<sky::Texture2D> TextureOf(const DownloadedObject& object) {
   return texture ? *texture : nullptr;
 }
 
-bool IsEmpty(const DownloadedObject& object) { return !BundleOf(object) && !TextureOf(object); }
+DownloadedBytes BytesOf(const DownloadedObject& object) {
+  const auto* bytes = std::get_if<DownloadedBytes>(&object);
+  return bytes ? *bytes : nullptr;
+}
+
+bool IsEmpty(const DownloadedObject& object) { return !BundleOf(object) && !TextureOf(object) && !BytesOf(object); }
 
 std::shared_ptr<DownloadRequest> DownloadRequest::ForBundle(std::string url) {
   auto request = std::make_shared<DownloadRequest>();
@@ -66,6 +71,20 @@ std::shared_ptr<DownloadRequest> DownloadRequest::ForTexture(std::string url) {
   return request;
 }
 
+std::shared_ptr<DownloadRequest> DownloadRequest::ForBytes(std::string url) {
+  auto request = std::make_shared<DownloadRequest>();
+  request->kind_ = Kind::Bytes;
+  request->http_ = sky::HttpRequest::Create(std::move(url));
+  request->http_->SetTimeoutSeconds(HttpClientUtility::timeoutSeconds);
+  request->http_->SetMaxResponseBytes(HttpClientUtility::kMaxPictureBytes);
+  request->http_->SetProcessor([](sky::HttpRequest& r, std::string& error) {
+    if (!r.data().empty()) return true;
+    error = "the answer is empty";
+    return false;
+  });
+  return request;
+}
+
 const std::string& DownloadRequest::url() const { return http_->url(); }
 
 DownloadedObject DownloadRequest::result() const {
@@ -74,6 +93,7 @@ DownloadedObject DownloadRequest::result() const {
     if (bundle_->bundle()) return bundle_->bundle();
     return {};
   }
+  if (kind_ == Kind::Bytes) return std::make_shared<const std::string>(http_->data());
   if (*texture_) return *texture_;
   return {};
 }

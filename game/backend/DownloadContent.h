@@ -1,7 +1,8 @@
 // One download of the avatar content queue: a content bundle or a picture fetched by URL, the callbacks that
 // hear how it ended, and the routine that runs it once the queue gives it a slot (DownloadManager.h). Avatar
 // models and pictures come from outside, so a bundle is checked as a whole before it counts as downloaded and
-// a picture must decode as a PNG or JPEG within the picture limits.
+// a picture must decode as a PNG or JPEG within the picture limits. A file whose reader is above this layer
+// (an animated GIF) comes back as its bytes, held to the picture's size limit.
 #pragma once
 
 #include <functional>
@@ -20,12 +21,14 @@ class Texture2D;
 
 namespace skyvane {
 
-// What a download hands back: a content bundle, a picture, or nothing.
+// What a download hands back: a content bundle, a picture, a file's bytes, or nothing.
+using DownloadedBytes = std::shared_ptr<const std::string>;
 using DownloadedObject =
-    std::variant<std::monostate, std::shared_ptr<sky::ContentBundle>, std::shared_ptr<sky::Texture2D>>;
+    std::variant<std::monostate, std::shared_ptr<sky::ContentBundle>, std::shared_ptr<sky::Texture2D>, DownloadedBytes>;
 
 std::shared_ptr<sky::ContentBundle> BundleOf(const DownloadedObject& object);
 std::shared_ptr<sky::Texture2D> TextureOf(const DownloadedObject& object);
+DownloadedBytes BytesOf(const DownloadedObject& object);
 bool IsEmpty(const DownloadedObject& object);
 
 struct DownloadProgressData {
@@ -34,13 +37,15 @@ struct DownloadProgressData {
   float progress = 0.0f;
 };
 
-// The web request of one download: a bundle request or a picture request.
+// The web request of one download: a bundle request, a picture request or a file's bytes.
 class DownloadRequest {
  public:
-  enum class Kind : int32_t { Bundle = 0, Texture = 1 };
+  enum class Kind : int32_t { Bundle = 0, Texture = 1, Bytes = 2 };
 
   static std::shared_ptr<DownloadRequest> ForBundle(std::string url);
   static std::shared_ptr<DownloadRequest> ForTexture(std::string url);
+  // A non-empty answer of at most the picture's size limit.
+  static std::shared_ptr<DownloadRequest> ForBytes(std::string url);
 
   Kind kind() const { return kind_; }
   const std::shared_ptr<sky::HttpRequest>& http() const { return http_; }

@@ -13,6 +13,7 @@ void GamingAPIConfig::Fields(sky::FieldVisitor& v) {
   v("playerGameInfo", playerGameInfo);
   v("getAvatarURL", getAvatarURL);
   v("setAvatarURL", setAvatarURL);
+  v("privacyPolicyURL", privacyPolicyURL);
 }
 
 void GamingAPIConfig::PointAtLocalServer(const std::string& origin) {
@@ -26,10 +27,12 @@ void GamingAPIConfig::PointAtLocalServer(const std::string& origin) {
   playerGameInfo = "game/player";
   getAvatarURL = root + "/api/avatar/get";
   setAvatarURL = root + "/api/avatar/set";
+  privacyPolicyURL = root + "/privacy";
 }
 
 void GamingAPIConfig::OnLoaded() {
   if (const char* origin = std::getenv(kPlatformSetting); origin && *origin) PointAtLocalServer(origin);
+  if (const char* privacy = std::getenv(kPrivacySetting); privacy && *privacy) privacyPolicyURL = privacy;
 }
 
 }  // namespace skyvane

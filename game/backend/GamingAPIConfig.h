@@ -1,7 +1,8 @@
 // Where the gaming platform is: an authored data asset of addresses. The derived addresses join `baseUrl`
 // and a field with "/" as they stand (no check for doubled or missing slashes); the avatar addresses are
 // complete. SKYVANE_PLATFORM_URL (for example http://127.0.0.1:8720) points every address at the local
-// platform server's layout, for local play.
+// platform server's layout, for local play. The privacy policy the game links to is a page the platform serves
+// (`privacyPolicyURL`); SKYVANE_PRIVACY_URL replaces it for a deployment whose policy lives elsewhere.
 #pragma once
 
 #include <string>
@@ -14,6 +15,7 @@ class GamingAPIConfig : public sky::DataAsset {
  public:
   static constexpr const char* kResourceName = "GamingAPIConfig";
   static constexpr const char* kPlatformSetting = "SKYVANE_PLATFORM_URL";
+  static constexpr const char* kPrivacySetting = "SKYVANE_PRIVACY_URL";
 
   std::string baseUrl;
   std::string initCallUrl;
@@ -23,6 +25,7 @@ class GamingAPIConfig : public sky::DataAsset {
   std::string playerGameInfo;
   std::string getAvatarURL;
   std::string setAvatarURL;
+  std::string privacyPolicyURL;
 
   std::string InitializeCallURL() const { return baseUrl + "/" + initCallUrl; }
   std::string EventLogURL() const { return baseUrl + "/" + eventLogUrl; }

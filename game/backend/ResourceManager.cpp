@@ -17,6 +17,8 @@ namespace {
 // Bundles come from outside and their models must be whole in themselves: a model that names outside files is
 // looked for here, where nothing is, and fails to load instead of reading the player's disk.
 constexpr const char* kNoOutsideFiles = "/nonexistent/skyvane-bundle-model";
+// Bytes are kept under their own key: no address holds a space, so none can name this entry by mistake.
+std::string BytesKey(const std::string& url) { return "bytes " + url; }
 }  // namespace
 
 void ResourceManager::Awake() {
@@ -34,7 +36,7 @@ const DownloadedObject* ResourceManager::HasDataInCache(const std::string& url) 
 }
 
 void ResourceManager::GetTexture(const std::string& url, SuccessCallback onGetSuccess, FailCallback onFail) {
-  if (const DownloadedObject* cached = HasDataInCache(url)) {
+  if (const DownloadedObject* cached = HasDataInCache(url); cached && TextureOf(*cached)) {
     sky::Log::Info("From resources");
     if (onGetSuccess) {
       DownloadContent content;
@@ -54,6 +56,26 @@ void ResourceManager::GetTexture(const std::string& url, SuccessCallback onGetSu
   Fetch(url, content);
 }
 
+void ResourceManager::GetBytes(const std::string& url, SuccessCallback onGetSuccess, FailCallback onFail) {
+  const std::string key = BytesKey(url);
+  if (const DownloadedObject* cached = HasDataInCache(key); cached && BytesOf(*cached)) {
+    if (onGetSuccess) {
+      DownloadContent content;
+      content.url = url;
+      content.dataToReturn = *cached;
+      onGetSuccess(content);
+    }
+    return;
+  }
+  auto content = std::make_shared<DownloadContent>();
+  content->url = url;
+  const bool first = waiting_.find(key) == waiting_.end();
+  waiting_[key].push_back({content, std::move(onGetSuccess), std::move(onFail)});
+  if (!first) return;
+  content->request = DownloadRequest::ForBytes(url);
+  Fetch(key, content);
+}
+
 void ResourceManager::GetAsset(std::shared_ptr<DownloadContent> data, SuccessCallback onGetSuccess, FailCallback onFail) {
   if (!data) return;
   const std::string url = data->url;
@@ -70,24 +92,24 @@ void ResourceManager::GetAsset(std::shared_ptr<DownloadContent> data, SuccessCal
   Fetch(url, data);
 }
 
-void ResourceManager::Fetch(const std::string& url, std::shared_ptr<DownloadContent> content) {
+void ResourceManager::Fetch(const std::string& key, std::shared_ptr<DownloadContent> content) {
   ++fetchesStarted_;
   sky::Ref<ResourceManager> self(this);
-  content->OnSuccess = [self, url](DownloadContent& fetched) {
-    if (ResourceManager* cache = self.Get()) cache->Finished(url, fetched);
+  content->OnSuccess = [self, key](DownloadContent& fetched) {
+    if (ResourceManager* cache = self.Get()) cache->Finished(key, fetched);
   };
   std::weak_ptr<DownloadContent> weak = content;
-  content->OnFail = [self, url, weak] {
+  content->OnFail = [self, key, weak] {
     ResourceManager* cache = self.Get();
     std::shared_ptr<DownloadContent> fetched = weak.lock();
-    if (cache) cache->Failed(url, fetched ? fetched->FailureText() : "the download was dropped");
+    if (cache) cache->Failed(key, fetched ? fetched->FailureText() : "the download was dropped");
   };
   DownloadManager::Instance()->StartDownload(std::move(content));
 }
 
-void ResourceManager::Finished(const std::string& url, DownloadContent& fetched) {
-  resources.emplace(url, fetched.dataToReturn);
-  auto it = waiting_.find(url);
+void ResourceManager::Finished(const std::string& key, DownloadContent& fetched) {
+  resources.emplace(key, fetched.dataToReturn);
+  auto it = waiting_.find(key);
   if (it == waiting_.end()) return;
   // Taken out first: a callback may ask for this address again.
   std::vector<Waiter> waiters = std::move(it->second);
@@ -98,9 +120,10 @@ void ResourceManager::Finished(const std::string& url, DownloadContent& fetched)
   }
 }
 
-void ResourceManager::Failed(const std::string& url, const std::string& why) {
+void ResourceManager::Failed(const std::string& key, const std::string& why) {
+  auto it = waiting_.find(key);
+  const std::string url = it != waiting_.end() && !it->second.empty() ? it->second.front().content->url : key;
   sky::Log::Error(fmt::format("Could not download '{}': {}", url, why));
-  auto it = waiting_.find(url);
   if (it == waiting_.end()) return;
   std::vector<Waiter> waiters = std::move(it->second);
   waiting_.erase(it);

@@ -1,7 +1,8 @@
 // The one way the game fetches avatar bundles and pictures by URL: each address is fetched once per run of
 // the program and kept in memory from then on, and asking again while a fetch is on its way waits for that
 // fetch instead of starting another. Entries are keyed by the whole address (two addresses that end in the
-// same file name are two bundles). Failures are not kept: a later ask tries again. The models inside bundles
+// same file name are two bundles); a file asked for as bytes is kept apart from a picture at the same address.
+// Failures are not kept: a later ask tries again. The models inside bundles
 // are read once per address too, so every copy of an avatar shares one set of materials.
 //
 // The run's screens and the menus fetch their pictures through it, so it sits in the backend layer with the
@@ -33,6 +34,9 @@ class ResourceManager : public SingletonComponent<ResourceManager> {
 
   // The picture at `url`: the callback gets a content whose dataToReturn is the texture.
   void GetTexture(const std::string& url, SuccessCallback onGetSuccess, FailCallback onFail = nullptr);
+  // The bytes at `url` (an animated profile picture, read by the caller): the callback gets a content whose
+  // dataToReturn holds them (BytesOf).
+  void GetBytes(const std::string& url, SuccessCallback onGetSuccess, FailCallback onFail = nullptr);
   // The bundle at `data->url`; the callback gets `data` with dataToReturn set to the bundle (and its
   // cachedDataInstance as the caller left it).
   void GetAsset(std::shared_ptr<DownloadContent> data, SuccessCallback onGetSuccess, FailCallback onFail = nullptr);
@@ -58,10 +62,10 @@ class ResourceManager : public SingletonComponent<ResourceManager> {
     SuccessCallback onSuccess;
     FailCallback onFail;
   };
-  // Starts the one fetch of `url`; the first waiter's content is the one the queue runs.
-  void Fetch(const std::string& url, std::shared_ptr<DownloadContent> content);
-  void Finished(const std::string& url, DownloadContent& fetched);
-  void Failed(const std::string& url, const std::string& why);
+  // Starts the one fetch kept under `key`; the first waiter's content is the one the queue runs.
+  void Fetch(const std::string& key, std::shared_ptr<DownloadContent> content);
+  void Finished(const std::string& key, DownloadContent& fetched);
+  void Failed(const std::string& key, const std::string& why);
 
   std::unordered_map<std::string, std::vector<Waiter>> waiting_;
   std::unordered_map<std::string, std::shared_ptr<sky::ModelAsset>> models_;

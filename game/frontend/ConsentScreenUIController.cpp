@@ -39,7 +39,8 @@ void ConsentScreenUIController::OnAgree() {
 
 void ConsentScreenUIController::OnPrivacy() {
   PlayClick();
-  OpenInBrowser(url);
+  const std::string link = LinkOrPrivacyPolicy(url);
+  if (!link.empty()) OpenInBrowser(link);
 }
 
 }  // namespace skyvane

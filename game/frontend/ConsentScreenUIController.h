@@ -12,7 +12,7 @@ namespace skyvane {
 class ConsentScreenUIController : public sky::Behaviour {
  public:
   sky::Ref<sky::Button> agreeButton, privacyButton;
-  // The privacy policy's address.
+  // The privacy policy's address; empty for the game's own (the setting OpenLinkOnClick.h describes).
   std::string url;
 
   void OnAgree();

@@ -17,6 +17,7 @@
 #include "game/frontend/SettingsUIController.h"
 #include "game/frontend/Spinner.h"
 #include "game/frontend/SpriteSwapOnHover.h"
+#include "game/frontend/StorageNotice.h"
 #include "game/frontend/TextColorChangeOnButtonHover.h"
 #include "game/frontend/UIButtonClickSound.h"
 #include "game/multiplayer/MultiplayerModule.h"
@@ -57,6 +58,7 @@ void RegisterFrontendModule() {
   sky::ComponentRegistry::Register<PanelsManager>();
   SKY_UI_METHOD(PanelsManager, OpenPanel);
   sky::ComponentRegistry::Register<SettingsUIController>();
+  sky::ComponentRegistry::Register<StorageNotice>();
   SKY_UI_METHOD(SettingsUIController, OnMusicClicked);
   SKY_UI_METHOD(SettingsUIController, OnSoundClicked);
   SKY_UI_METHOD(SettingsUIController, OnReducedMotionClicked);

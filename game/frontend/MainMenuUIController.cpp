@@ -7,6 +7,7 @@
 
 #include "game/avatars/NFTSelectionUIController.h"
 #include "game/backend/APIController.h"
+#include "game/backend/ResourceManager.h"
 #include "game/backend/ApplicationFocusTracker.h"
 #include "game/core/AudioType.h"
 #include "game/core/EventManager.h"
@@ -18,7 +19,7 @@
 #include "game/identity/SSOHelper.h"
 #include "game/identity/SSOHelperAndroid.h"
 #include "game/identity/SSOLogin.h"
-#include "game/identity/UserProfileData.h"
+#include "game/identity/ProfileRecords.h"
 #include "platform/app/AppServices.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/UiEvent.h"
@@ -223,10 +224,13 @@ void MainMenuUIController::SetPlayerProfileImage() {
     ShowPicture(true);
     sky::Log::Info("Image not null");
     if (!IsGifAddress(url)) {
+      // Through the avatars' cache: each menu visit would otherwise fetch the same picture again. A failed
+      // fetch leaves the picture as it was.
+      if (!IsFetchablePictureUrl(url)) return;
       sky::Ref<MainMenuUIController> self(this);
-      StartCoroutine(UserProfileData::DownloadTexture(url, [self](std::shared_ptr<sky::Texture2D> texture) {
-        if (MainMenuUIController* menu = self.Get()) menu->ApplyDownloadedImage(std::move(texture));
-      }));
+      ResourceManager::Instance()->GetTexture(url, [self](DownloadContent& content) {
+        if (MainMenuUIController* menu = self.Get()) menu->ApplyDownloadedImage(TextureOf(content.dataToReturn));
+      });
     } else {
       DownloadGIFObj(url);
     }
@@ -263,16 +267,21 @@ void MainMenuUIController::DownloadGIFObj(const std::string& Url) {
 
 sky::Routine MainMenuUIController::DownloadGif(std::string Url) {
   if (sky::AppServices::Current().internetReachability() == sky::NetworkReachability::NotReachable) co_return;
-  // The bytes are kept by the request until the routine ends; PlayGif reads them once the download is done.
-  auto bytes = std::make_shared<std::string>();
-  auto keep = [bytes](const std::string& body, std::string&) {
-    *bytes = body;
-    return true;
-  };
+  if (!IsFetchablePictureUrl(Url)) co_return;
+  // The bytes come once per run from the avatars' cache; every menu visit decodes its middle frame again, so
+  // nothing but the file is held between visits.
   sky::Ref<MainMenuUIController> self(this);
-  co_await UserProfileData::FetchPicture(std::move(Url), keep, [self, bytes] {
-    if (MainMenuUIController* menu = self.Get()) menu->PlayGif(*bytes);
-  });
+  auto finished = std::make_shared<bool>(false);
+  ResourceManager::Instance()->GetBytes(
+      Url,
+      [self, finished](DownloadContent& content) {
+        *finished = true;
+        DownloadedBytes bytes = BytesOf(content.dataToReturn);
+        if (MainMenuUIController* menu = self.Get(); menu && bytes) menu->PlayGif(*bytes);
+      },
+      [finished](const std::string&) { *finished = true; });
+  bool* over = finished.get();
+  co_await sky::WaitUntil([over] { return *over; });
 }
 
 bool MainMenuUIController::PlayGif(const std::string& _bytes) {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "game/backend/GamingAPIConfig.h"
 #include "platform/app/AppServices.h"
 
 namespace skyvane {
@@ -11,7 +12,21 @@ void OpenInBrowser(const std::string& url) {
     sky::Log::Warning(fmt::format("The link '{}' was not opened", url.substr(0, 200)));
 }
 
-void OpenLinkOnClick::OpenUrl() { OpenInBrowser(URl); }
+std::string PrivacyPolicyUrl() {
+  auto config = sky::Resources::Load<GamingAPIConfig>(GamingAPIConfig::kResourceName);
+  if (!config || config->privacyPolicyURL.empty()) {
+    sky::Log::Warning("No privacy policy address is set (GamingAPIConfig privacyPolicyURL)");
+    return {};
+  }
+  return config->privacyPolicyURL;
+}
+
+std::string LinkOrPrivacyPolicy(const std::string& link) { return link.empty() ? PrivacyPolicyUrl() : link; }
+
+void OpenLinkOnClick::OpenUrl() {
+  const std::string link = LinkOrPrivacyPolicy(URl);
+  if (!link.empty()) OpenInBrowser(link);
+}
 
 void OpenLinkOnClick::OpenUrl(const std::string&) {}
 

@@ -119,4 +119,10 @@ bool IsFetchableUrl(const std::string& url) {
   return sky::IsOpenableUrl(url);
 }
 
+bool IsFetchablePictureUrl(const std::string& url) {
+  if (IsFetchableUrl(url)) return true;
+  sky::Log::Error(fmt::format("Error downloading texture: not an http(s) address ({})", url.substr(0, 200)));
+  return false;
+}
+
 }  // namespace skyvane

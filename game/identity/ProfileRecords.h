@@ -70,5 +70,7 @@ bool ReadProfile(const std::string& text, AndroidProfileData& out);
 // Whether an address from outside (a profile, the page script) may be fetched: http or https, no control
 // characters or blanks, through the app's own URL check.
 bool IsFetchableUrl(const std::string& url);
+// IsFetchableUrl for a profile picture's address, with the line that says why one is not fetched.
+bool IsFetchablePictureUrl(const std::string& url);
 
 }  // namespace skyvane

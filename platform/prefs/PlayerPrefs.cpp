@@ -43,5 +43,6 @@ void PlayerPrefs::DeleteKey(std::string_view key) { Backend().DeleteKey(key); }
 void PlayerPrefs::DeleteAll() { Backend().DeleteAll(); }
 bool PlayerPrefs::Save() { return Backend().Save(); }
 void PlayerPrefs::SaveInBackground() { Backend().SaveInBackground(); }
+bool PlayerPrefs::KeepsValues() { return Backend().KeepsValues(); }
 
 }  // namespace sky

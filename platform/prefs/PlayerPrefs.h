@@ -24,6 +24,8 @@ class PlayerPrefs {
   static void DeleteAll();
   static bool Save();
   static void SaveInBackground();
+  // False when this run's changes will not be kept (see IPrefsBackend::KeepsValues).
+  static bool KeepsValues();
 
   // Replaces the store (the old one is saved and closed). With nullptr, the next call opens the default store
   // again, which is how a test that moved the data folder makes the game pick the new place up.

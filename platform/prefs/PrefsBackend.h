@@ -26,6 +26,9 @@ class IPrefsBackend {
   // Asks for everything written so far to reach stable storage without waiting for it: the caller's frame never
   // waits for the disk. Stores with nothing slow to do simply save.
   virtual void SaveInBackground() { Save(); }
+  // False while what is set will not outlive this run: the store could not be written when it opened (it plays
+  // on from memory) or its writes are failing now. The player is told; nothing else changes.
+  virtual bool KeepsValues() { return true; }
 };
 
 }  // namespace sky

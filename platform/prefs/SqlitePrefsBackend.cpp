@@ -389,6 +389,11 @@ void SqlitePrefsBackend::NoteWrite(bool ok, std::string_view what) {
   }
 }
 
+bool SqlitePrefsBackend::KeepsValues() {
+  std::lock_guard lock(mutex_);
+  return persistent_ && !writesFailing_;
+}
+
 bool SqlitePrefsBackend::Save() {
   std::lock_guard lock(mutex_);
   // A store in memory has nothing to save to; opening it said so once already.

@@ -51,6 +51,7 @@ class SqlitePrefsBackend final : public IPrefsBackend {
   void DeleteAll() override;
   bool Save() override;
   void SaveInBackground() override;
+  bool KeepsValues() override;
 
   // False when the store fell back to memory and nothing will outlive this run.
   bool persistent() const { return persistent_; }

@@ -56,6 +56,7 @@ bool PlatformServer::Prepare(std::string& error) {
   http_ = std::make_unique<httpd::Server>(options);
   AddGamingApiRoutes(*http_, *context_);
   AddScoreServerRoutes(*http_, *context_);
+  AddPrivacyPage(*http_);
   for (const ContentMount& mount : config.content) {
     if (!std::filesystem::is_directory(mount.folder))
       Log::Warning(fmt::format("platform: content folder {} does not exist (yet)", mount.folder));

@@ -48,6 +48,8 @@ struct ServerContext {
 
 void AddGamingApiRoutes(httpd::Server& server, ServerContext& context);
 void AddScoreServerRoutes(httpd::Server& server, ServerContext& context);
+// GET /privacy: the game's privacy policy, the page its consent screen and settings link to.
+void AddPrivacyPage(httpd::Server& server);
 
 class PlatformServer {
  public:

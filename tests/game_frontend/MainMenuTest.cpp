@@ -5,6 +5,7 @@
 // placeholder).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "game/frontend/MainMenuUIController.h"
 #include "game/frontend/PanelsManager.h"
 #include "game/frontend/SettingsUIController.h"
+#include "game/frontend/StorageNotice.h"
 #include "game/identity/SSOHelper.h"
 #include "game/identity/SSOHelperAndroid.h"
 #include "platform/app/AppServices.h"
@@ -58,11 +60,16 @@ class RecordingBrowser {
     sky::AppServices::SetCurrent(&services_);
   }
   ~RecordingBrowser() { sky::AppServices::SetCurrent(nullptr); }
-  // The links opened so far; the browser runs on its own, so this waits a moment for the first.
-  std::string Opened() const {
-    for (int i = 0; i < 200 && !fs::exists(opened_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(opened_);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+  // The links opened so far; the browser runs on its own, so this waits a moment for the `links`th.
+  std::string Opened(int links = 1) const {
+    std::string text;
+    for (int i = 0; i < 200; ++i) {
+      std::ifstream in(opened_);
+      text.assign(std::istreambuf_iterator<char>(in), {});
+      if (std::count(text.begin(), text.end(), '\n') >= links) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return text;
   }
 
  private:
@@ -170,7 +177,8 @@ TEST_F(MainMenuTest, TheConsentScreenCoversTheFirstStartOnlyAndItsPolicyOpensInT
   ASSERT_TRUE(Shown("ConsentScreen")) << "a first start asks for consent";
   Click("ConsentScreen", "Privacy");
   EXPECT_TRUE(Shown("ConsentScreen")) << "reading the policy does not agree to it";
-  EXPECT_EQ(browser_.Opened(), "https://www.skyvane.example/privacy\n");
+  // The policy is the page the platform server serves, from the settings (the scene names no address).
+  EXPECT_EQ(browser_.Opened(), "http://127.0.0.1:8720/privacy\n");
   EXPECT_TRUE(GamePreferences::HasConsent()) << "still to be asked";
 
   AgreeToConsent();
@@ -179,6 +187,11 @@ TEST_F(MainMenuTest, TheConsentScreenCoversTheFirstStartOnlyAndItsPolicyOpensInT
   Restart();
   EXPECT_FALSE(Shown("ConsentScreen")) << "consent given once is not asked again";
   ASSERT_NE(sky::FindObjectOfType<ConsentScreenUIController>(true), nullptr);
+
+  // The settings panel links to the same policy.
+  Click(Named("Settings"));
+  Click("Settings Panel", "Privacy");
+  EXPECT_EQ(browser_.Opened(2), "http://127.0.0.1:8720/privacy\nhttp://127.0.0.1:8720/privacy\n");
 }
 
 TEST_F(MainMenuTest, EveryRouteOfTheMenuOpensWhatItNames) {
@@ -332,12 +345,89 @@ TEST_F(MainMenuTest, AProfileGifShowsItsMiddleFrameAndABrokenOneThePlaceholder) 
     }
     log.Clear();
   }
+  // Back on the menu (after a run, say): the GIF comes from the run's cache, not from the host again, and its
+  // middle frame shows once more.
+  android->ProfileData.picture = host.Url("four.gif");
+  sky::SceneManager::LoadScene(kMenu);
+  Step(3);
+  menu = MainMenuUIController::Instance.Get();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(StepUntil([&] { return menu->userImage->sprite() != nullptr; }, 5.0, true));
+  EXPECT_EQ(menu->userImage->sprite()->texture()->GetPixel(1, 1), sky::Color(0, 0, 1, 1));
+  EXPECT_EQ(host.Requests("four.gif"), 1);
+
   // Only ".gif" in lower case is a GIF: an upper-case one is fetched as a still picture, which these bytes
   // are not, so the picture stays as it was.
+  log.Clear();
   android->ProfileData.picture = host.Url("upper.GIF");
   menu->SetPlayerProfileImage();
-  ASSERT_TRUE(StepUntil([&] { return log.Contains("Error downloading texture"); }, 5.0, true));
+  ASSERT_TRUE(StepUntil([&] { return log.Contains("is not a PNG or JPEG picture"); }, 5.0, true));
   EXPECT_FALSE(log.Contains("Downloading Gif"));
+  EXPECT_EQ(SSOHelper::Instance()->UserProfileSprt, nullptr);
+
+  // An address that is not http(s) is never fetched: the client would read a file of this machine.
+  log.Clear();
+  android->ProfileData.picture = "file:///etc/hostname";
+  menu->SetPlayerProfileImage();
+  EXPECT_TRUE(log.Contains("not an http(s) address"));
+}
+
+TEST_F(MainMenuTest, AStillProfilePictureIsFetchedOncePerRunAndKeptAsTheProfiles) {
+  AgreeToConsent();
+  SSOHelperAndroid* android = SSOHelperAndroid::Instance();
+  ASSERT_NE(android, nullptr);
+  std::ifstream png(fs::path(SKY_SOURCE_DIR) / "services/identity/pictures/pilot.png", std::ios::binary);
+  sky::testing::ContentHost host;
+  host.Put("pilot.png", std::string(std::istreambuf_iterator<char>(png), {}));
+  android->ProfileData.picture = host.Url("pilot.png");
+  android->hasProfileData = true;
+  menu->SetPlayerProfileImage();
+  ASSERT_TRUE(StepUntil([&] { return SSOHelper::Instance()->UserProfileSprt != nullptr; }, 5.0, true));
+  EXPECT_TRUE(menu->userImage->gameObject()->activeSelf());
+  EXPECT_EQ(menu->userImage->sprite(), SSOHelper::Instance()->UserProfileSprt);
+  EXPECT_GT(menu->userImage->sprite()->texture()->width(), 1);
+
+  // Every later visit of the menu in this run shows it without asking the host again.
+  SSOHelper::Instance()->UserProfileSprt = nullptr;
+  for (int visit = 0; visit < 2; ++visit) {
+    sky::SceneManager::LoadScene(kMenu);
+    Step(3);
+    ASSERT_TRUE(StepUntil([&] { return SSOHelper::Instance()->UserProfileSprt != nullptr; }, 5.0, true));
+    SSOHelper::Instance()->UserProfileSprt = nullptr;
+  }
+  EXPECT_EQ(host.Requests("pilot.png"), 1);
+}
+
+}  // namespace
+}  // namespace skyvane::test
+
+namespace skyvane::test {
+namespace {
+
+TEST_F(MainMenuTest, AStoreThatCannotBeWrittenIsToldOnTheFirstMenuOfTheRunOnly) {
+  EXPECT_FALSE(Shown("Storage Notice")) << "a store that writes says nothing";
+
+  // A data folder that cannot be made (its parent is a file): the store plays on from memory. Unlike file
+  // permissions this holds when the tests run as root.
+  Stop();
+  const fs::path blocked = prefs_.path() / "not-a-folder";
+  std::ofstream(blocked) << "x";
+  sky::SetUserDataDirectory(blocked / "data");
+  StorageNotice::shownThisRun = false;
+  Start();
+  ASSERT_FALSE(sky::PlayerPrefs::KeepsValues());
+  EXPECT_TRUE(Shown("Storage Notice"));
+  AgreeToConsent();
+  Click("Storage Notice", "OK");
+  EXPECT_FALSE(Shown("Storage Notice"));
+
+  // Back on the menu after a run: not again.
+  sky::SceneManager::LoadScene(kMenu);
+  Step(5);
+  ASSERT_EQ(sky::SceneManager::GetActiveScene().name(), kMenu);
+  EXPECT_FALSE(Shown("Storage Notice"));
+  EXPECT_EQ(log.Count("Told the player that this run's progress will not be saved"), 1);
+  sky::SetUserDataDirectory(prefs_.path());
 }
 
 }  // namespace

@@ -210,3 +210,28 @@ TEST_F(PlatformServerTest, AFloodOfRefusalsLeavesAShortLogAndAWorkingServer) {
 
 }  // namespace
 }  // namespace sky::test
+
+namespace sky::test {
+namespace {
+
+TEST(PlatformServerPages, ThePrivacyPolicyTheGameLinksToIsAPageOfTheServer) {
+  LocalPlatform platform;
+  ASSERT_TRUE(platform.Start());
+  HttpClient client;
+  auto request = HttpRequest::Create(platform.url() + "/privacy", "GET");
+  bool done = false;
+  client.Send(request, [&](HttpRequest&) { done = true; });
+  for (int i = 0; i < 10000 && !done; ++i) {
+    client.Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(done);
+  EXPECT_EQ(request->responseCode(), 200);
+  EXPECT_NE(request->GetResponseHeader("Content-Type").find("text/html"), std::string::npos);
+  EXPECT_NE(request->text().find("<h1>Skyvane privacy policy</h1>"), std::string::npos);
+  // A page that stands alone: nothing fetched from anywhere else.
+  EXPECT_EQ(request->text().find("http"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sky::test

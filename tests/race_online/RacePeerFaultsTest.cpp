@@ -215,7 +215,9 @@ TEST_F(RacePeerFaultsTest, AnOpponentWhoseConnectionDropsAndComesBackRacesOn) {
   sky::GameObject* notice = sky::FindObjectOfType<MultiplayerHandler>()->reconnectingNotice.Get();
   ASSERT_NE(notice, nullptr);
   rival->DropRoomConnection();
-  ASSERT_TRUE(Run([&] { return notice->activeSelf(); }, 10, &rival)) << "no reconnecting notice";
+  // The rival is not pumped until the notice shows: its rejoin runs in its pump, and a rejoin quick enough to
+  // land in the same frame as the drop would show and hide the notice before the check could see it.
+  ASSERT_TRUE(Run([&] { return notice->activeSelf(); }, 10)) << "no reconnecting notice";
   ASSERT_TRUE(Run([&] { return rival->state() == sky::ClientState::InRoom && !notice->activeSelf(); }, 16, &rival));
   const float rivalZ = Controller()->opponent->transform()->position().z;
   ASSERT_TRUE(Run([&] { return Controller()->opponent->transform()->position().z > rivalZ + 5.0f; }, 5, &rival))
