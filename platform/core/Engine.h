@@ -157,6 +157,9 @@ class Engine {
   void CloneTrees(const GameObject* const* originals, size_t count, Transform* parent, SceneData* scene,
                   GameObject** copies);
   void WakeTree(GameObject* root);
+  // Makes `copy`, an earlier copy of `original` switched off now, a new copy of it in place (see
+  // Reinstantiate). False, with `copy` untouched, when the two trees no longer have the same shape.
+  bool RefillTree(GameObject* copy, const GameObject* original);
 
   // Scenes.
   SceneData* FindScene(int handle);
@@ -236,6 +239,12 @@ class Engine {
   // The template of the file at `path`, or null when there is none or the file changed since it was built.
   SceneTemplate* FindSceneTemplate(const std::string& path);
   SceneTemplate& BuildSceneTemplate(const std::string& path, const Json& doc);
+  GameObject* CloneObject(const GameObject* src, Transform* under, SceneData* scene, CloneContext& ctx,
+                          std::vector<std::pair<const GameObject*, GameObject*>>& pairs);
+  static bool Copied(const Component* c);
+  // Pairs each object of `src` with the one at the same place in `dst`; false when their shapes differ.
+  bool MatchTrees(const GameObject* src, GameObject* dst,
+                  std::vector<std::pair<const GameObject*, GameObject*>>& pairs);
   void InstantiateSceneTemplate(const SceneTemplate& t, SceneData* s);
   // Reads and parses a scene file: false, logged with the scene's name, when it cannot be used.
   bool ReadSceneFile(const std::string& name, const std::string& path, Json& doc);
