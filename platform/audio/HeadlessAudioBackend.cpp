@@ -68,18 +68,16 @@ void HeadlessAudioBackend::Record(AudioPlayRecord::Kind kind, const Voice& voice
   r.time = time_;
 }
 
+AudioRecordRing::AudioRecordRing(size_t capacity) : slots_(capacity == 0 ? 1 : capacity) {
+  constexpr size_t kNameRoom = 48;  // a source or clip name longer than this grows its slot once
+  for (AudioPlayRecord& r : slots_) {
+    r.source.reserve(kNameRoom);
+    r.clip.reserve(kNameRoom);
+  }
+}
+
 AudioPlayRecord& AudioRecordRing::PushSlot() {
-  if (slots_.size() < capacity_ && count_ == slots_.size()) {
-    // Still filling: the ring grows to its capacity once.
-    if (slots_.capacity() < capacity_) slots_.reserve(capacity_);
-    slots_.emplace_back();
-    ++count_;
-    return slots_.back();
-  }
-  if (count_ < slots_.size()) {
-    // After a clear: the slots are there already.
-    return slots_[(first_ + count_++) % slots_.size()];
-  }
+  if (count_ < slots_.size()) return slots_[(first_ + count_++) % slots_.size()];
   AudioPlayRecord& oldest = slots_[first_];
   first_ = (first_ + 1) % slots_.size();
   return oldest;

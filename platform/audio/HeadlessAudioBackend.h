@@ -23,8 +23,8 @@ struct AudioPlayRecord {
   double time = 0.0;  // seconds of Update() time since the output opened
 };
 
-// The newest plays and stops, oldest first. A ring of fixed slots whose strings keep their room, so a long bot
-// run records without reaching the heap once the ring has come round.
+// The newest plays and stops, oldest first. A ring of slots made up front with room in their strings for the
+// usual names, so a long bot run records every play without reaching the heap.
 class AudioRecordRing {
  public:
   class const_iterator {
@@ -44,7 +44,7 @@ class AudioRecordRing {
     size_t i_;
   };
 
-  explicit AudioRecordRing(size_t capacity) : capacity_(capacity) {}
+  explicit AudioRecordRing(size_t capacity);
   size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
   const AudioPlayRecord& operator[](size_t i) const { return slots_[(first_ + i) % slots_.size()]; }
@@ -60,7 +60,6 @@ class AudioRecordRing {
   AudioPlayRecord& PushSlot();
 
  private:
-  size_t capacity_;
   std::vector<AudioPlayRecord> slots_;
   size_t first_ = 0;
   size_t count_ = 0;
@@ -69,7 +68,7 @@ class AudioRecordRing {
 class HeadlessAudioBackend final : public IAudioBackend {
  public:
   // Long bot runs would otherwise grow the record without end; the oldest entries go first.
-  static constexpr size_t kMaxRecords = 1024;
+  static constexpr size_t kMaxRecords = 512;
 
   std::string_view name() const override { return "headless"; }
   bool Play(VoiceId id, const VoiceStart& start) override;
