@@ -3,12 +3,12 @@
 # at 1280x720 and again in a phone-like portrait window (540x960, "-portrait"): the loading screen, the consent
 # screen of a first start, the main menu (also with a signed-in player, and with its notice when the save folder
 # cannot be written), the settings panel, the tutorial's first card (worded for the keyboard), a tutorial barrier
-# missed, the start of a run in each environment, the avatar close to a wall, a hit with its sparks, the pause
-# menu, the game-over screen with a new best score, both leaderboard tabs and the achievements screen (filled from
-# a local platform server the script starts), an achievement's pop-up in a run, and a run under way with the bot at
-# the stick; then, with the room server, the room browser (empty and with rooms), a room being created and waiting
-# for a player, a race's countdown, a race under way and both end screens (landscape only: two windows racing each
-# other).
+# missed, the start of a run in each environment, the avatar close to a wall (with blob shadows, and again with
+# the light's shadow map), a hit with its sparks, the pause menu, the game-over screen with a new best score, both
+# leaderboard tabs and the achievements screen (filled from a local platform server the script starts), an
+# achievement's pop-up in a run, and a run under way with the bot at the stick; then, with the room server, the
+# room browser (empty and with rooms), a room being created and waiting for a player, a race's countdown, a race
+# under way and both end screens (landscape only: two windows racing each other).
 #   bash scripts/screenshots.sh [OUT_DIR]          (default: <build>/screenshots)
 # SKYVANE_BUILD_DIR picks the build folder (default: build); the app and the content are built if needed.
 #
@@ -87,6 +87,16 @@ shot() {
   one "$name" 1280x720 "$@"
   one "$name-portrait" 540x960 "$@"
 }
+# listening LOG TEXT: the address a service just started prints after TEXT in its log, waited for up to 10 s.
+listening() {
+  local address=""
+  for _ in $(seq 100); do
+    address="$(sed -n "s|^$2 ||p" "$1" | head -n 1)"
+    [ -n "$address" ] && echo "$address" && return 0
+    sleep 0.1
+  done
+  return 1
+}
 # scene_with NAME JQ: a content folder whose gameplay scene is the built one changed by the jq program.
 scene_with() {
   local dir="$work/content-$1"
@@ -151,6 +161,8 @@ done
 
 # Taken off, then held right against the wall.
 shot near-wall 400 --tutorial-seen --scene Gameplay --keys "w@3.5+0.2,d@4.2+2.4"
+# The same moment with the light's shadow map instead of the blob shadows under the avatar and the obstacles.
+SKYVANE_SHADOWS=map shot near-wall-shadow-map 400 --tutorial-seen --scene Gameplay --keys "w@3.5+0.2,d@4.2+2.4"
 # A barrier that costs a little health, flown into by its edge: the hit, beside it.
 over="$(scene_with hit "$(barrier 0.42 24 5)")"
 SKYVANE_CONTENT="$over" shot hit 361 --tutorial-seen --scene Gameplay --keys "w@3.5+0.2"
@@ -168,16 +180,12 @@ SKYVANE_CONTENT="$over" shot game-over 700 --tutorial-seen --scene Gameplay \
 platform_bin="$build/services/platform/skyvane-platform"
 platform_dir="$work/platform"
 mkdir -p "$platform_dir"
+idp_pid=""
+signed_pid=""
 "$platform_bin" --port 0 --data "$platform_dir" --dev-keys "$platform_dir/keys" >"$work/platform.log" 2>&1 &
 platform_pid=$!
-trap 'kill "$platform_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-platform_url=""
-for _ in $(seq 100); do
-  platform_url="$(sed -n 's/^platform server listening on //p' "$work/platform.log" | head -n 1)"
-  [ -n "$platform_url" ] && break
-  sleep 0.1
-done
-if [ -z "$platform_url" ]; then
+trap 'kill "$platform_pid" ${idp_pid:+"$idp_pid"} ${signed_pid:+"$signed_pid"} 2>/dev/null || true; rm -rf "$work"' EXIT
+if ! platform_url="$(listening "$work/platform.log" "platform server listening on")"; then
   echo "  the platform server did not start (log below)" >&2
   cat "$work/platform.log" >&2
   exit 1
@@ -237,6 +245,82 @@ jq '.scoreToAchieve = 1' "$content/resources/Achievements/achv_run_1000.json" \
   >"$over/resources/Achievements/achv_run_1000.json"
 SKYVANE_CONTENT="$over" shot achievement-popup 250 --tutorial-seen --autoplay
 
+# The menu of a signed-in player: name, profile picture and coins. The local identity provider and a platform
+# server that trusts its tokens (the score server's record holds the coins) are the script's own; the system
+# browser is played by headless Chromium filling in the provider's sign-in form, as in the login tests. A first
+# start agrees to the consent (Enter) and signs in from the login overlay (shown at once, its "Continue" the
+# button the next Enter presses); the shot is the next start, signed in silently from the kept login, taken
+# a little after the picture has come up.
+signed_in_shots() {
+  local idp_log="$work/identity.log" keys="$work/identity-keys.json" idp signed_url pilot_sub
+  if [ ! -d services/identity/node_modules ] || ! command -v chromium >/dev/null; then
+    echo "  menu-signed-in: skipped, the identity provider or chromium is not installed (npm ci in services/identity)" >&2
+    return 0
+  fi
+  node services/identity/server.mjs --port 0 --keys "$keys" >"$idp_log" 2>&1 &
+  idp_pid=$!
+  if ! idp="$(listening "$idp_log" "identity provider listening on")"; then
+    echo "  menu-signed-in: the identity provider did not start (log below)" >&2
+    cat "$idp_log" >&2
+    failed=1
+    return 0
+  fi
+  mkdir -p "$work/platform-signed"
+  "$platform_bin" --port 0 --data "$work/platform-signed" --jwks-url "$idp/jwks" --issuer "$idp" \
+    --audience urn:skyvane:platform >"$work/platform-signed.log" 2>&1 &
+  signed_pid=$!
+  if ! signed_url="$(listening "$work/platform-signed.log" "platform server listening on")"; then
+    echo "  menu-signed-in: its platform server did not start (log below)" >&2
+    cat "$work/platform-signed.log" >&2
+    failed=1
+    return 0
+  fi
+  # The pilot's coins and best score on the score server, written with a token the provider's own key signs for that account.
+  pilot_sub="$(jq -r '.accounts[] | select(.username == "pilot") | .sub' services/identity/accounts.json)"
+  local now t username
+  now="$(date +%s)"
+  t="$(node services/identity/tools/sign-token.mjs "$keys" "{\"sub\": \"$pilot_sub\", \"preferred_username\": \"pilot\",
+    \"iss\": \"$idp\", \"aud\": \"urn:skyvane:platform\", \"iat\": $now, \"exp\": $((now + 600))}")"
+  username="$(curl -fsS "$signed_url/score/signin/authtoken" -H "Token: $t" | jq -r '.value.player.username')"
+  curl -fsS -o /dev/null -X POST "$signed_url/score/playerdata/updatecoins" -H "Token: $t" \
+    -H "Content-Type: application/json" -d "{\"username\": \"$username\", \"score\": 1250}"
+  curl -fsS -o /dev/null -X POST "$signed_url/score/playerdata/updateuserscore" -H "Token: $t" \
+    -H "Content-Type: application/json" -d "{\"username\": \"$username\", \"score\": 3480}"
+
+  # The "system browser": the game hands links to xdg-open.
+  mkdir -p "$work/browser-bin"
+  printf '#!/bin/sh\nexec node "%s/services/identity/tools/browser.mjs" "$@"\n' "$root" >"$work/browser-bin/xdg-open"
+  chmod +x "$work/browser-bin/xdg-open"
+  local overlay="$work/content-sign-in"
+  mkdir -p "$overlay/scenes"
+  jq '(.. | objects | select(.id? == "ssoContinue") | .active) |= true
+      | (.. | objects | select(.id? == "ssoContinueButton") | .components) += [{"type": "DefaultSelectable"}]' \
+    "$content/scenes/Main Menu.json" >"$overlay/scenes/Main Menu.json"
+  local signed="$work/signed-in-data" size suffix
+  for size in 1280x720 540x960; do
+    suffix=""
+    [ "$size" = 540x960 ] && suffix="-portrait"
+    rm -rf "$signed"
+    mkdir -p "$signed"
+    if ! env PATH="$work/browser-bin:$PATH" SKYVANE_CONTENT="$overlay" SKYVANE_DATA_DIR="$signed" \
+      SKYVANE_LOGIN_DISCOVERY_URI="$idp/.well-known/openid-configuration" SKYVANE_BROWSER_ACTION=login \
+      SKYVANE_BROWSER_USER=pilot SKYVANE_BROWSER_PASSWORD=skyvane-pilot SKYVANE_BROWSER_REPORT="$work/browser.jsonl" \
+      SKYVANE_PLATFORM_URL="$signed_url" SKYVANE_GAME_SERVER_URL="$signed_url/score/" SKYVANE_SCORE_SERVER_CONNECTED=1 \
+      "$app" --width "${size%x*}" --height "${size#*x}" --frame-time 0.0166667 --keys "return@3,return@4" \
+      --max-frames 6000 --shoot-when "Picture@1" --screenshot "$work/sign-in$suffix.png" \
+      >"$work/sign-in$suffix.log" 2>&1; then
+      echo "  menu-signed-in$suffix: the sign-in did not finish (log below)" >&2
+      tail -n 20 "$work/sign-in$suffix.log" >&2
+      failed=1
+      continue
+    fi
+    SKYVANE_LOGIN_DISCOVERY_URI="$idp/.well-known/openid-configuration" SKYVANE_PLATFORM_URL="$signed_url" \
+      SKYVANE_GAME_SERVER_URL="$signed_url/score/" SKYVANE_SCORE_SERVER_CONNECTED=1 one "menu-signed-in$suffix" "$size" 1 --saved-from "$signed" \
+      --max-frames 3000 --shoot-when "Picture@3"
+  done
+}
+signed_in_shots
+
 # A run under way needs a player at the stick.
 if "$app" --autoplay --max-frames 1 >"$work/probe.log" 2>&1; then
   shot hud-mid-run 1800 --tutorial-seen --autoplay
@@ -261,7 +345,7 @@ stop_race_helpers() {
   kill ${rooms_pid:+"$rooms_pid"} ${silent_pid:+"$silent_pid"} "${bots[@]}" 2>/dev/null || true
   wait 2>/dev/null || true
 }
-trap 'stop_race_helpers; kill "$platform_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'stop_race_helpers; kill "$platform_pid" ${idp_pid:+"$idp_pid"} ${signed_pid:+"$signed_pid"} 2>/dev/null || true; rm -rf "$work"' EXIT
 # A room server of its own for each race session: a stopped player's seat is held for a while, and its room
 # would still be listed for the next session to walk into.
 fresh_rooms() {

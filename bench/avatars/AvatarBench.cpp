@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -83,59 +84,138 @@ BundleServer& Server() {
   return server;
 }
 
+// One round of the game's queue fetching every bundle; its time in seconds. With `frameSeconds` 0 frames
+// come as fast as they can (the figure is the queue's, not a frame cap's); otherwise each frame waits for its
+// turn, as in the menu at 60 frames a second.
+double QueueRound(const BundleServer& files, double frameSeconds = 0) {
+  sky::Engine engine;
+  DownloadManager* queue = DownloadManager::Instance();
+  int done = 0;
+  // Kept, as the game's cache keeps them: the round ends with the bundles in memory, not with them freed.
+  std::vector<DownloadedObject> kept;
+  kept.reserve(kBundles);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kBundles; ++i) {
+    auto content = std::make_shared<DownloadContent>();
+    content->url = files.Url(i);
+    content->request = DownloadRequest::ForBundle(content->url);
+    content->OnSuccess = [&](DownloadContent& c) {
+      kept.push_back(c.dataToReturn);
+      ++done;
+    };
+    content->OnFail = [&] { ++done; };
+    queue->StartDownload(content);
+  }
+  auto nextFrame = start;
+  while (done < kBundles) {
+    engine.Step(1.0 / 60.0);
+    if (frameSeconds > 0) {
+      nextFrame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(frameSeconds));
+      std::this_thread::sleep_until(nextFrame);
+    }
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+// A transfer's body kept in memory, room made once its length is known, as the game's client does.
+struct KeptBody {
+  CURL* easy = nullptr;
+  std::string bytes;
+  static size_t Write(char* data, size_t size, size_t count, void* user) {
+    auto* body = static_cast<KeptBody*>(user);
+    if (body->bytes.empty()) {
+      curl_off_t length = 0;
+      if (curl_easy_getinfo(body->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
+        body->bytes.reserve(static_cast<size_t>(length));
+    }
+    body->bytes.append(data, size * count);
+    return size * count;
+  }
+};
+
+// One round of curl fetching the same files with ten transfers at a time, throwing the bytes away or keeping
+// them; its time in seconds.
+double CurlRound(const BundleServer& files, bool keep) {
+  std::vector<KeptBody> bodies(kBundles);
+  const auto start = std::chrono::steady_clock::now();
+  CURLM* multi = curl_multi_init();
+  curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, 10L);
+  for (int i = 0; i < kBundles; ++i) {
+    CURL* easy = curl_easy_init();
+    const std::string url = files.Url(i);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    if (keep) {
+      bodies[i].easy = easy;
+      curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &KeptBody::Write);
+      curl_easy_setopt(easy, CURLOPT_WRITEDATA, &bodies[i]);
+    } else {
+      curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Discard);
+    }
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &bodies[i]);
+    bodies[i].easy = easy;
+    curl_multi_add_handle(multi, easy);
+  }
+  int running = 0;
+  do {
+    curl_multi_perform(multi, &running);
+    if (running) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+  } while (running);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (KeptBody& body : bodies) {
+    curl_multi_remove_handle(multi, body.easy);
+    curl_easy_cleanup(body.easy);
+  }
+  curl_multi_cleanup(multi);
+  return seconds;
+}
+
 void BM_QueueThirtyBundles(benchmark::State& state) {
   sky::Log::SetConsole(false);
   BundleServer& files = Server();
-  for (auto _ : state) {
-    sky::Engine engine;
-    DownloadManager* queue = DownloadManager::Instance();
-    int done = 0;
-    for (int i = 0; i < kBundles; ++i) {
-      auto content = std::make_shared<DownloadContent>();
-      content->url = files.Url(i);
-      content->request = DownloadRequest::ForBundle(content->url);
-      content->OnSuccess = [&](DownloadContent&) { ++done; };
-      content->OnFail = [&] { ++done; };
-      queue->StartDownload(content);
-    }
-    // Frames as fast as they come: the figure is the queue's, not a frame cap's.
-    while (done < kBundles) engine.Step(1.0 / 60.0);
-  }
+  const double frameSeconds = state.range(0) > 0 ? 1.0 / static_cast<double>(state.range(0)) : 0.0;
+  for (auto _ : state) state.SetIterationTime(QueueRound(files, frameSeconds));
   state.SetBytesProcessed(state.iterations() * files.TotalBytes());
 }
-BENCHMARK(BM_QueueThirtyBundles)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+// 0: frames as fast as they come; 60: frames at 60 a second.
+BENCHMARK(BM_QueueThirtyBundles)->Arg(0)->Arg(60)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_CurlTenAtATime(benchmark::State& state) {
   BundleServer& files = Server();
   curl_global_init(CURL_GLOBAL_DEFAULT);
-  for (auto _ : state) {
-    CURLM* multi = curl_multi_init();
-    curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, 10L);
-    std::vector<CURL*> easies;
-    for (int i = 0; i < kBundles; ++i) {
-      CURL* easy = curl_easy_init();
-      const std::string url = files.Url(i);
-      curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-      curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Discard);
-      curl_multi_add_handle(multi, easy);
-      easies.push_back(easy);
-    }
-    int running = 0;
-    do {
-      curl_multi_perform(multi, &running);
-      if (running) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
-    } while (running);
-    for (CURL* easy : easies) {
-      curl_multi_remove_handle(multi, easy);
-      curl_easy_cleanup(easy);
-    }
-    curl_multi_cleanup(multi);
-  }
+  for (auto _ : state) state.SetIterationTime(CurlRound(files, state.range(0) != 0));
   state.SetBytesProcessed(state.iterations() * files.TotalBytes());
 }
-BENCHMARK(BM_CurlTenAtATime)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 0: the bytes thrown away; 1: kept in memory.
+BENCHMARK(BM_CurlTenAtATime)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The queue and curl side by side, a round of each in turn, so a machine busy with other work slows them
+// alike. "ratio" is the queue's throughput over curl's throwing the bytes away (the goal: at least 0.9);
+// "ratio_kept" over curl keeping them in memory, as the queue must.
+void BM_QueueAgainstCurl(benchmark::State& state) {
+  sky::Log::SetConsole(false);
+  BundleServer& files = Server();
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  double queueSeconds = 0, curlSeconds = 0, keptSeconds = 0;
+  for (auto _ : state) {
+    const double curl = CurlRound(files, false);
+    const double kept = CurlRound(files, true);
+    const double queue = QueueRound(files);
+    curlSeconds += curl;
+    keptSeconds += kept;
+    queueSeconds += queue;
+    state.SetIterationTime(curl + kept + queue);
+  }
+  const double megabytes = static_cast<double>(state.iterations() * files.TotalBytes()) / (1024.0 * 1024.0);
+  state.counters["queue_MB/s"] = megabytes / queueSeconds;
+  state.counters["curl_MB/s"] = megabytes / curlSeconds;
+  state.counters["curl_kept_MB/s"] = megabytes / keptSeconds;
+  state.counters["ratio"] = curlSeconds / queueSeconds;
+  state.counters["ratio_kept"] = keptSeconds / queueSeconds;
+}
+BENCHMARK(BM_QueueAgainstCurl)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 // A bundle already in memory to an avatar wearing its model: the model read from the bundle, made, animated
 // and dressed. Each round is a fresh cache, so the model is read every time.

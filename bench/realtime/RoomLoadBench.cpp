@@ -5,6 +5,13 @@
 // send to the receiver's network clock at the frame's arrival on its network thread (the two clocks agree to
 // a fraction of a millisecond), so the harness's own pumping stays out of the figure.
 //   bench_rooms_load [--rooms 250,500,1000] [--seconds 10] [--warmup 3] [--processes 1|2] [--threads 8]
+//                    [--server-cpus 14,13] [--priority -10] [--hz 20]
+// --server-cpus pins each server process to its own CPUs (a comma between processes, a range such as 12-13
+// within one), so on a shared machine the figure is what the server can do, not what it was left. The kernel
+// shares a busy machine out between sessions, not processes; --priority runs each server in a session of its
+// own and sets that session's and this program's nice value (negative values need root), so a pinned server
+// holds its CPU against the other sessions' work. --hz 0 holds the rooms without sending: what rooms cost the
+// server while nobody moves.
 // With --processes 2 the rooms are spread over two servers that share Redis: each room is created through one
 // and joined through the other, so every join goes through the shared matchmaking.
 #include <sys/resource.h>
@@ -38,9 +45,11 @@ struct Options {
   double warmup = 3;
   int processes = 1;
   int threads = 8;
+  std::vector<std::string> serverCpus;
+  std::string priority;
+  double hz = 20;
 };
 
-constexpr double kSendInterval = 1.0 / 20.0;
 constexpr double kSetupSeconds = 90;
 
 // One client's ear: the latency of every batch it hears while the window is open.
@@ -70,8 +79,11 @@ struct Racer {
 // One thread's share of the rooms: it sets them up, drives them and keeps their figures.
 class Worker {
  public:
-  Worker(int index, int pairs, const std::vector<std::string>& urls, const std::atomic<bool>& recording)
-      : index_(index), recording_(recording), net_(std::make_shared<sky::NetworkThread>()) {
+  Worker(int index, int pairs, double hz, const std::vector<std::string>& urls, const std::atomic<bool>& recording)
+      : index_(index),
+        sendInterval_(hz > 0 ? 1.0 / hz : 0),
+        recording_(recording),
+        net_(std::make_shared<sky::NetworkThread>()) {
     latencies_.reserve(static_cast<size_t>(pairs) * 2 * 20 * 30);
     racers_.resize(static_cast<size_t>(pairs) * 2);
     for (size_t i = 0; i < racers_.size(); ++i) {
@@ -112,7 +124,7 @@ class Worker {
       return Fail("join");
     }
     std::mt19937 rng(static_cast<unsigned>(index_ + 1));
-    std::uniform_real_distribution<double> phase(0.0, kSendInterval);
+    std::uniform_real_distribution<double> phase(0.0, sendInterval_);
     const double now = SteadySeconds();
     for (Racer& r : racers_) {
       r.view = r.client->AllocateViewIds(1);
@@ -132,15 +144,15 @@ class Worker {
       const double now = SteadySeconds();
       for (Racer& r : racers_) {
         r.client->Pump();
-        if (now >= r.nextSend) {
+        if (sendInterval_ > 0 && now >= r.nextSend) {
           record.viewId = r.view;
           record.position = {0.25f, 0.0f, static_cast<float>(now)};
           r.client->QueueTransform(record);
           r.client->FlushTransforms();
           if (recording_.load(std::memory_order_relaxed)) ++r.sent;
-          r.nextSend += kSendInterval;
+          r.nextSend += sendInterval_;
           // A tick missed by a whole interval is not made up: a real client sends one batch a frame.
-          if (r.nextSend < now) r.nextSend = now + kSendInterval;
+          if (r.nextSend < now) r.nextSend = now + sendInterval_;
         }
       }
       std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -196,6 +208,7 @@ class Worker {
   }
 
   int index_;
+  double sendInterval_;
   const std::atomic<bool>& recording_;
   std::shared_ptr<sky::NetworkThread> net_;
   std::vector<Racer> racers_;
@@ -203,18 +216,49 @@ class Worker {
   std::string failure_;
 };
 
-// CPU seconds a process has used so far (user + system).
-double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t close = stat.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(close + 2));
-  std::string skip;
-  for (int i = 3; i < 14; ++i) fields >> skip;
-  double utime = 0, stime = 0;
-  fields >> utime >> stime;
-  return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+// What a process has used so far: CPU seconds in user space and in the kernel, and the seconds its main thread
+// (Node's event loop) waited, runnable, for a CPU: on a shared machine, what tells a server that had nothing to
+// do from one that was not given a core.
+struct ProcessTimes {
+  double user = 0, system = 0, waited = 0;
+  static ProcessTimes Of(pid_t pid) {
+    ProcessTimes t;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    if (close != std::string::npos) {
+      std::istringstream fields(stat.substr(close + 2));
+      std::string skip;
+      for (int i = 3; i < 14; ++i) fields >> skip;
+      fields >> t.user >> t.system;
+      t.user /= static_cast<double>(sysconf(_SC_CLK_TCK));
+      t.system /= static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+    std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
+    double running = 0;
+    sched >> running >> t.waited;
+    t.waited /= 1e9;
+    return t;
+  }
+};
+
+// "a,b" of one figure per server, as whole percents of the window.
+template <class Figure>
+std::string PercentList(const std::vector<ProcessTimes>& before, const std::vector<ProcessTimes>& after,
+                        double window, Figure figure) {
+  std::string list;
+  for (size_t p = 0; p < before.size(); ++p) {
+    const double share = (figure(after[p]) - figure(before[p])) / window * 100.0;
+    list += (p ? "," : "") + std::to_string(static_cast<int>(std::lround(share)));
+  }
+  return list;
+}
+
+// The nice value of the scheduling group of a session (the one `pid` leads, or "self"'s).
+void SetSessionNice(const std::string& pid, const std::string& nice) {
+  std::ofstream group("/proc/" + pid + "/autogroup");
+  group << nice << std::flush;
+  if (!group) std::fprintf(stderr, "could not set the nice value of %s's session to %s\n", pid.c_str(), nice.c_str());
 }
 
 double Percentile(std::vector<double>& sorted, double p) {
@@ -242,11 +286,18 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.processes = std::atoi(v);
     } else if (a == "--threads") {
       o.threads = std::atoi(v);
+    } else if (a == "--priority") {
+      o.priority = v;
+    } else if (a == "--hz") {
+      o.hz = std::atof(v);
+    } else if (a == "--server-cpus") {
+      std::stringstream list(v);
+      for (std::string item; std::getline(list, item, ',');) o.serverCpus.push_back(item);
     } else {
       return false;
     }
   }
-  return !o.rooms.empty() && o.seconds > 0 && o.processes >= 1 && o.processes <= 4 && o.threads >= 1;
+  return !o.rooms.empty() && o.seconds > 0 && o.processes >= 1 && o.processes <= 4 && o.threads >= 1 && o.hz >= 0;
 }
 
 // One room count: fresh servers, set-up, warm-up, the measured window, and a line of figures.
@@ -262,11 +313,17 @@ bool RunLevel(const Options& o, int rooms) {
   std::vector<std::unique_ptr<sky::test::RoomServer>> servers;
   std::vector<std::string> urls;
   for (int p = 0; p < o.processes; ++p) {
-    servers.push_back(std::make_unique<sky::test::RoomServer>(redis ? redis->socket() : ""));
+    std::vector<std::string> launcher;
+    if (!o.serverCpus.empty()) {
+      launcher = {"taskset", "-c", o.serverCpus[static_cast<size_t>(p) % o.serverCpus.size()]};
+    }
+    if (!o.priority.empty()) launcher.push_back("setsid");
+    servers.push_back(std::make_unique<sky::test::RoomServer>(redis ? redis->socket() : "", launcher));
     if (!servers.back()->ok()) {
       std::fprintf(stderr, "the room server did not start (npm ci in services/rooms?)\n");
       return false;
     }
+    if (!o.priority.empty()) SetSessionNice(std::to_string(servers.back()->process().pid()), o.priority);
     urls.push_back(servers.back()->url());
   }
 
@@ -275,7 +332,7 @@ bool RunLevel(const Options& o, int rooms) {
   const int threads = std::min(o.threads, rooms);
   for (int t = 0; t < threads; ++t) {
     const int pairs = rooms / threads + (t < rooms % threads ? 1 : 0);
-    workers.push_back(std::make_unique<Worker>(t, pairs, urls, recording));
+    workers.push_back(std::make_unique<Worker>(t, pairs, o.hz, urls, recording));
   }
 
   std::atomic<int> ready{0};
@@ -296,18 +353,21 @@ bool RunLevel(const Options& o, int rooms) {
   const double setUpSeconds = SteadySeconds() - setUpStarted;
   start = SteadySeconds();
   std::this_thread::sleep_for(std::chrono::duration<double>(o.warmup));
-  std::vector<double> cpuBefore;
-  for (auto& s : servers) cpuBefore.push_back(CpuSeconds(s->process().pid()));
+  std::vector<ProcessTimes> before, after;
+  for (auto& s : servers) before.push_back(ProcessTimes::Of(s->process().pid()));
+  const ProcessTimes benchBefore = ProcessTimes::Of(getpid());
   recording = true;
   const double windowStarted = SteadySeconds();
   std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
   recording = false;
   const double window = SteadySeconds() - windowStarted;
-  std::string cpu;
-  for (size_t p = 0; p < servers.size(); ++p) {
-    const double share = (CpuSeconds(servers[p]->process().pid()) - cpuBefore[p]) / window * 100.0;
-    cpu += (p ? "," : "") + std::to_string(static_cast<int>(std::lround(share)));
-  }
+  for (auto& s : servers) after.push_back(ProcessTimes::Of(s->process().pid()));
+  const ProcessTimes benchAfter = ProcessTimes::Of(getpid());
+  const double benchCpu =
+      (benchAfter.user + benchAfter.system - benchBefore.user - benchBefore.system) / window * 100.0;
+  const std::string cpu = PercentList(before, after, window, [](const ProcessTimes& t) { return t.user + t.system; });
+  const std::string kernel = PercentList(before, after, window, [](const ProcessTimes& t) { return t.system; });
+  const std::string waited = PercentList(before, after, window, [](const ProcessTimes& t) { return t.waited; });
   for (std::thread& t : running) t.join();
 
   if (failed) {
@@ -328,10 +388,11 @@ bool RunLevel(const Options& o, int rooms) {
   const double p50 = Percentile(all, 50) * 1000, p99 = Percentile(all, 99) * 1000;
   const double worst = all.empty() ? NAN : all.back() * 1000;
   std::printf("%6d rooms %5d clients  set-up %5.1f s  relayed %7.0f/s  heard/sent %6.2f%%  dropped %3lld"
-              "  latency p50 %6.2f ms  p99 %7.2f ms  max %7.2f ms  server cpu %s%%  %s\n",
+              "  latency p50 %6.2f ms  p99 %7.2f ms  max %7.2f ms  server cpu %s%% (kernel %s%%, waited %s%%)  load generator cpu %.0f%%"
+              "  %s\n",
               rooms, rooms * 2, setUpSeconds, static_cast<double>(heard) / window,
               sent ? 100.0 * static_cast<double>(heard) / static_cast<double>(sent) : 0.0,
-              static_cast<long long>(dropped), p50, p99, worst, cpu.c_str(), p99 < 20.0 ? "ok" : "over 20 ms");
+              static_cast<long long>(dropped), p50, p99, worst, cpu.c_str(), kernel.c_str(), waited.c_str(), benchCpu, all.empty() ? "nothing relayed" : p99 < 20.0 ? "ok" : "over 20 ms");
   std::fflush(stdout);
   for (auto& w : workers) w->TearDown();
   return true;
@@ -344,18 +405,19 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: bench_rooms_load [--rooms N,N,...] [--seconds S] [--warmup S] [--processes 1|2] "
-                 "[--threads T]\n");
+                 "[--threads T] [--server-cpus LIST,LIST] [--priority NICE] [--hz HZ]\n");
     return 2;
   }
   sky::Log::SetEnabled(false);
+  if (!o.priority.empty()) SetSessionNice("self", o.priority);
   // Two sockets a client and a few for each server: more than the usual soft limit at a thousand rooms.
   rlimit files{};
   if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
   }
-  std::printf("room load: %d process(es)%s, 20 Hz transform batches from both players, %.0f s measured after %.0f s\n",
-              o.processes, o.processes > 1 ? " sharing Redis" : "", o.seconds, o.warmup);
+  std::printf("room load: %d process(es)%s, %g Hz transform batches from both players, %.0f s measured after %.0f s\n",
+              o.processes, o.processes > 1 ? " sharing Redis" : "", o.hz, o.seconds, o.warmup);
   for (int rooms : o.rooms) {
     if (!RunLevel(o, rooms)) return 1;
   }

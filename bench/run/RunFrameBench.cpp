@@ -1,7 +1,8 @@
 // Frame cost of a single-player run on the built content, through the real SDL + GL path offscreen on Mesa
-// llvmpipe at 1280x720, with the bot at the stick: without shadows and with the light's shadow map. Each frame
-// waits for the pixels (glFinish), so the figure is the whole frame. Run with LP_NUM_THREADS pinned (2, like
-// CI) and unpinned to compare, on a quiet machine: other programs' use of the cores shows in the real time.
+// llvmpipe at 1280x720, with the bot at the stick: without shadows, with blob shadows and with the light's
+// shadow map, side by side. Each frame waits for the pixels (glFinish), so the figure is the whole frame. Run
+// with LP_NUM_THREADS pinned (2, like CI) and unpinned to compare, on a quiet machine: other programs' use of
+// the cores shows in the real time.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include "game/bot/AutoPilot.h"
 #include "game/bot/RunDirector.h"
 #include "game/core/GamePreferences.h"
+#include "game/run/BlobShadows.h"
 #include "platform/app/App.h"
 #include "platform/core/Core.h"
 #include "platform/prefs/DataDirectory.h"
@@ -24,7 +26,7 @@
 namespace skyvane {
 namespace {
 
-enum Shadows { kNone = 0, kShadowMap = 1 };
+enum Shadows { kNone = 0, kBlob = 1, kShadowMap = 2 };
 
 void BM_RunFrame(benchmark::State& state) {
   sky::Log::SetConsole(false);
@@ -58,7 +60,9 @@ void BM_RunFrame(benchmark::State& state) {
     };
     // Into the run: the track loaded, the bot flying, the first waves out.
     for (int i = 0; i < 600; ++i) frame();
-    if (sky::Light* sun = sky::Light::MainDirectional()) sun->shadows = mode == kShadowMap;
+    BlobShadows::SetMode(mode == kShadowMap ? ShadowMode::ShadowMap
+                         : mode == kBlob    ? ShadowMode::Blob
+                                            : ShadowMode::None);
     for (int i = 0; i < 30; ++i) frame();
     const uint64_t allocsBefore = sky::test::AllocationCount();
     int64_t frames = 0;
@@ -70,7 +74,7 @@ void BM_RunFrame(benchmark::State& state) {
         static_cast<double>(sky::test::AllocationCount() - allocsBefore) / std::max<int64_t>(frames, 1);
     state.counters["draws"] = rs.lastStats().drawCalls;
     const char* lp = std::getenv("LP_NUM_THREADS");
-    state.SetLabel(std::string(mode == kNone ? "no shadows" : "shadow map") +
+    state.SetLabel(std::string(mode == kNone ? "no shadows" : mode == kBlob ? "blob shadows" : "shadow map") +
                    (lp ? std::string(", LP_NUM_THREADS=") + lp : ", LP_NUM_THREADS unset"));
     rs.SetBackend(nullptr);
   }
@@ -78,7 +82,7 @@ void BM_RunFrame(benchmark::State& state) {
   sky::PlayerPrefs::Close();
   std::filesystem::remove_all(data);
 }
-BENCHMARK(BM_RunFrame)->Arg(kNone)->Arg(kShadowMap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(400);
+BENCHMARK(BM_RunFrame)->Arg(kNone)->Arg(kBlob)->Arg(kShadowMap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(400);
 
 }  // namespace
 }  // namespace skyvane

@@ -2,13 +2,16 @@
 // the program and kept in memory from then on, and asking again while a fetch is on its way waits for that
 // fetch instead of starting another. Entries are keyed by the whole address (two addresses that end in the
 // same file name are two bundles); a file asked for as bytes is kept apart from a picture at the same address.
-// Failures are not kept: a later ask tries again. The models inside bundles
-// are read once per address too, so every copy of an avatar shares one set of materials.
+// An address holds a picture or a bundle, not both: asking for a picture where a bundle was found (or the other
+// way round) is refused with a line, never answered with the wrong kind, and asks of different kinds for one
+// address never share a fetch. Failures are not kept: a later ask tries again. The models inside bundles are
+// read once per address too, so every copy of an avatar shares one set of materials.
 //
 // The run's screens and the menus fetch their pictures through it, so it sits in the backend layer with the
 // queue it uses (DownloadManager.h). One per run of the program, kept across scene loads.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,12 +36,13 @@ class ResourceManager : public SingletonComponent<ResourceManager> {
   std::unordered_map<std::string, DownloadedObject> resources;
 
   // The picture at `url`: the callback gets a content whose dataToReturn is the texture.
+  // An address cached as a bundle is refused: `onFail` hears why.
   void GetTexture(const std::string& url, SuccessCallback onGetSuccess, FailCallback onFail = nullptr);
   // The bytes at `url` (an animated profile picture, read by the caller): the callback gets a content whose
   // dataToReturn holds them (BytesOf).
   void GetBytes(const std::string& url, SuccessCallback onGetSuccess, FailCallback onFail = nullptr);
   // The bundle at `data->url`; the callback gets `data` with dataToReturn set to the bundle (and its
-  // cachedDataInstance as the caller left it).
+  // cachedDataInstance as the caller left it). An address cached as a picture is refused: `onFail` hears why.
   void GetAsset(std::shared_ptr<DownloadContent> data, SuccessCallback onGetSuccess, FailCallback onFail = nullptr);
   // The cached object under `url`, or null.
   const DownloadedObject* HasDataInCache(const std::string& url) const;
@@ -62,12 +66,24 @@ class ResourceManager : public SingletonComponent<ResourceManager> {
     SuccessCallback onSuccess;
     FailCallback onFail;
   };
-  // Starts the one fetch kept under `key`; the first waiter's content is the one the queue runs.
-  void Fetch(const std::string& key, std::shared_ptr<DownloadContent> content);
-  void Finished(const std::string& key, DownloadContent& fetched);
-  void Failed(const std::string& key, const std::string& why);
+  using Kind = DownloadRequest::Kind;
+  using WaitingList = std::unordered_map<std::string, std::vector<Waiter>>;
 
-  std::unordered_map<std::string, std::vector<Waiter>> waiting_;
+  // Whether `url` is cached as the other of picture and bundle; if so the ask is refused with a line and
+  // `onFail` hears why.
+  bool RefusedAsOtherKind(const std::string& url, Kind wanted, const FailCallback& onFail) const;
+  // Answers an ask from the cache, in the same call.
+  static void CallBack(const std::string& url, const DownloadedObject& cached, const SuccessCallback& onGetSuccess);
+  // Adds an asker for `key` of its kind; true for the first, whose content is then fetched.
+  bool Join(Kind kind, const std::string& key, Waiter waiter);
+  // Starts the one fetch of its kind kept under `key`; the first waiter's content is the one the queue runs.
+  void Fetch(Kind kind, const std::string& key, std::shared_ptr<DownloadContent> content);
+  void Finished(Kind kind, const std::string& key, DownloadContent& fetched);
+  void Failed(Kind kind, const std::string& key, const std::string& why);
+  WaitingList& Waiting(Kind kind) { return waiting_[static_cast<size_t>(kind)]; }
+
+  // One list of askers per kind (bundle, picture, bytes), so kinds never share a fetch.
+  std::array<WaitingList, 3> waiting_;
   std::unordered_map<std::string, std::shared_ptr<sky::ModelAsset>> models_;
   int fetchesStarted_ = 0;
 };

@@ -74,12 +74,18 @@ void MainMenuUIController::Awake() {
 
 void MainMenuUIController::OnEnable() {
   EventManager::OnLogin.Add(this, &MainMenuUIController::SetPlayerModel);
+  // A sign-in that finishes while the menu is up (the silent one of a start, say) brings the server's record:
+  // without these the menu kept showing the coins and best score it opened with.
+  EventManager::OnLogin.Add(this, &MainMenuUIController::UpdateCoins);
+  EventManager::OnLogin.Add(this, &MainMenuUIController::UpdateHighScore);
   EventManager::OnUserProfileLoaded.Add(this, &MainMenuUIController::SetPlayerProfileImage);
   SetPlayerModel();
 }
 
 void MainMenuUIController::OnDisable() {
   EventManager::OnLogin.Remove(this, &MainMenuUIController::SetPlayerModel);
+  EventManager::OnLogin.Remove(this, &MainMenuUIController::UpdateCoins);
+  EventManager::OnLogin.Remove(this, &MainMenuUIController::UpdateHighScore);
   EventManager::OnUserProfileLoaded.Remove(this, &MainMenuUIController::SetPlayerProfileImage);
 }
 
@@ -160,8 +166,17 @@ void MainMenuUIController::ShowCount(sky::Ref<sky::Text>& text, int64_t value) {
 }
 
 void MainMenuUIController::UpdateCoins() {
+  // The server's record when the player is signed in to it. Without one (a guest, or no score server) the
+  // menu showed 0 after every restart although the device keeps the coins: it shows the device's record.
+  GameController* hub = GameController::Current();
   APIController* api = Api();
-  ShowCount(coins, api ? api->PlayerServerModel.coins : 0);
+  int64_t shown = 0;
+  if (api && hub && hub->isPlayerLoggedIn) {
+    shown = api->PlayerServerModel.coins;
+  } else if (SaveData* save = hub ? hub->_saveDataManager.Get() : nullptr; save && save->savedState) {
+    shown = save->savedState->coins;
+  }
+  ShowCount(coins, shown);
 }
 
 void MainMenuUIController::UpdateHighScore() {

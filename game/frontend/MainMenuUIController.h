@@ -43,7 +43,8 @@ class MainMenuUIController : public sky::Behaviour {
   // The exit button: the play-time tracker reports the time played, then the application quits.
   void SaveGameLogInfo02();
   void OnMusicClicked(bool isOn);
-  // Shows the coins of the player's server record.
+  // Shows the coins of the player's server record, or of the device's save record when there is no server
+  // record (not signed in to the score server).
   void UpdateCoins();
   // The best score this player has reached: the server's record or this device's, whichever is higher.
   void UpdateHighScore();

@@ -1,6 +1,7 @@
 #include "game/run/RunModule.h"
 
 #include "game/player/PlayerModule.h"
+#include "game/run/BlobShadows.h"
 #include "game/run/CrashBeat.h"
 #include "game/run/GameOverUI.h"
 #include "game/run/GameplayController.h"
@@ -18,6 +19,7 @@ void RegisterRunModule() {
   static bool registered = false;
   if (std::exchange(registered, true)) return;
   RegisterPlayerModule();
+  sky::ComponentRegistry::Register<BlobShadows>();
   sky::ComponentRegistry::Register<CrashBeat>();
   sky::ComponentRegistry::Register<GameOverUI>();
   sky::ComponentRegistry::Register<GameplayController>();

@@ -15,14 +15,16 @@ namespace sky {
 
 class BundleRequest {
  public:
-  // `expected`, when given, is the SHA-256 the whole file must have.
+  // `expected`, when given, is the SHA-256 the whole file must have. It is worked out as the bytes arrive, so
+  // the frame the download ends in does not pay for a pass over the whole file.
   static std::shared_ptr<BundleRequest> Create(std::string url, std::optional<Sha256Digest> expected = std::nullopt);
 
   const std::shared_ptr<HttpRequest>& request() const { return request_; }
   // The bundle once the request has succeeded; null before and after failures.
   const std::shared_ptr<ContentBundle>& bundle() const { return bundle_; }
-  // SHA-256 of the downloaded file, for ContentCache::Unpack when a model's files must be on disk.
-  const Sha256Digest& fileDigest() const { return fileDigest_; }
+  // SHA-256 of the downloaded file, for ContentCache::Unpack when a model's files must be on disk. Without an
+  // expected digest it is worked out on the first ask; all zeros while there is no bundle.
+  Sha256Digest fileDigest() const;
   const std::string& url() const { return request_->url(); }
 
   // The file name of a URL without folder, query or extension: the bundle's label and its model's name.
@@ -34,7 +36,7 @@ class BundleRequest {
  private:
   std::shared_ptr<HttpRequest> request_;
   std::shared_ptr<ContentBundle> bundle_;
-  Sha256Digest fileDigest_{};
+  mutable std::optional<Sha256Digest> fileDigest_;
 };
 
 }  // namespace sky

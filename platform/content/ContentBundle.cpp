@@ -183,6 +183,15 @@ std::unique_ptr<ContentBundle> ContentBundle::OpenFile(const std::filesystem::pa
   return bundle;
 }
 
+bool ContentBundle::FileDigest(Sha256Digest& digest) const {
+  if (file_.empty()) {
+    digest = Sha256::Of(memory_);
+    return true;
+  }
+  uint64_t size = 0;
+  return Sha256::OfFile(file_, digest, size) && size == fileSize_;
+}
+
 const BundleEntry* ContentBundle::Find(std::string_view name) const {
   auto it = std::lower_bound(entries_.begin(), entries_.end(), name,
                              [](const BundleEntry& e, std::string_view n) { return e.name < n; });

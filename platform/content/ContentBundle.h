@@ -64,6 +64,10 @@ class ContentBundle {
   const std::vector<BundleEntry>& entries() const { return entries_; }
   uint64_t fileSize() const { return fileSize_; }
 
+  // SHA-256 of the whole file, worked out when asked: the index and every asset carry digests of their own,
+  // so nothing needs it to trust the bundle. False when a bundle on disk can no longer be read.
+  bool FileDigest(Sha256Digest& digest) const;
+
   const BundleEntry* Find(std::string_view name) const;
   // The model asset called `stem`: the first .glb or .gltf entry whose last part, without extension, is `stem`.
   const BundleEntry* FindModel(std::string_view stem) const;

@@ -50,6 +50,7 @@ struct HttpTransferHooks {
       return 0;  // makes libcurl stop with CURLE_WRITE_ERROR
     }
     r->response_.append(data, bytes);
+    if (r->bodyObserver_) r->bodyObserver_(std::string_view(data, bytes));
     return bytes;
   }
 

@@ -35,6 +35,9 @@ class HttpRequest {
   // false turns the outcome into DataProcessingError with `error` as the error text.
   using Processor = std::function<bool(HttpRequest& request, std::string& error)>;
   using ProgressCallback = std::function<void(HttpRequest& request, float progress)>;
+  // Sees each piece of the body as it arrives (inside HttpClient::Pump), for work that can go along with the
+  // transfer instead of over the whole body at the end (a digest, say).
+  using BodyObserver = std::function<void(std::string_view piece)>;
 
   static std::shared_ptr<HttpRequest> Create(std::string url, std::string method = "GET");
 
@@ -56,6 +59,7 @@ class HttpRequest {
   // The response body may not exceed this many bytes (the transfer stops with DataProcessingError).
   void SetMaxResponseBytes(uint64_t bytes) { maxResponseBytes_ = bytes; }
   void SetProcessor(Processor processor) { processor_ = std::move(processor); }
+  void SetBodyObserver(BodyObserver observer) { bodyObserver_ = std::move(observer); }
   // Called from HttpClient::Pump whenever the download fraction has grown.
   void SetOnProgress(ProgressCallback callback) { onProgress_ = std::move(callback); }
 
@@ -100,6 +104,7 @@ class HttpRequest {
   double timeoutSeconds_ = 0;
   uint64_t maxResponseBytes_ = 512ull * 1024 * 1024;
   Processor processor_;
+  BodyObserver bodyObserver_;
   ProgressCallback onProgress_;
 
   // Filled by HttpClient.

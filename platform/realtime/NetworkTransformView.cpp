@@ -1,5 +1,7 @@
 #include "platform/realtime/NetworkTransformView.h"
 
+#include <algorithm>
+
 #include "platform/core/Core.h"
 #include "platform/realtime/NetworkView.h"
 #include "platform/realtime/Realtime.h"
@@ -22,17 +24,24 @@ void NetworkTransformView::OnDestroy() {
   if (RealtimeSession* session = RealtimeSession::Existing()) session->UnregisterTransformView(this);
 }
 
-NetworkTransformView::Snapshot NetworkTransformView::Sample(double now) {
+NetworkTransformView::Snapshot NetworkTransformView::Sample(double now, double localSeconds) {
   Snapshot s;
   s.time = now;
   s.position = transform()->position();
   s.rotation = transform()->rotation();
-  if (sampledBefore_ && now > lastSentTime_) {
-    s.velocity = (s.position - lastSentPosition_) * static_cast<float>(1.0 / (now - lastSentTime_));
+  // From the newest kept sample at least kVelocitySpan old, or the oldest one when none is that old yet.
+  for (size_t i = pastCount_; i > 0; --i) {
+    const Past& p = past_[i - 1];
+    if (localSeconds - p.local >= kVelocitySpan || i == 1) {
+      if (localSeconds > p.local) s.velocity = (s.position - p.position) * static_cast<float>(1.0 / (localSeconds - p.local));
+      break;
+    }
   }
-  sampledBefore_ = true;
-  lastSentPosition_ = s.position;
-  lastSentTime_ = now;
+  if (pastCount_ == kPast) {
+    std::move(past_.begin() + 1, past_.end(), past_.begin());
+    --pastCount_;
+  }
+  past_[pastCount_++] = {localSeconds, s.position};
   return s;
 }
 

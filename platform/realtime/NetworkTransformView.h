@@ -36,8 +36,13 @@ class NetworkTransformView : public Behaviour {
   // ---- used by the realtime session ----
   NetworkView* View();
   bool IsOwned();
-  // The owner's current state; velocity from the change since the last sample.
-  Snapshot Sample(double now);
+  // The owner's current state at network time `now`; velocity from the move over the last tenth of a second or
+  // more (kVelocitySpan) on this device's own steady clock (`localSeconds`). Both matter when frames come
+  // unevenly: the network clock steps when a better offset comes in, and a fixed physics step can land between
+  // two samples taken a frame apart; over a span that short either turns one step into a huge speed that every
+  // copy runs ahead on.
+  Snapshot Sample(double now, double localSeconds);
+  static constexpr double kVelocitySpan = 0.1;
   void AddSnapshot(const Snapshot& snapshot);
   size_t snapshotCount() const { return count_; }
   // Where a copy is shown at network time `renderTime`, and how fast it moves then (exposed for tests).
@@ -55,9 +60,14 @@ class NetworkTransformView : public Behaviour {
   std::array<Snapshot, kBuffer> buffer_{};
   size_t first_ = 0;
   size_t count_ = 0;
-  bool sampledBefore_ = false;
-  Vector3 lastSentPosition_;
-  double lastSentTime_ = 0;
+  // The owner's recent samples (local time, place), newest last, for the velocity.
+  struct Past {
+    double local = 0;
+    Vector3 position;
+  };
+  static constexpr size_t kPast = 8;
+  std::array<Past, kPast> past_{};
+  size_t pastCount_ = 0;
 };
 
 }  // namespace sky

@@ -8,6 +8,7 @@
 #include "platform/core/Resources.h"
 #include "platform/realtime/NetworkTransformView.h"
 #include "platform/realtime/NetworkView.h"
+#include "platform/realtime/WebSocketLink.h"
 
 namespace sky {
 
@@ -163,14 +164,18 @@ void RealtimeSession::UnregisterTransformView(NetworkTransformView* view) {
 void RealtimeSession::SendOwnTransforms() {
   if (client_->state() != ClientState::InRoom || transformViews_.empty()) return;
   const double now = client_->Time();
+  const double local = SteadySeconds();
   if (now < nextTransformSend_) return;
-  nextTransformSend_ = std::max(nextTransformSend_ + kTransformSendInterval, now);
+  // On the beat; a device that fell behind (a long frame) starts a new beat from now rather than sending again
+  // on the very next frame.
+  nextTransformSend_ += kTransformSendInterval;
+  if (nextTransformSend_ <= now) nextTransformSend_ = now + kTransformSendInterval;
   for (const auto& ref : transformViews_) {
     NetworkTransformView* tv = ref.Get();
     if (!tv || !tv->isActiveAndEnabled()) continue;
     NetworkView* view = tv->View();
     if (!view || !view->IsMine() || view->ViewID == 0) continue;
-    const NetworkTransformView::Snapshot s = tv->Sample(now);
+    const NetworkTransformView::Snapshot s = tv->Sample(now, local);
     roommsg::TransformRecord record;
     record.viewId = view->ViewID;
     record.position = {s.position.x, s.position.y, s.position.z};

@@ -365,16 +365,23 @@ TEST_F(ContentCatalogTest, BundleByUrlArrivesCheckedAndOpen) {
   const std::string avatar = writer.Build();
   host_.Put("avatars/avtr_pnt.skb", avatar);
   host_.Put("avatars/garbage.skb", "<html>not found</html>");
+  // Big enough to arrive in many pieces, so its digest is worked out across them.
+  writer.Add("avtr_pnt.bin", Pattern(3 * 1024 * 1024 + 17, 5));
+  const std::string big = writer.Build();
+  host_.Put("big/avtr_pnt.skb", big);
 
   struct Case {
     std::string file;
     std::optional<Sha256Digest> expected;
     HttpResult result;
+    const std::string* sent = nullptr;  // the file's bytes, for a download that succeeds
   };
   Sha256Digest wrong{};
   const Case cases[] = {
-      {"avatars/avtr_pnt.skb", std::nullopt, HttpResult::Success},
-      {"avatars/avtr_pnt.skb", Sha256::Of(avatar), HttpResult::Success},
+      {"avatars/avtr_pnt.skb", std::nullopt, HttpResult::Success, &avatar},
+      {"avatars/avtr_pnt.skb", Sha256::Of(avatar), HttpResult::Success, &avatar},
+      {"big/avtr_pnt.skb", Sha256::Of(big), HttpResult::Success, &big},
+      {"big/avtr_pnt.skb", Sha256::Of(avatar), HttpResult::DataProcessingError},
       {"avatars/avtr_pnt.skb", wrong, HttpResult::DataProcessingError},
       {"avatars/garbage.skb", std::nullopt, HttpResult::DataProcessingError},
       {"avatars/none.skb", std::nullopt, HttpResult::ProtocolError},
@@ -400,7 +407,7 @@ TEST_F(ContentCatalogTest, BundleByUrlArrivesCheckedAndOpen) {
     // Unpacked for loaders that read files, it lands under the cache, named by the file's digest.
     ContentCache cache(dir_.path() / "cache");
     std::filesystem::path folder = cache.Unpack(*download->bundle(), download->fileDigest());
-    EXPECT_EQ(folder, dir_.path() / "cache" / "unpacked" / ToHex(Sha256::Of(avatar)));
+    EXPECT_EQ(folder, dir_.path() / "cache" / "unpacked" / ToHex(Sha256::Of(*c.sent)));
     EXPECT_EQ(std::filesystem::file_size(folder / "avtr_pnt.glb"), 4000u);
   }
 }

@@ -61,6 +61,17 @@ class AvatarDownloadTest : public sky::test::EngineTest {
     return sky::test::StepUntil(*engine, done, std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
   }
   std::string Url(const std::string& path) const { return server.BaseUrl() + path; }
+  // Every address ending in .png answers a picture, any other `bundle`, each a little late so that asks
+  // made meanwhile find the fetch on its way.
+  bool ServeBundleAndPictures(std::string bundle) {
+    server.Route("GET", "/*", [bundle = std::move(bundle)](const Request& request) {
+      Response answer;
+      answer.delay = std::chrono::milliseconds(20);
+      answer.body = request.path.ends_with(".png") ? OnePixelPng() : bundle;
+      return answer;
+    });
+    return server.Start();
+  }
   int Errors() const { return log.CountLevel(sky::LogLevel::Error) + log.CountLevel(sky::LogLevel::Warning); }
 
   sky::httpd::Server server{[] {
@@ -123,13 +134,7 @@ TEST_F(AvatarDownloadTest, TheQueueKeepsTenInFlightAndEveryDownloadEnds) {
 
 TEST_F(AvatarDownloadTest, EachAddressIsFetchedOnceAndAskersWhileItComesShareIt) {
   const std::string bundle = AvatarBundle("avtr_pnt");
-  server.Route("GET", "/*", [&](const Request& request) {
-    Response answer;
-    answer.delay = std::chrono::milliseconds(20);
-    answer.body = request.path.ends_with(".png") ? OnePixelPng() : bundle;
-    return answer;
-  });
-  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(ServeBundleAndPictures(bundle));
   ResourceManager* cache = ResourceManager::Instance();
 
   // Two asks for one bundle before it has come: one fetch, both hear of the same bundle.
@@ -166,6 +171,65 @@ TEST_F(AvatarDownloadTest, EachAddressIsFetchedOnceAndAskersWhileItComesShareIt)
   EXPECT_NE(why.find("not a PNG or JPEG"), std::string::npos) << why;
   EXPECT_EQ(log.CountLevel(sky::LogLevel::Error), 1) << fmt::format("{}", fmt::join(log.Texts(), "\n"));
   EXPECT_EQ(cache->HasDataInCache(Url("/pictures/face.jpg")), nullptr);
+}
+
+// An address holds one kind of thing. A picture asked for where a bundle was found (or the other way round)
+// is refused with one line and no fetch; a picture and a bundle asked for at one address while nothing is
+// cached are two fetches, and neither asker hears of the other's kind.
+TEST_F(AvatarDownloadTest, PicturesAndBundlesAtOneAddressAreNeverHandedOutForEachOther) {
+  const std::string bundle = AvatarBundle("avtr_pnt");
+  ASSERT_TRUE(ServeBundleAndPictures(bundle));
+  ResourceManager* cache = ResourceManager::Instance();
+  const std::string bundleUrl = Url("/a/avtr_pnt.skb");
+  const std::string pictureUrl = Url("/face.png");
+  bool bundleCame = false, pictureCame = false;
+  auto content = std::make_shared<DownloadContent>();
+  content->url = bundleUrl;
+  cache->GetAsset(content, [&](DownloadContent& c) { bundleCame = BundleOf(c.dataToReturn) != nullptr; });
+  cache->GetTexture(pictureUrl, [&](DownloadContent& c) { pictureCame = TextureOf(c.dataToReturn) != nullptr; });
+  ASSERT_TRUE(Wait([&] { return bundleCame && pictureCame; }));
+
+  struct Case {
+    const char* what;
+    std::string url;
+    bool askPicture;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a picture where a bundle is", bundleUrl, true, "not a picture"},
+      {"a bundle where a picture is", pictureUrl, false, "not a content bundle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.Clear();
+    std::string why;
+    auto onSuccess = [&](DownloadContent&) { ADD_FAILURE() << "handed out the wrong kind"; };
+    auto onFail = [&](const std::string& reason) { why = reason; };
+    if (c.askPicture) {
+      cache->GetTexture(c.url, onSuccess, onFail);
+    } else {
+      auto ask = std::make_shared<DownloadContent>();
+      ask->url = c.url;
+      cache->GetAsset(ask, onSuccess, onFail);
+    }
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    EXPECT_EQ(log.CountLevel(sky::LogLevel::Error), 1) << fmt::format("{}", fmt::join(log.Texts(), "\n"));
+  }
+  EXPECT_EQ(server.RequestCount("/a/avtr_pnt.skb"), 1);
+  EXPECT_EQ(server.RequestCount("/face.png"), 1);
+
+  // Both kinds asked for at a new address before anything came: the bundle asker is not handed the picture.
+  std::string bundleWhy;
+  bool bothPicture = false;
+  auto both = std::make_shared<DownloadContent>();
+  both->url = Url("/both.png");
+  cache->GetTexture(both->url, [&](DownloadContent& c) { bothPicture = TextureOf(c.dataToReturn) != nullptr; });
+  cache->GetAsset(both, [&](DownloadContent&) { ADD_FAILURE() << "a picture handed out as a bundle"; },
+                  [&](const std::string& reason) { bundleWhy = reason; });
+  ASSERT_TRUE(Wait([&] { return bothPicture && !bundleWhy.empty(); }));
+  EXPECT_EQ(server.RequestCount("/both.png"), 2);
+  ASSERT_NE(cache->HasDataInCache(both->url), nullptr);
+  EXPECT_NE(TextureOf(*cache->HasDataInCache(both->url)), nullptr);
 }
 
 // The selected avatar's bundle cannot be had: the run starts with the avatar in its built-in rig, and the

@@ -15,9 +15,11 @@
 #include "game/core/GameController.h"
 #include "game/core/GamePreferences.h"
 #include "platform/content/BundleWriter.h"
+#include "platform/core/Base64.h"
 #include "platform/core/TextAsset.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "services/platform/PlatformStore.h"
 #include "tests/game_backend/BackendFixture.h"
 #include "tests/support/LocalPlatform.h"
 
@@ -131,6 +133,46 @@ TEST_F(AvatarSelectionEndToEndTest, TheChoiceIsKeptOnTheDeviceAndAtThePlatformAn
   EXPECT_EQ(api->SelectedKestrixNFT.webgl_url, panel->totalDefaultNimbrels[1].webgl_url)
       << "the game's own record, not the stored one";
   EXPECT_EQ(panel->nameText->text(), "Quillo");
+}
+
+// A choice the platform holds broken (written by an older server, or by hand into its database) is read at
+// login with one warning; the avatar is the one kept on the device, and nothing broken reaches the device.
+TEST_F(AvatarSelectionEndToEndTest, ABrokenStoredChoiceFallsBackWithOneLineAndIsNotKept) {
+  MakePanel();
+  GameController* hub = GameController::Instance();
+  ASSERT_TRUE(WaitFor([&] { return hub->totaltotalDownloadedNimbrels >= 3; }));
+  Click(2);  // a guest's choice, kept on the device
+  ASSERT_EQ(GamePreferences::GetSelectedNFT(), "MORVANT");
+  LogIn(platform.Token("p7", "Pilot"));
+
+  struct Case {
+    const char* what;
+    std::string data;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"not Base64", "%%%not-base64", "The stored avatar choice is not Base64 text; the default avatar is used"},
+      {"not a record", sky::Base64Encode("{\"name\": \"Zo"), "The stored avatar is not an avatar record"},
+      {"a record of the wrong shape", sky::Base64Encode(R"({"name": ["Quillo"], "code": 5})"),
+       "The stored avatar is not an avatar record"},
+  };
+  sky::platformserver::PlatformStore store;
+  std::string error;
+  ASSERT_TRUE(store.Open((platform.folder().path() / "platform.sqlite").string(), error)) << error;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(store.SetAvatar("p7", {"NIMBREL", "DEFAULT", c.data}));
+    api->SelectedKestrixNFT = KestrixInventoryResponse{};
+    log.Clear();
+    EventManager::InvokeOnLogin();
+    ASSERT_TRUE(WaitFor([&] { return log.Contains("Data From Request"); }));
+    Step(2);
+    EXPECT_EQ(log.Count(c.line), 1) << fmt::format("{}", fmt::join(log.Texts(), "\n"));
+    EXPECT_EQ(log.CountLevel(sky::LogLevel::Error), 0) << fmt::format("{}", fmt::join(log.Texts(), "\n"));
+    EXPECT_EQ(api->SelectedKestrixNFT.name, "Morvant") << "the device's own choice";
+    EXPECT_EQ(GamePreferences::GetSelectedNFT(), "MORVANT");
+    EXPECT_FALSE(log.Contains("Character SET")) << "falling back stores nothing at the platform";
+  }
 }
 
 }  // namespace

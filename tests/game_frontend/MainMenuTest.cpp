@@ -12,7 +12,9 @@
 
 #include "game/backend/APIController.h"
 #include "game/core/GameController.h"
+#include "game/core/EventManager.h"
 #include "game/core/GamePreferences.h"
+#include "game/core/SaveData.h"
 #include "game/core/SoundController.h"
 #include "game/frontend/ConsentScreenUIController.h"
 #include "game/frontend/MainMenuUIController.h"
@@ -287,9 +289,20 @@ TEST_F(MainMenuTest, TheNameIsTheIdentityHoldersAndTheCoinsTheServerRecords) {
   menu->SetPlayerModel();
   EXPECT_EQ(TextOf(menu->userName), "Pilot Nine");
 
+  // Coins: a run's coins kept on the device show after a restart of a game with no score server (they used
+  // to show 0 until the next run), and the server's record wins once the player is signed in to it.
+  SaveData* save = Hub()->_saveDataManager.Get();
+  ASSERT_NE(save, nullptr);
+  SaveModel run;
+  run.coins = 340;
+  if (!save->savedState) save->SaveGameData(std::nullopt);  // a first start has no record to add to yet
+  save->SaveGameData(run);
+  Restart();
+  EXPECT_EQ(TextOf(menu->coins), "340");
   Hub()->_ApiController->PlayerServerModel.coins = 1250;
-  menu->UpdateCoins();
-  EXPECT_EQ(TextOf(menu->coins), "1250");
+  Hub()->isPlayerLoggedIn = true;
+  EventManager::InvokeOnLogin();
+  EXPECT_EQ(TextOf(menu->coins), "1250") << "a sign-in while the menu is up brings the server's coins";
 }
 
 // A GIF of `frames` frames, 4x4, frame i in colour i+1 of the palette (red, green, blue, white).

@@ -160,6 +160,49 @@ TEST_F(PlatformServerTest, AvatarSetThenGetRoundTripsTheRecord) {
   EXPECT_FALSE(other.json.contains("payload"));
 }
 
+// A choice whose data is not Base64 of a JSON record is refused with one line that says why, and the choice
+// stored before it is what the next read gets.
+TEST_F(PlatformServerTest, ABadAvatarChoiceIsRefusedOnceAndTheStoredOneStays) {
+  const HttpHeaders auth = {{"Authorization", "Bearer " + platform_.Token("p1", "Pilot")}};
+  const std::string item = R"({"name":"Zoli","code":"ZOLI","itemId":7,"webgl_url":"http://x/zoli.skb"})";
+  const json good = {{"type", "NIMBREL"}, {"data", Base64Encode(item)}, {"action", "DEFAULT"}};
+  ASSERT_EQ(PostJson(client_, platform_.Api("avatar/set"), auth, good.dump()).status, 200);
+
+  struct Case {
+    const char* what;
+    std::string data;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"not Base64 at all", "%%%", "\"data\" is not Base64"},
+      {"Base64 with a stray character", Base64Encode(item).insert(8, "*"), "\"data\" is not Base64"},
+      {"Base64 of text that is not JSON", Base64Encode("{\"name\": \"Zo"), "\"data\" does not hold a JSON record"},
+      {"Base64 of a JSON list", Base64Encode("[1, 2]"), "\"data\" does not hold a JSON record"},
+      {"Base64 of nothing", "", "\"data\" does not hold a JSON record"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const json bad = {{"type", "NIMBREL"}, {"data", c.data}, {"action", "DEFAULT"}};
+    CallResult r = PostJson(client_, platform_.Api("avatar/set"), auth, bad.dump());
+    EXPECT_EQ(r.status, 400) << r.body;
+    EXPECT_EQ(r.json["message"], c.reason) << r.body;
+    CallResult back = Call(client_, "GET", platform_.Api("avatar/get"), auth);
+    ASSERT_EQ(back.status, 200);
+    EXPECT_EQ(back.json["payload"], good) << "the earlier choice is kept whole";
+  }
+  // One line per refusal, naming the call and the reason (and never the data).
+  ASSERT_TRUE(platform_.WaitForOutput("refused (400): \"data\" does not hold a JSON record"));
+  const std::string output = platform_.output();
+  auto count = [&](const std::string& text) {
+    int n = 0;
+    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("POST /api/avatar/set refused (400): \"data\" is not Base64"), 2) << output;
+  EXPECT_EQ(count("POST /api/avatar/set refused (400): \"data\" does not hold a JSON record"), 3) << output;
+  EXPECT_EQ(output.find("%%%"), std::string::npos) << output;
+}
+
 TEST_F(PlatformServerTest, ScoreServerPathsKeepEachPlayersOwnRecord) {
   const std::string pilot = platform_.Token("p1", "Pilot");
   const std::string racer = platform_.Token("p2", "Racer");

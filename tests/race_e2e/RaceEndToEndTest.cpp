@@ -69,13 +69,62 @@ bool SamePlace(const Json& a, const Json& b) {
   return true;
 }
 
-// The other device's view of this one's fraction along the race at time `t`: its bar sample closest to `t`.
-const Json* Nearest(const Json& bar, double t) {
-  const Json* best = nullptr;
+// What a racer's own bar said about itself over [from, to]: the lowest and highest fraction it showed, or
+// nothing when it took no sample then.
+struct Span {
+  double low = 0, high = 0;
+  bool any = false;
+};
+Span OwnSpan(const Json& bar, double from, double to) {
+  Span span;
   for (const Json& s : bar) {
-    if (!best || std::fabs(s[0].get<double>() - t) < std::fabs((*best)[0].get<double>() - t)) best = &s;
+    const double t = s[0].get<double>();
+    if (t < from || t > to) continue;
+    const double f = s[1].get<double>();
+    span.low = span.any ? std::min(span.low, f) : f;
+    span.high = span.any ? std::max(span.high, f) : f;
+    span.any = true;
   }
-  return best;
+  return span;
+}
+
+// How late a copy of the other racer may be: the room's relay, both devices' frames and the transform batches
+// between them, on a slow (sanitizer, loaded two-core) machine. A copy that stops moving or follows the wrong
+// racer leaves this window within a second or two of a race that lasts several.
+constexpr double kCopyLagSeconds = 1.5;
+
+// Each of `mine`'s samples shows the other racer (column 2) at a place that racer's own bar (`theirs`, column
+// 1) showed at most kCopyLagSeconds before, or shows a little later: a bar samples every quarter second, and a
+// copy whose owner's samples are late runs on along its last velocity for up to a quarter second, shown a tenth
+// of a second ahead. Returns how many samples it compared.
+constexpr double kCopyAheadSeconds = 0.3 + 0.25 + 0.1;
+int CheckCopiesFollow(const Json& mine, const Json& theirs, const char* who) {
+  if (theirs.empty()) return 0;
+  const double theirLast = theirs.back()[0].get<double>();
+  int compared = 0;
+  for (const Json& s : mine) {
+    const double t = s[0].get<double>();
+    if (t > theirLast) break;
+    const Span span = OwnSpan(theirs, t - kCopyLagSeconds, t + kCopyAheadSeconds);
+    if (!span.any) continue;
+    ++compared;
+    const double copy = s[2].get<double>();
+    EXPECT_GE(copy, span.low - 0.02) << who << "'s copy of the other racer at " << t << " is stale";
+    EXPECT_LE(copy, span.high + 0.02) << who << "'s copy of the other racer at " << t << " is ahead of it";
+  }
+  return compared;
+}
+
+// The warnings a runner logged, to say on a failure why a device turned something away.
+std::string Warnings(const std::string& output) {
+  std::string found;
+  size_t at = 0;
+  while ((at = output.find("[warning]", at)) != std::string::npos) {
+    const size_t end = output.find('\n', at);
+    found += output.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+    at = end == std::string::npos ? output.size() : end;
+  }
+  return found;
 }
 
 size_t CountBefore(const Json& times, double cutoff) {
@@ -133,23 +182,21 @@ TEST(RaceEndToEnd, TwoBotsRaceTheSameTrackAndAgreeOnEverythingTheyBothSaw) {
   const double frame = std::max(a["startFrameSeconds"].get<double>(), b["startFrameSeconds"].get<double>());
   EXPECT_LE(std::fabs(a["startedAt"].get<double>() - b["startedAt"].get<double>()), frame + 0.005);
 
-  // Each bar shows the other device's racer where that device has it.
-  int compared = 0;
-  for (const Json& s : a["bar"]) {
-    const Json* other = Nearest(b["bar"], s[0].get<double>());
-    if (!other || std::fabs((*other)[0].get<double>() - s[0].get<double>()) > 0.15) continue;
-    ++compared;
-    // A twentieth of the race: a copy shown a few frames late on a slow (sanitizer, two-core) machine stays
-    // inside it, a bar reading the wrong racer or a stale position does not.
-    EXPECT_NEAR(s[1].get<double>(), (*other)[2].get<double>(), 0.05) << "the host's racer at " << s[0];
-    EXPECT_NEAR(s[2].get<double>(), (*other)[1].get<double>(), 0.05) << "the joiner's racer at " << s[0];
-  }
-  EXPECT_GE(compared, 10);
+  // Each bar shows the other device's racer where that device had it a moment before.
+  EXPECT_GE(CheckCopiesFollow(a["bar"], b["bar"], "the host"), 10);
+  EXPECT_GE(CheckCopiesFollow(b["bar"], a["bar"], "the joiner"), 10);
 
-  // Every punch thrown while both raced played on both screens, and a hit on one was a hit on the other.
+  // Every punch thrown while both raced played on both screens, and a hit on one was a hit on the other: what
+  // one device saw up to a moment, the other had seen too by kCopyLagSeconds later.
   const double bothRacing = std::min(a["endedAt"].get<double>(), b["endedAt"].get<double>()) - 0.3;
-  EXPECT_EQ(CountBefore(a["punchPlayedAt"], bothRacing), CountBefore(b["punchPlayedAt"], bothRacing));
-  EXPECT_EQ(CountBefore(a["punchLandedAt"], bothRacing), CountBefore(b["punchLandedAt"], bothRacing));
+  const double settled = bothRacing - kCopyLagSeconds;
+  for (const char* key : {"punchPlayedAt", "punchLandedAt"}) {
+    EXPECT_LE(CountBefore(a[key], settled), CountBefore(b[key], bothRacing))
+        << key << " seen by the host only; the joiner's warnings:\n" << Warnings(joiner.process.output());
+    EXPECT_LE(CountBefore(b[key], settled), CountBefore(a[key], bothRacing))
+        << key << " seen by the joiner only; the host's warnings:\n" << Warnings(host.process.output());
+  }
+  EXPECT_GE(CountBefore(a["punchPlayedAt"], settled), 1u) << "no punch to compare";
 
   // Exactly one winner, the same on both devices, and end screens that say so.
   const Json& winner = a["result"] == "won" ? a : b;

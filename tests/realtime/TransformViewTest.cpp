@@ -96,16 +96,38 @@ TEST_F(TransformViewTest, LateRepeatedAndOverflowingSamplesKeepTheNewestInOrder)
   EXPECT_NEAR(position.z, 27.0f, 1e-3f);
 }
 
-TEST_F(TransformViewTest, TheOwnersSamplesCarryTheVelocitySinceTheLastOne) {
+TEST_F(TransformViewTest, TheOwnersSamplesCarryItsVelocityOnTheDevicesOwnClockEvenWhenFramesComeUnevenly) {
   NetworkTransformView* tv = Follower(/*mine=*/true);
   tv->transform()->set_position({0, 1, 10});
-  const Snapshot first = tv->Sample(5.0);
+  const Snapshot first = tv->Sample(5.0, 100.0);
   EXPECT_EQ(first.velocity, Vector3::zero()) << "nothing to compare the first sample with";
   tv->transform()->set_position({0.5f, 1, 11});
-  const Snapshot second = tv->Sample(5.05);
+  const Snapshot second = tv->Sample(5.05, 100.05);
   EXPECT_NEAR(second.velocity.x, 10.0f, 1e-3f);
   EXPECT_NEAR(second.velocity.z, 20.0f, 1e-3f);
   EXPECT_NEAR(second.velocity.y, 0.0f, 1e-3f);
+  // Flying on at 20 m/s along z, sampled every 50 ms.
+  float z = 11;
+  double local = 100.05;
+  for (int i = 0; i < 4; ++i) {
+    z += 1.0f;
+    local += 0.05;
+    tv->transform()->set_position({0.5f, 1, z});
+    tv->Sample(5.05 + (local - 100.05), local);
+  }
+  // The network clock stepped back 48 ms between two samples (a better offset came in): still 20 m/s.
+  z += 1.0f;
+  local += 0.05;
+  tv->transform()->set_position({0.5f, 1, z});
+  const Snapshot stepped = tv->Sample(5.052 + (local - 100.05) - 0.05, local);
+  EXPECT_NEAR(stepped.velocity.z, 20.0f, 0.01f);
+  // A late frame sends again 2 ms after the last sample, and a whole 20 ms physics step landed in between
+  // (0.4 m): the speed stays near 20 m/s, not the 200 m/s those 2 ms alone would say.
+  z += 0.4f;
+  local += 0.002;
+  tv->transform()->set_position({0.5f, 1, z});
+  const Snapshot burst = tv->Sample(5.3, local);
+  EXPECT_NEAR(burst.velocity.z, 20.0f, 4.0f);
 }
 
 TEST_F(TransformViewTest, ALeadShowsTheCopyAheadAlongItsVelocity) {

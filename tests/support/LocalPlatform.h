@@ -48,6 +48,9 @@ class LocalPlatform {
   }
   const platformserver::DevKeys& keys() const { return *keys_; }
   std::string output() { return process_.output(); }
+  bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    return process_.WaitForOutput(text, timeout);
+  }
   const TempDir& folder() const { return dir_; }
 
  private:

@@ -11,9 +11,11 @@ namespace sky::test {
 std::string RoomsDir() { return std::string(SKY_SOURCE_DIR) + "/services/rooms"; }
 std::string RoomsNode() { return RoomsDir() + "/node_modules/.bin/node"; }
 
-RoomServer::RoomServer(const std::string& redis) {
+RoomServer::RoomServer(const std::string& redis, const std::vector<std::string>& launcher) {
   // Quiet: nothing reads its log while a test runs.
-  std::vector<std::string> argv = {"env", "SKYVANE_ROOMS_QUIET=1", RoomsNode(), RoomsDir() + "/server.mjs", "--port", "0"};
+  std::vector<std::string> argv = {"env", "SKYVANE_ROOMS_QUIET=1"};
+  argv.insert(argv.end(), launcher.begin(), launcher.end());
+  argv.insert(argv.end(), {RoomsNode(), RoomsDir() + "/server.mjs", "--port", "0"});
   if (!redis.empty()) {
     argv.push_back("--redis");
     argv.push_back(redis);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tests/support/ServiceProcess.h"
 
@@ -14,8 +15,9 @@ std::string RoomsNode();
 
 class RoomServer {
  public:
-  // `redis`: a Redis socket path or address to share rooms across processes.
-  explicit RoomServer(const std::string& redis = "");
+  // `redis`: a Redis socket path or address to share rooms across processes. `launcher`: a command the server
+  // runs under (such as {"taskset", "-c", "3"} to pin it for a load figure).
+  explicit RoomServer(const std::string& redis = "", const std::vector<std::string>& launcher = {});
   bool ok() const { return !url_.empty(); }
   // "http://127.0.0.1:PORT"
   const std::string& url() const { return url_; }

@@ -664,10 +664,13 @@ void GlRenderer::SortItems(const CameraView& view, std::span<const DrawItem> ite
     if (a.depth != b.depth) return a.depth < b.depth;
     return a.item < b.item;
   });
-  std::stable_sort(blended_.begin(), blended_.end(), [&](const Sorted& a, const Sorted& b) {
+  // Far to near; equal depths keep the order they were given in. The item index settles ties instead of a stable
+  // sort, whose scratch buffer would be a heap allocation on every view of every frame.
+  std::sort(blended_.begin(), blended_.end(), [&](const Sorted& a, const Sorted& b) {
     int qa = items[a.item].material->renderQueue(), qb = items[b.item].material->renderQueue();
     if (qa != qb) return qa < qb;
-    return a.depth > b.depth;
+    if (a.depth != b.depth) return a.depth > b.depth;
+    return a.item < b.item;
   });
 }
 
@@ -734,13 +737,22 @@ void GlRenderer::DrawItems(std::span<const DrawItem> items, const RenderSettings
     drawRun(first, i, j - i);
     i = j;
   }
-  for (size_t k = 0; k < blended_.size(); ++k) {
+  // Blended items keep their far-to-near order; neighbours in that order with the same material and mesh (a
+  // floor full of blob shadows) still go as one instanced run, which draws them in the same order.
+  for (size_t k = 0; k < blended_.size();) {
     const DrawItem& it = items[blended_[k].item];
+    size_t j = k + 1;
+    while (j < blended_.size()) {
+      const DrawItem& next = items[blended_[j].item];
+      if (next.material != it.material || next.mesh != it.mesh || next.submesh != it.submesh) break;
+      ++j;
+    }
     if (it.material != bound) {
       UseMaterial(*it.material, settings);
       bound = it.material;
     }
-    drawRun(it, opaque_.size() + k, 1);
+    drawRun(it, opaque_.size() + k, j - k);
+    k = j;
   }
 }
 

@@ -2,9 +2,10 @@
 // properties, remote calls to networked views with target groups and a buffer replayed to late joiners,
 // networked objects owned by their creator, owner-to-others transform sync, and the clock-sync answer.
 // The server never forwards what a client sent as it came: it rebuilds each message from checked fields and
-// stamps it with the true sender.
-import { CloseCode, Room, ServerError } from '@colyseus/core';
+// stamps it with the true sender. A message for several players is encoded once and the same bytes go to each.
+import { ClientState, CloseCode, Protocol, Room, ServerError, getMessageBytes } from '@colyseus/core';
 
+import { SHARED_TICK, startTicking, stopTicking } from './RoomTicker.mjs';
 import { LIMITS, cleanText, isInt, isKey, isNumberList, isPlainObject, isScalar, isScalarList } from './validate.mjs';
 
 export const NAMES_KEY = 'skyvane:room-names';
@@ -41,6 +42,21 @@ const BACKLOG_LIMIT = 512;
 export const TRANSFORM_RECORD_BYTES = 4 + 10 * 4;
 const TRANSFORM_HEADER_BYTES = 8;
 const MAX_TRANSFORMS_PER_MESSAGE = 16;
+// How every client frames a transform batch: raw bytes (ROOM_DATA_BYTES) of type "tf", the type written as a
+// two-character string. The relayed batch goes out under the same four bytes.
+const TRANSFORM_FRAME_PREFIX = Buffer.from([Protocol.ROOM_DATA_BYTES, 0xa0 | 2, 0x74, 0x66]);
+const ACTOR_BYTES = 2;
+
+function isTransformFrame(buffer) {
+  return buffer.length > TRANSFORM_FRAME_PREFIX.length && buffer[0] === TRANSFORM_FRAME_PREFIX[0] &&
+    buffer[1] === TRANSFORM_FRAME_PREFIX[1] && buffer[2] === TRANSFORM_FRAME_PREFIX[2] &&
+    buffer[3] === TRANSFORM_FRAME_PREFIX[3];
+}
+
+// A message as the framework frames it for the socket (ROOM_DATA: type, then the msgpack payload).
+function roomData(type, message) {
+  return getMessageBytes.raw(Protocol.ROOM_DATA, type, message);
+}
 
 export function serverNow() {
   return (performance.timeOrigin + performance.now()) / 1000;
@@ -62,12 +78,16 @@ function log(line) {
 
 export class RaceRoom extends Room {
   maxMessagesPerSecond = MAX_MESSAGES_PER_SECOND;
+  // No state to patch; the room's clock is advanced by the process's shared ticker instead of a timer per room.
+  patchRate = null;
+  _simulationInterval = SHARED_TICK;
 
   async onCreate(options = {}) {
     const requested = cleanText(options.roomName, LIMITS.roomNameLength, 'Race');
     const maxPlayers = isInt(options.maxPlayers, 1, 8) ? options.maxPlayers : 2;
     this.maxClients = maxPlayers;
     this.autoDispose = true;
+    startTicking(this);
     this.roomName_ = await claimRoomName(this.presence, requested);
     await this.setMetadata({ name: this.roomName_ });
     if (options.visible === false) await this.setPrivate(true);
@@ -77,7 +97,7 @@ export class RaceRoom extends Room {
     this.master = 0;
     this.props = Object.create(null);
     this.counted = new Map();  // server-owned counter key -> Set of actor numbers
-    this.buffer = [];  // { kind: 'inst' | 'rpc', v, owner, message } in the order they were sent
+    this.buffer = [];  // { v, owner, frame } of 'inst' and 'rpc' messages in the order they were sent
     this.views = new Map();  // networked view id -> owner actor
 
     this.onMessage('props', (client, message) => this.onProps(client, message));
@@ -97,6 +117,11 @@ export class RaceRoom extends Room {
     if (buffer && buffer.length > MAX_FRAME_BYTES) {
       return this.remove(client, `a frame of ${buffer.length} bytes`);
     }
+    // Transform batches are nearly all the traffic a room carries: they go straight to the relay, skipping
+    // the framework's decoding and dispatch, once counted against the sender's rate.
+    if (buffer && isTransformFrame(buffer) && this.countTransformFrame(client)) {
+      return this.relayTransforms(client, buffer, TRANSFORM_FRAME_PREFIX.length);
+    }
     try {
       super._onMessage(client, buffer);
     } catch (error) {
@@ -112,7 +137,7 @@ export class RaceRoom extends Room {
     client.userData = { a };
     if (!this.master) this.master = a;
     client.send('welcome', this.welcome(a));
-    for (const entry of this.buffer) client.send(entry.kind, entry.message);
+    for (const entry of this.buffer) client.enqueueRaw(entry.frame);
     this.sendOthers(a, 'joined', { a, s: actor.s, n: actor.n });
   }
 
@@ -142,7 +167,7 @@ export class RaceRoom extends Room {
     actor.dropped = false;
     // The state as it is now, then what was said while the player was away, in order.
     client.send('welcome', { ...this.welcome(actor.a), re: true });
-    for (const [type, message] of actor.backlog) client.send(type, message);
+    for (const frame of actor.backlog) client.enqueueRaw(frame);
     actor.backlog = [];
     this.sendOthers(actor.a, 'back', { a: actor.a });
     log(`actor ${actor.a} is back in "${this.roomName_}"`);
@@ -174,6 +199,7 @@ export class RaceRoom extends Room {
   }
 
   async onDispose() {
+    stopTicking(this);
     await this.presence.hdel(NAMES_KEY, this.roomName_);
     log(`closed room "${this.roomName_}"`);
   }
@@ -245,23 +271,23 @@ export class RaceRoom extends Room {
     if (!isKey(m)) return this.refuse(client, 'rpc', 'bad method name');
     if (!isInt(t, 0, 6)) return this.refuse(client, 'rpc', 'bad target');
     if (!isScalarList(args, LIMITS.args)) return this.refuse(client, 'rpc', 'bad arguments');
-    const relayed = { v, m, a: args, t, s: actor.a, ts: serverNow() };
     const buffered = t === Target.AllBuffered || t === Target.OthersBuffered || t === Target.AllBufferedViaServer;
-    if (buffered) {
-      if (this.buffer.length >= LIMITS.buffered) return this.refuse(client, 'rpc', 'buffer full');
-      this.buffer.push({ kind: 'rpc', v, owner: actor.a, message: relayed });
-    }
+    if (buffered && this.buffer.length >= LIMITS.buffered) return this.refuse(client, 'rpc', 'buffer full');
+    const frame = roomData('rpc', { v, m, a: args, t, s: actor.a, ts: serverNow() });
+    if (buffered) this.buffer.push({ v, owner: actor.a, frame });
     switch (t) {
       case Target.AllViaServer:
       case Target.AllBufferedViaServer:
-        this.sendAll('rpc', relayed);
+        this.sendFrameToOthers(0, frame);
         break;
-      case Target.MasterClient:
+      case Target.MasterClient: {
         // The master runs its own call at once; anyone else's goes to the master.
-        if (this.master && this.master !== actor.a) this.sendTo(this.master, 'rpc', relayed);
+        const master = this.master !== actor.a && this.actors.get(this.master);
+        if (master) this.sendFrame(master, frame);
         break;
+      }
       default:
-        this.sendOthers(actor.a, 'rpc', relayed);
+        this.sendFrameToOthers(actor.a, frame);
     }
   }
 
@@ -285,10 +311,10 @@ export class RaceRoom extends Room {
     if (!isInt(group, 0, 255)) return this.refuse(client, 'inst', 'bad group');
     if (!isScalarList(data, LIMITS.dataItems)) return this.refuse(client, 'inst', 'bad data');
     if (this.buffer.length >= LIMITS.buffered) return this.refuse(client, 'inst', 'buffer full');
-    const relayed = { p, v, c: count, pos, rot, g: group, d: data, o: actor.a, ts: serverNow() };
+    const frame = roomData('inst', { p, v, c: count, pos, rot, g: group, d: data, o: actor.a, ts: serverNow() });
     for (let i = 0; i < count; i++) this.views.set(v + i, actor.a);
-    this.buffer.push({ kind: 'inst', v, owner: actor.a, message: relayed });
-    this.sendOthers(actor.a, 'inst', relayed);
+    this.buffer.push({ v, owner: actor.a, frame });
+    this.sendFrameToOthers(actor.a, frame);
   }
 
   onDestroyView(client, message) {
@@ -310,23 +336,44 @@ export class RaceRoom extends Room {
     client.send('time', { c: message.c, s: serverNow() });
   }
 
-  // Binary transform batch: f64 client time, then records of u32 view id and ten f32. Relayed to the others
-  // with the sender's actor number (u16) in front.
   onTransforms(client, bytes) {
+    this.relayTransforms(client, bytes, 0);
+  }
+
+  // Counts a transform frame that skips the framework's dispatch against the sender's rate, with the
+  // framework's own fields, so a flood counts the same whichever way its frames come. A frame that opens a new
+  // second, or is one too many, takes the framework's path instead: it starts the count, or drops the flooder.
+  countTransformFrame(client) {
+    if (client.state !== ClientState.JOINED) return false;
+    const now = this.clock.currentTime;
+    if (now >= (client._messageCountResetsAt ?? 0)) return false;
+    const count = (client._numMessagesLastSecond ?? 0) + 1;
+    if (count > this.maxMessagesPerSecond) return false;
+    client._numMessagesLastSecond = count;
+    client._lastMessageTime = now;
+    return true;
+  }
+
+  // Binary transform batch from `start` in `frame`: f64 client time, then records of u32 view id and ten f32.
+  // Relayed to the others with the sender's actor number (u16) in front, in one frame built once for all.
+  relayTransforms(client, frame, start) {
     const actor = this.actorOf(client);
     if (!actor) return;
-    const body = bytes.length - TRANSFORM_HEADER_BYTES;
+    const length = frame.length - start;
+    const body = length - TRANSFORM_HEADER_BYTES;
     if (body <= 0 || body % TRANSFORM_RECORD_BYTES !== 0 || body / TRANSFORM_RECORD_BYTES > MAX_TRANSFORMS_PER_MESSAGE) {
       return this.refuse(client, 'tf', 'bad length');
     }
-    for (let at = TRANSFORM_HEADER_BYTES; at < bytes.length; at += TRANSFORM_RECORD_BYTES) {
-      if (this.views.get(bytes.readUInt32LE(at)) !== actor.a) return this.refuse(client, 'tf', 'view not yours');
+    for (let at = start + TRANSFORM_HEADER_BYTES; at < frame.length; at += TRANSFORM_RECORD_BYTES) {
+      if (this.views.get(frame.readUInt32LE(at)) !== actor.a) return this.refuse(client, 'tf', 'view not yours');
     }
-    const relayed = Buffer.allocUnsafe(2 + bytes.length);
-    relayed.writeUInt16LE(actor.a, 0);
-    relayed.set(bytes, 2);
+    const prefix = TRANSFORM_FRAME_PREFIX.length;
+    const relayed = Buffer.allocUnsafe(prefix + ACTOR_BYTES + length);
+    TRANSFORM_FRAME_PREFIX.copy(relayed, 0);
+    relayed.writeUInt16LE(actor.a, prefix);
+    frame.copy(relayed, prefix + ACTOR_BYTES, start);
     for (const other of this.actors.values()) {
-      if (other.a !== actor.a && !other.dropped) other.client.sendBytes('tf', relayed);
+      if (other !== actor && !other.dropped) other.client.enqueueRaw(relayed);
     }
   }
 
@@ -342,24 +389,28 @@ export class RaceRoom extends Room {
     this.buffer = this.buffer.filter((entry) => entry.v !== v);
   }
 
-  sendTo(a, type, message) {
-    const actor = this.actors.get(a);
-    if (!actor) return;
+  // A framed message to one player, or to its backlog while it is away.
+  sendFrame(actor, frame) {
     if (!actor.dropped) {
-      actor.client.send(type, message);
+      actor.client.enqueueRaw(frame);
     } else if (actor.backlog.length < BACKLOG_LIMIT) {
-      actor.backlog.push([type, message]);
+      actor.backlog.push(frame);
+    }
+  }
+
+  // `except` 0 sends to all: actors are numbered from 1.
+  sendFrameToOthers(except, frame) {
+    for (const actor of this.actors.values()) {
+      if (actor.a !== except) this.sendFrame(actor, frame);
     }
   }
 
   sendOthers(except, type, message) {
-    for (const a of this.actors.keys()) {
-      if (a !== except) this.sendTo(a, type, message);
-    }
+    if (this.actors.size > (this.actors.has(except) ? 1 : 0)) this.sendFrameToOthers(except, roomData(type, message));
   }
 
   sendAll(type, message) {
-    for (const a of this.actors.keys()) this.sendTo(a, type, message);
+    this.sendOthers(0, type, message);
   }
 
   // Drops a message that breaks the rules; one log line per sender and reason, and a sender that keeps at it

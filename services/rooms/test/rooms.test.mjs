@@ -5,6 +5,7 @@ import { after, before, test } from 'node:test';
 
 import { Client } from '@colyseus/sdk';
 
+import { MAX_MESSAGES_PER_SECOND } from '../lib/RaceRoom.mjs';
 import { nextMessage, startRedis, startRooms, stopAll } from './harness.mjs';
 
 let first;
@@ -117,4 +118,50 @@ test('only the holder hands the "Spawner" duty on, and a leaving holder leaves i
   await inherited;
   assert.deepEqual(heard, [1, 2, 1, 2]);
   await guest.leave();
+});
+
+// One transform batch as the game sends it: f64 send time, then one record of u32 view id and ten f32.
+function transformBatch(view, z) {
+  const bytes = Buffer.alloc(8 + 44);
+  bytes.writeDoubleLE(1.25, 0);
+  bytes.writeUInt32LE(view, 8);
+  bytes.writeFloatLE(z, 8 + 4 + 2 * 4);
+  return bytes;
+}
+
+test('transform batches reach the other player stamped with their sender, forged ones do not, and a flood costs the seat', async () => {
+  const host = await create(first, 'Moving');
+  const guest = await new Client(first.endpoint).joinById(host.room.roomId, { nick: 'guest' });
+  await nextMessage(guest, 'welcome');
+  const placed = [nextMessage(guest, 'inst'), nextMessage(host.room, 'inst')];
+  host.room.send('inst', { p: 'Racer', v: 1001, pos: [0, 0, 0], rot: [0, 0, 0, 1] });
+  guest.send('inst', { p: 'Racer', v: 2001, pos: [0, 0, 0], rot: [0, 0, 0, 1] });
+  await Promise.all(placed);
+
+  const toGuest = nextMessage(guest, 'tf');
+  host.room.sendBytes('tf', transformBatch(1001, 7));
+  const heard = Buffer.from(await toGuest);
+  assert.equal(heard.readUInt16LE(0), 1);
+  assert.deepEqual(heard.subarray(2), transformBatch(1001, 7));
+
+  // The guest moves the host's racer, then its own: only its own reaches the host.
+  const toHost = nextMessage(host.room, 'tf');
+  guest.sendBytes('tf', transformBatch(1001, 99));
+  guest.sendBytes('tf', transformBatch(2001, 5));
+  const honest = Buffer.from(await toHost);
+  assert.equal(honest.readUInt16LE(0), 2);
+  assert.equal(honest.readUInt32LE(2 + 8), 2001);
+
+  let flooded = 0;
+  host.room.onMessage('tf', () => { flooded++; });
+  const removed = new Promise((resolve, reject) => {
+    setTimeout(() => reject(new Error('the flooder was not removed within 5 s')), 5000).unref();
+    guest.onLeave(resolve);
+  });
+  const left = nextMessage(host.room, 'left');
+  for (let i = 0; i < 400; i++) guest.sendBytes('tf', transformBatch(2001, i));
+  assert.equal(await removed, 4002);
+  assert.deepEqual(await left, { a: 2, master: 1 });
+  assert.ok(flooded > 0 && flooded <= MAX_MESSAGES_PER_SECOND + 1, `${flooded} of the flood were relayed`);
+  await host.room.leave();
 });
