@@ -216,11 +216,13 @@ seed_races p2 Bastion 7 9; seed_races p1 Aurora 5 8; seed_races p5 Ember 4 4; se
 seed_races p8 Halo 0 3
 export SKYVANE_PLATFORM_URL="$platform_url" SKYVANE_GAME_SERVER_URL="$platform_url/score/" SKYVANE_SCORE_SERVER_CONNECTED=1
 
-# A panel of the menu shown as its button opens it: the menu scene with that panel active.
+# A panel of the menu shown as its button opens it: the menu scene with that panel active, consent given (the
+# consent screen of a first start would cover the panel).
 menu_with() {
   local dir="$work/menu-$1"
   mkdir -p "$dir/scenes"
-  jq "(.. | objects | select(.name? == \"$2\") | .active) |= true ${3:-}" "$content/scenes/Main Menu.json" \
+  jq "(.. | objects | select(.name? == \"$2\") | .active) |= true
+      | (.. | objects | select(.id? == \"consentScreen\") | .active) |= false ${3:-}" "$content/scenes/Main Menu.json" \
     >"$dir/scenes/Main Menu.json"
   echo "$dir"
 }

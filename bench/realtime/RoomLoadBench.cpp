@@ -22,7 +22,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -242,6 +244,28 @@ struct ProcessTimes {
   }
 };
 
+// Seconds each of this program's threads has waited, runnable, for a CPU, by thread id: whether the load
+// generator itself was held back. Threads come and go (name look-ups), so a window counts those it saw at both
+// ends.
+std::map<std::string, double> GeneratorWaitSeconds() {
+  std::map<std::string, double> waited;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream sched(task.path() / "schedstat");
+    double running = 0, wait = 0;
+    if (sched >> running >> wait) waited[task.path().filename().string()] = wait / 1e9;
+  }
+  return waited;
+}
+
+double WaitedBetween(const std::map<std::string, double>& before, const std::map<std::string, double>& after) {
+  double waited = 0;
+  for (const auto& [tid, seconds] : after) {
+    const auto was = before.find(tid);
+    if (was != before.end()) waited += seconds - was->second;
+  }
+  return waited;
+}
+
 // "a,b" of one figure per server, as whole percents of the window.
 template <class Figure>
 std::string PercentList(const std::vector<ProcessTimes>& before, const std::vector<ProcessTimes>& after,
@@ -356,6 +380,7 @@ bool RunLevel(const Options& o, int rooms) {
   std::vector<ProcessTimes> before, after;
   for (auto& s : servers) before.push_back(ProcessTimes::Of(s->process().pid()));
   const ProcessTimes benchBefore = ProcessTimes::Of(getpid());
+  const std::map<std::string, double> generatorWaitBefore = GeneratorWaitSeconds();
   recording = true;
   const double windowStarted = SteadySeconds();
   std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
@@ -363,6 +388,7 @@ bool RunLevel(const Options& o, int rooms) {
   const double window = SteadySeconds() - windowStarted;
   for (auto& s : servers) after.push_back(ProcessTimes::Of(s->process().pid()));
   const ProcessTimes benchAfter = ProcessTimes::Of(getpid());
+  const double generatorWait = WaitedBetween(generatorWaitBefore, GeneratorWaitSeconds()) / window * 100.0;
   const double benchCpu =
       (benchAfter.user + benchAfter.system - benchBefore.user - benchBefore.system) / window * 100.0;
   const std::string cpu = PercentList(before, after, window, [](const ProcessTimes& t) { return t.user + t.system; });
@@ -388,11 +414,11 @@ bool RunLevel(const Options& o, int rooms) {
   const double p50 = Percentile(all, 50) * 1000, p99 = Percentile(all, 99) * 1000;
   const double worst = all.empty() ? NAN : all.back() * 1000;
   std::printf("%6d rooms %5d clients  set-up %5.1f s  relayed %7.0f/s  heard/sent %6.2f%%  dropped %3lld"
-              "  latency p50 %6.2f ms  p99 %7.2f ms  max %7.2f ms  server cpu %s%% (kernel %s%%, waited %s%%)  load generator cpu %.0f%%"
+              "  latency p50 %6.2f ms  p99 %7.2f ms  max %7.2f ms  server cpu %s%% (kernel %s%%, waited %s%%)  load generator cpu %.0f%% (waited %.0f%%)"
               "  %s\n",
               rooms, rooms * 2, setUpSeconds, static_cast<double>(heard) / window,
               sent ? 100.0 * static_cast<double>(heard) / static_cast<double>(sent) : 0.0,
-              static_cast<long long>(dropped), p50, p99, worst, cpu.c_str(), kernel.c_str(), waited.c_str(), benchCpu, all.empty() ? "nothing relayed" : p99 < 20.0 ? "ok" : "over 20 ms");
+              static_cast<long long>(dropped), p50, p99, worst, cpu.c_str(), kernel.c_str(), waited.c_str(), benchCpu, generatorWait, all.empty() ? "nothing relayed" : p99 < 20.0 ? "ok" : "over 20 ms");
   std::fflush(stdout);
   for (auto& w : workers) w->TearDown();
   return true;

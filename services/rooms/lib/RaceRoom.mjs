@@ -5,6 +5,7 @@
 // stamps it with the true sender. A message for several players is encoded once and the same bytes go to each.
 import { ClientState, CloseCode, Protocol, Room, ServerError, getMessageBytes } from '@colyseus/core';
 
+import { allocateFrame, sendFrame } from './DirectSend.mjs';
 import { SHARED_TICK, startTicking, stopTicking } from './RoomTicker.mjs';
 import { LIMITS, cleanText, isInt, isKey, isNumberList, isPlainObject, isScalar, isScalarList } from './validate.mjs';
 
@@ -368,12 +369,12 @@ export class RaceRoom extends Room {
       if (this.views.get(frame.readUInt32LE(at)) !== actor.a) return this.refuse(client, 'tf', 'view not yours');
     }
     const prefix = TRANSFORM_FRAME_PREFIX.length;
-    const relayed = Buffer.allocUnsafe(prefix + ACTOR_BYTES + length);
-    TRANSFORM_FRAME_PREFIX.copy(relayed, 0);
-    relayed.writeUInt16LE(actor.a, prefix);
-    frame.copy(relayed, prefix + ACTOR_BYTES, start);
+    const { frame: relayed, offset } = allocateFrame(prefix + ACTOR_BYTES + length);
+    TRANSFORM_FRAME_PREFIX.copy(relayed, offset);
+    relayed.writeUInt16LE(actor.a, offset + prefix);
+    frame.copy(relayed, offset + prefix + ACTOR_BYTES, start);
     for (const other of this.actors.values()) {
-      if (other !== actor && !other.dropped) other.client.enqueueRaw(relayed);
+      if (other !== actor && !other.dropped) sendFrame(other.client, relayed, offset);
     }
   }
 

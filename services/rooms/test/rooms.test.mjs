@@ -120,12 +120,14 @@ test('only the holder hands the "Spawner" duty on, and a leaving holder leaves i
   await guest.leave();
 });
 
-// One transform batch as the game sends it: f64 send time, then one record of u32 view id and ten f32.
-function transformBatch(view, z) {
-  const bytes = Buffer.alloc(8 + 44);
+// A transform batch as the game sends it: f64 send time, then records of u32 view id and ten f32.
+function transformBatch(view, z, records = 1) {
+  const bytes = Buffer.alloc(8 + 44 * records);
   bytes.writeDoubleLE(1.25, 0);
-  bytes.writeUInt32LE(view, 8);
-  bytes.writeFloatLE(z, 8 + 4 + 2 * 4);
+  for (let i = 0; i < records; i++) {
+    bytes.writeUInt32LE(view, 8 + 44 * i);
+    bytes.writeFloatLE(z + i, 8 + 44 * i + 4 + 2 * 4);
+  }
   return bytes;
 }
 
@@ -138,11 +140,14 @@ test('transform batches reach the other player stamped with their sender, forged
   guest.send('inst', { p: 'Racer', v: 2001, pos: [0, 0, 0], rot: [0, 0, 0, 1] });
   await Promise.all(placed);
 
-  const toGuest = nextMessage(guest, 'tf');
-  host.room.sendBytes('tf', transformBatch(1001, 7));
-  const heard = Buffer.from(await toGuest);
-  assert.equal(heard.readUInt16LE(0), 1);
-  assert.deepEqual(heard.subarray(2), transformBatch(1001, 7));
+  // One record, and enough that the relayed frame needs the longer WebSocket length field.
+  for (const records of [1, 3]) {
+    const toGuest = nextMessage(guest, 'tf');
+    host.room.sendBytes('tf', transformBatch(1001, 7, records));
+    const heard = Buffer.from(await toGuest);
+    assert.equal(heard.readUInt16LE(0), 1);
+    assert.deepEqual(heard.subarray(2), transformBatch(1001, 7, records));
+  }
 
   // The guest moves the host's racer, then its own: only its own reaches the host.
   const toHost = nextMessage(host.room, 'tf');
