@@ -1,5 +1,7 @@
 #include "game/player/PlayerInteractions.h"
 
+#include "platform/core/ScratchList.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -283,8 +285,10 @@ sky::GameObject* PlayerInteractions::CopyEffect(sky::GameObject* effectTemplate,
 }
 
 void PlayerInteractions::EndEffectsByAsset(const Powerup* asset) {
-  const std::vector<sky::Ref<IPlayerEffect>> snapshot = currentPowerupList;
-  for (const sky::Ref<IPlayerEffect>& entry : snapshot) {
+  // Walked over a borrowed copy: ending an effect changes the list, and a restart must not allocate.
+  sky::ScratchList<sky::Ref<IPlayerEffect>> snapshot;
+  snapshot->assign(currentPowerupList.begin(), currentPowerupList.end());
+  for (const sky::Ref<IPlayerEffect>& entry : *snapshot) {
     IPlayerEffect* effect = entry.Get();
     if (effect && effect->EffectPowerup().get() == asset) effect->DestroyPowerup();
   }
@@ -341,8 +345,10 @@ void PlayerInteractions::InstantiatePowerUpOnSnatch(IPlayerEffect* PowerupToSpaw
 }
 
 void PlayerInteractions::DestroyAllCurrentPowerups() {
-  const std::vector<sky::Ref<IPlayerEffect>> snapshot = currentPowerupList;
-  for (const sky::Ref<IPlayerEffect>& entry : snapshot) {
+  // Walked over a borrowed copy: ending an effect changes the list, and a restart must not allocate.
+  sky::ScratchList<sky::Ref<IPlayerEffect>> snapshot;
+  snapshot->assign(currentPowerupList.begin(), currentPowerupList.end());
+  for (const sky::Ref<IPlayerEffect>& entry : *snapshot) {
     IPlayerEffect* effect = entry.Get();
     if (!effect) continue;
     if (IRaceController* race = _gameplayControllerMultiplayer.Get()) {

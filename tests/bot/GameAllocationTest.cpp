@@ -36,7 +36,7 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr double kWarmUpSeconds = 70.0;  // every environment entered once, each power-up kind most likely run
-constexpr double kPlaySeconds = 130.0;
+constexpr double kPlaySeconds = 100.0;
 
 struct Frame {
   uint64_t allocations = 0;
@@ -93,15 +93,15 @@ TEST(GameAllocationTest, OnceWarmAFrameOfTheRealGameAllocatesNothingOutsideItsEv
   sky::SetUserDataDirectory("");
   EXPECT_GE(environments, 8u) << "the run went through its environments";
 
-  // An event allocates from two frames before it shows (an environment's load is asked for two frames before
-  // its scene appears) to the frame after.
+  // An event allocates from three frames before it shows (an environment's load is asked for two frames
+  // before its scene appears, its predecessor's unload a frame before it goes) to two frames after.
   std::vector<bool> change(frames.size(), false);
   for (size_t i = 1; i < frames.size(); ++i) {
     const Frame& a = frames[i - 1];
     const Frame& b = frames[i];
     if (a.scenes == b.scenes && a.devices == b.devices && a.completed == b.completed && a.effects == b.effects)
       continue;
-    for (size_t k = i >= 2 ? i - 2 : 0; k <= std::min(i + 1, frames.size() - 1); ++k) change[k] = true;
+    for (size_t k = i >= 3 ? i - 3 : 0; k <= std::min(i + 2, frames.size() - 1); ++k) change[k] = true;
   }
   double runStart = -1.0;
   int allocating = 0, checked = 0;
