@@ -7,6 +7,8 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,6 +19,7 @@
 #include "game/bot/RunDirector.h"
 #include "game/core/GamePreferences.h"
 #include "game/run/BlobShadows.h"
+#include "game/run/GhostRecorder.h"
 #include "game/run/GhostRecording.h"
 #include "game/run/GhostRunner.h"
 #include "platform/app/App.h"
@@ -33,12 +36,28 @@ namespace {
 enum Shadows { kNone = 0, kBlob = 1, kShadowMap = 2 };
 enum Ghost { kNoGhost = 0, kWithGhost = 1 };
 
-// A best run stored on the device: ten minutes flown down the right-hand lane at the avatar's top speed, so its
-// ghost is beside the bot all the way.
-std::string StoredGhost() {
-  GhostRecording flight;
-  for (int i = 0; i <= 6000; ++i) flight.Add(0.85f, 1.2f, 3.4 * i);
-  return flight.Encode();
+// A best run stored on the device: the bot's own flight of this session, flown once without a window first and
+// moved one lane over, so the ghost keeps pace beside the bot through the frames measured.
+std::string StoredGhost(int frames) {
+  std::string stored;
+  {
+    sky::Engine engine;
+    sky::ProjectSettings::Load();
+    engine.GetOrAddSystem<bot::RunDirector>();
+    engine.GetOrAddSystem<bot::AutoPilot>();
+    sky::SceneManager::LoadScene("Gameplay");
+    for (int i = 0; i < frames; ++i) engine.Step(1.0 / 60.0);
+    const GhostRecorder* recorder = sky::FindObjectOfType<GhostRecorder>();
+    if (!recorder || recorder->flight().empty()) return stored;
+    const GhostRecording& flown = recorder->flight();
+    GhostRecording beside;
+    for (size_t i = 0; i < flown.size(); ++i) {
+      const GhostRecording::Pose p = flown.At(static_cast<double>(i) * flown.intervalSeconds());
+      beside.Add(p.x > 0.0f ? p.x - 0.85f : p.x + 0.85f, p.y, p.z);
+    }
+    stored = beside.Encode();
+  }
+  return stored;
 }
 
 void BM_RunFrame(benchmark::State& state) {
@@ -51,7 +70,16 @@ void BM_RunFrame(benchmark::State& state) {
   sky::SetUserDataDirectory(data);
   sky::PlayerPrefs::Close();
   sky::PlayerPrefs::SetInt(GamePreferences::TutorialKey, 1);
-  if (ghost == kWithGhost) sky::PlayerPrefs::SetString(GamePreferences::BestRunGhostKey, StoredGhost());
+  // The frames before the measured ones (600 + 30 below) and the measured ones.
+  constexpr int kWarmFrames = 630, kMeasuredFrames = 400;
+  if (ghost == kWithGhost) {
+    const std::string flight = StoredGhost(kWarmFrames + kMeasuredFrames + 60);
+    if (flight.empty()) {
+      state.SkipWithError("the bot flew no run to make a ghost of");
+      return;
+    }
+    sky::PlayerPrefs::SetString(GamePreferences::BestRunGhostKey, flight);
+  }
   sky::App app;
   if (!sky::bench::OpenBenchWindow(app)) {
     state.SkipWithError("no GL context");
@@ -81,9 +109,26 @@ void BM_RunFrame(benchmark::State& state) {
     for (int i = 0; i < 30; ++i) frame();
     const uint64_t allocsBefore = sky::test::AllocationCount();
     int64_t frames = 0;
+    // With the ghost, every other frame hides it: the same stretch of the same session drawn with and without
+    // it, so the difference is the ghost's alone (whole frames and the main thread's CPU).
+    sky::GameObject* ghostObject = ghost == kWithGhost ? sky::GameObject::Find("Ghost") : nullptr;
+    double wall[2] = {0, 0}, cpu[2] = {0, 0};
     for (auto _ : state) {
+      const int shown = ghostObject && frames % 2 == 0 ? 1 : 0;
+      if (ghostObject) ghostObject->SetActive(shown == 1);
+      const auto w0 = std::chrono::steady_clock::now();
+      const std::clock_t c0 = std::clock();
       frame();
+      cpu[shown] += static_cast<double>(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC;
+      wall[shown] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count();
       ++frames;
+    }
+    if (ghostObject) {
+      const double half = static_cast<double>(std::max<int64_t>(frames / 2, 1));
+      state.counters["ghost_shown_ms"] = wall[1] / half;
+      state.counters["ghost_hidden_ms"] = wall[0] / half;
+      state.counters["ghost_shown_cpu_ms"] = cpu[1] / half;
+      state.counters["ghost_hidden_cpu_ms"] = cpu[0] / half;
     }
     state.counters["allocs/frame"] =
         static_cast<double>(sky::test::AllocationCount() - allocsBefore) / std::max<int64_t>(frames, 1);

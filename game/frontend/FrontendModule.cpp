@@ -7,6 +7,7 @@
 #include "game/frontend/DebugManager.h"
 #include "game/frontend/DemoAchievementHandler.h"
 #include "game/frontend/DevicePrompt.h"
+#include "game/frontend/FocusFrame.h"
 #include "game/frontend/LeadOnToMainMenu.h"
 #include "game/frontend/LeaderBoardItemUI.h"
 #include "game/frontend/LeaderBoardMPItemUI.h"
@@ -36,6 +37,7 @@ void RegisterFrontendModule() {
   sky::ComponentRegistry::Register<ControlsRemapUI>();
   sky::ComponentRegistry::Register<DebugManager>();
   sky::ComponentRegistry::Register<DemoAchievementHandler>();
+  sky::ComponentRegistry::Register<FocusFrame>();
   SKY_UI_METHOD(DemoAchievementHandler, ClaimAchievement);
   SKY_UI_METHOD(DemoAchievementHandler, ResetAllData);
   SKY_UI_METHOD(DemoAchievementHandler, SceneChange);

@@ -9,6 +9,8 @@
 #include "platform/anim/Animator.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/Renderer.h"
 
 namespace skyvane {
@@ -19,6 +21,41 @@ void GhostRunner::Awake() {
   if (sky::GameObject* g = ghost.Get()) g->SetActive(false);
 }
 
+namespace {
+
+// The avatar's parts as one mesh in the ghost's own frame, in the pose they stand in now. A translucent part is a
+// draw of its own, and an avatar is some thirty of them: one glass body is one draw.
+sky::MeshPtr MergedBody(sky::GameObject* ghost) {
+  auto body = std::make_shared<sky::Mesh>();
+  std::vector<sky::Vector3> vertices, normals;
+  std::vector<sky::Vector2> uv;
+  std::vector<uint32_t> triangles;
+  const sky::Matrix4x4 toGhost = ghost->transform()->worldToLocalMatrix();
+  // The ghost waits inactive until a run starts: its parts are looked up inactive too.
+  for (sky::MeshFilter* filter : ghost->GetComponentsInChildren<sky::MeshFilter>(true)) {
+    const sky::Mesh* part = filter->sharedMesh().get();
+    const sky::MeshRenderer* shown = filter->GetComponent<sky::MeshRenderer>();
+    if (!part || !shown || !shown->enabled()) continue;
+    const sky::Matrix4x4 m = toGhost * filter->transform()->localToWorldMatrix();
+    const auto first = static_cast<uint32_t>(vertices.size());
+    const bool hasNormals = part->normals().size() == part->vertices().size();
+    const bool hasUv = part->uv().size() == part->vertices().size();
+    for (size_t i = 0; i < part->vertices().size(); ++i) {
+      vertices.push_back(m.MultiplyPoint3x4(part->vertices()[i]));
+      normals.push_back(hasNormals ? m.MultiplyVector(part->normals()[i]).normalized() : sky::Vector3::up());
+      uv.push_back(hasUv ? part->uv()[i] : sky::Vector2{});
+    }
+    for (uint32_t index : part->indices()) triangles.push_back(first + index);
+  }
+  body->SetVertices(std::move(vertices));
+  body->SetNormals(std::move(normals));
+  body->SetUVs(std::move(uv));
+  body->SetTriangles(triangles, 0);
+  return body;
+}
+
+}  // namespace
+
 void GhostRunner::Dress() {
   sky::GameObject* g = ghost.Get();
   if (!g) return;
@@ -27,8 +64,14 @@ void GhostRunner::Dress() {
     sky::Log::Warning(fmt::format("GhostRunner: there is no material '{}'; the ghost keeps its own", ghostMaterial));
     return;
   }
-  for (sky::Renderer* r : g->GetComponentsInChildren<sky::Renderer>(true))
-    r->set_sharedMaterials(std::vector<sky::MaterialPtr>(std::max<size_t>(1, r->sharedMaterials().size()), glass));
+  // The ghost keeps the pose it stands in: its parts stop drawing and animating, the merged body draws them.
+  sky::MeshPtr merged = MergedBody(g);
+  for (sky::Renderer* r : g->GetComponentsInChildren<sky::Renderer>(true)) r->set_enabled(false);
+  for (sky::Animator* a : g->GetComponentsInChildren<sky::Animator>(true)) a->set_enabled(false);
+  sky::GameObject* body = sky::GameObject::Create("Ghost Body");
+  body->transform()->SetParent(g->transform(), false);
+  body->AddComponent<sky::MeshFilter>()->set_sharedMesh(std::move(merged));
+  body->AddComponent<sky::MeshRenderer>()->set_sharedMaterial(std::move(glass));
 }
 
 void GhostRunner::OnEnable() {
@@ -65,7 +108,6 @@ void GhostRunner::OnRunStarted() {
   sky::GameObject* g = ghost.Get();
   Place(0.0);
   g->SetActive(true);
-  if (auto* anim = g->GetComponentInChildren<sky::Animator>()) anim->SetBool(kIsMoving, true);
 }
 
 void GhostRunner::LateUpdate() {

@@ -14,13 +14,11 @@ class PlayerMovement;
 
 class GhostRunner : public sky::Behaviour {
  public:
-  static constexpr const char* kIsMoving = "isMoving";
-
   // The translucent avatar; kept inactive until a run with a ghost starts.
   sky::Ref<sky::GameObject> ghost;
   // The player's movement (the one on this object when unset): its object is the avatar whose flight counts.
   sky::Ref<PlayerMovement> movement;
-  // Worn by every renderer of the ghost.
+  // The glass the ghost is made of: its parts are merged into one body wearing it.
   std::string ghostMaterial = "materials/run_ghost";
 
   bool isFlying() const { return flying_; }

@@ -17,6 +17,7 @@
 #include "game/core/SaveData.h"
 #include "game/core/SoundController.h"
 #include "game/frontend/ConsentScreenUIController.h"
+#include "game/frontend/FocusFrame.h"
 #include "game/frontend/MainMenuUIController.h"
 #include "game/frontend/PanelsManager.h"
 #include "game/frontend/SettingsUIController.h"
@@ -34,6 +35,7 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Sprite.h"
@@ -235,6 +237,50 @@ TEST_F(MainMenuTest, EveryRouteOfTheMenuOpensWhatItNames) {
   Click("Endless", "Go");
   EXPECT_EQ(Hub()->selectedGameMode, GameModes::Endless);
   ASSERT_TRUE(StepUntil([] { return sky::SceneManager::GetActiveScene().name() == std::string("Gameplay"); }, 5.0));
+}
+
+TEST_F(MainMenuTest, AFrameShowsTheKeyboardsSelectionAndGoesWhileThePointerIsUsed) {
+  AgreeToConsent();
+  FocusFrame* focus = sky::FindObjectOfType<FocusFrame>();
+  ASSERT_NE(focus, nullptr);
+  sky::EventSystem* events = sky::EventSystem::current();
+  ASSERT_NE(events, nullptr);
+  // Where the frame stands against the control it frames, on the screen.
+  auto screenRect = [](sky::RectTransform* rect) {
+    sky::Vector3 corners[4];
+    rect->GetWorldCorners(corners);
+    return sky::Rect(corners[0].x, corners[0].y, corners[2].x - corners[0].x, corners[2].y - corners[0].y);
+  };
+  auto expectAround = [&](sky::GameObject* control) {
+    ASSERT_EQ(focus->framed(), control->GetComponent<sky::Selectable>());
+    ASSERT_TRUE(focus->frameRect()->gameObject()->activeInHierarchy());
+    const sky::Rect frame = screenRect(focus->frameRect());
+    const sky::Rect button = screenRect(sky::RectTransform::Of(control->transform()));
+    EXPECT_LT(frame.xMin(), button.xMin()) << control->name();
+    EXPECT_GT(frame.xMax(), button.xMax()) << control->name();
+    EXPECT_LT(frame.yMin(), button.yMin()) << control->name();
+    EXPECT_GT(frame.yMax(), button.yMax()) << control->name();
+    EXPECT_LT(frame.width, button.width + 60.0f) << "hugging " << control->name();
+  };
+
+  devices.Press(sky::Key::RightArrow);
+  Step();
+  devices.Release(sky::Key::RightArrow);
+  Step(2);
+  sky::GameObject* first = events->currentSelectedGameObject();
+  ASSERT_NE(first, nullptr) << "the arrows select a control";
+  expectAround(first);
+  devices.Press(sky::Key::LeftArrow);
+  Step();
+  devices.Release(sky::Key::LeftArrow);
+  Step(2);
+  sky::GameObject* second = events->currentSelectedGameObject();
+  ASSERT_NE(second, first) << "the arrows move the selection";
+  expectAround(second);
+
+  Click(Named("Settings"));
+  EXPECT_EQ(focus->framed(), nullptr) << "no frame while the mouse is in use";
+  EXPECT_FALSE(focus->frameRect()->gameObject()->activeSelf());
 }
 
 TEST_F(MainMenuTest, SettingsActAtOnceAndAreKeptAcrossARestart) {

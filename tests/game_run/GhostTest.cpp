@@ -7,6 +7,8 @@
 #include "platform/core/Base64.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/Renderer.h"
 #include "tests/game_run/RunFixture.h"
 
@@ -104,8 +106,16 @@ TEST_F(GhostTest, TheBestRunFliesAgainBesideTheNextOneAndVanishesWhereItEnded) {
   sky::GameObject* ghost = Ghost();
   ASSERT_TRUE(ghost->activeSelf()) << "the best run flies along";
   EXPECT_TRUE(ghost->GetComponentsInChildren<sky::Collider>(true).empty()) << "it touches nothing";
-  for (sky::Renderer* r : ghost->GetComponentsInChildren<sky::Renderer>(true))
+  int drawn = 0;
+  for (sky::Renderer* r : ghost->GetComponentsInChildren<sky::Renderer>()) {
+    if (!r->enabled()) continue;
+    ++drawn;
     EXPECT_TRUE(r->sharedMaterial() && r->sharedMaterial()->isTransparent()) << "translucent";
+    const sky::MeshFilter* body = r->GetComponent<sky::MeshFilter>();
+    ASSERT_TRUE(body && body->sharedMesh());
+    EXPECT_EQ(body->sharedMesh()->vertexCount(), 24) << "the avatar's parts (a cube here) make the body";
+  }
+  EXPECT_EQ(drawn, 1) << "one glass body, one draw";
 
   // The same flight again: the ghost keeps pace with the player, as the best run did.
   for (int second = 1; second <= 8; ++second) {

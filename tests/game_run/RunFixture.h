@@ -271,7 +271,7 @@ class RunTest : public sky::test::EngineTest {
         {"type": "GhostRunner", "movement": {"ref": "player", "component": "PlayerMovement"}, "ghost": {"ref": "ghost"},
          "ghostMaterial": "materials/glass"}]},
       {"id": "ghost", "name": "Ghost", "active": false, "children": [{"name": "Body",
-        "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer"}, {"type": "Animator"}]}]})";
+        "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer"}]}]})";
     std::string objects = o.trackFirst ? track + gameplay : gameplay + track;
     objects += hud + gameOver + player + stretch + tutorialObject + rest + (o.ghost ? ghost : "");
     return R"({"objects": [)" + objects + "]}";
