@@ -29,6 +29,7 @@
 #include "platform/render/Batch2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 
@@ -170,22 +171,18 @@ BENCHMARK(BM_WindowRun)
     ->Unit(benchmark::kSecond);
 
 // What a frame of the run costs and where its time goes, as the rasteriser sees it: the same session with the
-// 3D view at full size, scaled down, without fog and without the light's shadow map. Uncapped and paced, so a
+// 3D view at full size, scaled down and without fog (shadows are bench_run's). Uncapped and paced, so a
 // frame's work is its own cost (the figures are medians of interleaved rounds, so a change in the machine's load
 // reaches every variant alike).
 void BM_WindowFrameCost(benchmark::State& state) {
   struct Variant {
     const char* name;
     float scale;
-    bool fog, shadows;
+    bool fog;
   };
-  const Variant variants[] = {{"full_ms", 1.0f, true, true},
-                              {"scale0.75_ms", 0.75f, true, true},
-                              {"scale0.5_ms", 0.5f, true, true},
-                              {"scale0.25_ms", 0.25f, true, true},
-                              {"nofog_ms", 1.0f, false, true},
-                              {"noshadows_ms", 1.0f, true, false},
-                              {"noshadows_scale0.5_ms", 0.5f, true, false}};
+  const Variant variants[] = {{"full_ms", 1.0f, true},     {"scale0.75_ms", 0.75f, true},
+                              {"scale0.5_ms", 0.5f, true}, {"scale0.25_ms", 0.25f, true},
+                              {"nofog_ms", 1.0f, false}};
   constexpr int kVariants = sizeof variants / sizeof variants[0];
   std::vector<double> samples[kVariants];
   // CPU time by thread: the game's (logic, draw calls, and the driver's vertex work, which runs in the calling
@@ -195,7 +192,7 @@ void BM_WindowFrameCost(benchmark::State& state) {
     double main = 0, others = 0;
     int frames = 0;
   } cpu[kVariants];
-  int draws = 0;
+  int draws = 0, culled = 0;
   int64_t triangles = 0;
   for (auto _ : state) {
     Session s;
@@ -215,7 +212,6 @@ void BM_WindowFrameCost(benchmark::State& state) {
       for (int v = 0; v < kVariants; ++v) {
         s.game.app().renderer().SetRenderScale(variants[v].scale);
         sky::RenderSettings::Current().fog = fogOn && variants[v].fog;
-        if (sky::Light* sun = sky::Light::MainDirectional()) sun->shadows = variants[v].shadows;
         for (int f = 0; f < 12; ++f) {
           const double main0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID), all0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
           s.game.Frame();
@@ -230,6 +226,7 @@ void BM_WindowFrameCost(benchmark::State& state) {
         if (v == 0) {
           draws = s.game.app().renderer().stats().drawCalls;
           triangles = s.game.app().renderer().stats().triangles;
+          culled = s.game.engine().GetOrAddSystem<sky::RenderSystem>().lastCulled();
         }
       }
     }
@@ -245,6 +242,7 @@ void BM_WindowFrameCost(benchmark::State& state) {
     state.counters[stem + "_cpu_raster_ms"] = cpu[v].others / n * 1e3;
   }
   state.counters["draws"] = draws;
+  state.counters["culled"] = culled;
   state.counters["triangles"] = static_cast<double>(triangles);
   state.SetLabel(Label("median frame work by variant"));
 }

@@ -1,5 +1,7 @@
 #include "platform/render/RenderSystem.h"
 
+#include <algorithm>
+
 #include "platform/core/EngineLocal.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
@@ -38,6 +40,25 @@ struct Frustum {
 };
 
 EngineLocal<RenderSettings> g_renderSettings;
+
+// Squared distance from a point to the nearest point of a box.
+float SqrDistanceTo(const Bounds& b, Vector3 p) {
+  const Vector3 lo = b.min(), hi = b.max();
+  const float dx = std::max({lo.x - p.x, 0.0f, p.x - hi.x});
+  const float dy = std::max({lo.y - p.y, 0.0f, p.y - hi.y});
+  const float dz = std::max({lo.z - p.z, 0.0f, p.z - hi.z});
+  return dx * dx + dy * dy + dz * dz;
+}
+
+// Beyond the end of linear fog every pixel comes out in the fog's colour (an additive one adds nothing), and a
+// camera that clears to that colour shows the same without drawing it: what lies wholly past it is left out.
+// The squared distance, or a negative value when nothing can be left out this way.
+float FogCullDistanceSq(const Camera& camera, const RenderSettings& settings) {
+  if (!settings.fog || settings.fogMode != FogMode::Linear || !camera.backgroundFromFog) return -1.0f;
+  if (camera.clearFlags != CameraClearFlags::Skybox && camera.clearFlags != CameraClearFlags::SolidColor) return -1.0f;
+  const float end = std::max(settings.fogEndDistance, settings.fogStartDistance);
+  return end > 0.0f ? end * end : -1.0f;
+}
 
 }  // namespace
 
@@ -88,6 +109,9 @@ void RenderSystem::CollectForCamera(const Camera& camera, std::vector<DrawItem>&
   items.clear();
   lines.clear();
   Frustum frustum(camera.projectionMatrix() * camera.worldToCameraMatrix());
+  const float fogCullSq = FogCullDistanceSq(camera, RenderSettings::Current());
+  const Vector3 eye = camera.transform()->position();
+  const auto fogged = [&](const Bounds& b) { return fogCullSq >= 0.0f && SqrDistanceTo(b, eye) > fogCullSq; };
   for (Renderer* r : Renderer::Active()) {
     GameObject* go = r->gameObject();
     if (!camera.cullingMask.Contains(go->layer())) continue;
@@ -98,7 +122,8 @@ void RenderSystem::CollectForCamera(const Camera& camera, std::vector<DrawItem>&
       const Mesh* mesh = filter ? filter->sharedMesh().get() : nullptr;
       if (!mesh || mesh->subMeshCount() == 0) continue;
       const Matrix4x4& world = mr->transform()->localToWorldMatrix();
-      if (!frustum.Intersects(mesh->bounds().Transformed(world))) {
+      const Bounds bounds = mesh->bounds().Transformed(world);
+      if (!frustum.Intersects(bounds) || fogged(bounds)) {
         ++culled_;
         continue;
       }
@@ -106,7 +131,7 @@ void RenderSystem::CollectForCamera(const Camera& camera, std::vector<DrawItem>&
       for (int s = 0; s < n; ++s)
         if (mats[s]) items.push_back({mesh, s, mats[s].get(), world, go->layer()});
     } else if (auto* lr = dynamic_cast<LineRenderer*>(r)) {
-      if (lr->positionCount() < 2 || !mats[0] || !frustum.Intersects(lr->bounds())) continue;
+      if (lr->positionCount() < 2 || !mats[0] || !frustum.Intersects(lr->bounds()) || fogged(lr->bounds())) continue;
       LineItem li;
       li.points = lr->WorldPositions();
       li.startWidth = lr->startWidth * lr->widthMultiplier;

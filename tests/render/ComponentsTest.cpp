@@ -8,6 +8,7 @@
 #include "platform/render/ModelAsset.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
 #include "tests/support/EngineFixture.h"
 
@@ -129,6 +130,47 @@ TEST_F(RenderComponents, CamerasDrawOnlyTheirLayersAndWhatIsInFront) {
   cam->cullingMask = LayerMask::Everything & ~(1 << player);
   rs.CollectForCamera(*cam, items, lines);
   EXPECT_EQ(names(), (std::vector<float>{10}));
+}
+
+// Past the end of linear fog everything is drawn in the fog's colour; a camera that clears to it shows the same
+// without the draw. Anything reaching back into the fog, or any other fog or background, is drawn.
+TEST_F(RenderComponents, WhatLiesWhollyPastTheFogsEndIsLeftOutWhenTheBackgroundIsTheFog) {
+  GameObject* camGo = GameObject::Create("Cam");
+  Camera* cam = camGo->AddComponent<Camera>();
+  cam->farClipPlane = 500;
+  Box("near", {0, 0, 20}, {}, Vector3::one());
+  Box("just past the end", {0, 0, 71}, {}, Vector3::one());   // nearest face at 70.5
+  Box("long, reaching back", {0, 0, 90}, {}, {1, 1, 45});     // from 67.5 to 112.5
+  Box("far", {0, 0, 200}, {}, Vector3::one());
+  RenderSettings& settings = RenderSettings::Current();
+  const RenderSettings saved = settings;
+  settings.fog = true;
+  settings.fogStartDistance = 12;
+  settings.fogEndDistance = 70;
+  RenderSystem& rs = engine->GetOrAddSystem<RenderSystem>();
+  struct Case {
+    const char* what;
+    FogMode mode;
+    bool fog, backgroundFromFog;
+    size_t drawn;
+  };
+  const Case cases[] = {
+      {"linear fog, fog background: the two wholly past it go", FogMode::Linear, true, true, 2},
+      {"the camera's own background shows through", FogMode::Linear, true, false, 4},
+      {"exponential fog never quite ends", FogMode::Exponential, true, true, 4},
+      {"no fog", FogMode::Linear, false, true, 4},
+  };
+  std::vector<DrawItem> items;
+  std::vector<LineItem> lines;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings.fogMode = c.mode;
+    settings.fog = c.fog;
+    cam->backgroundFromFog = c.backgroundFromFog;
+    rs.CollectForCamera(*cam, items, lines);
+    EXPECT_EQ(items.size(), c.drawn);
+  }
+  settings = saved;
 }
 
 TEST_F(RenderComponents, ModelResourceBuildsItsNodeTree) {
