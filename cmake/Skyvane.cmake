@@ -7,10 +7,14 @@ option(BUILD_SHARED_LIBS "Build the engine and game libraries shared" ON)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
 
-find_package(PkgConfig REQUIRED)
-find_package(fmt REQUIRED)
-find_package(nlohmann_json REQUIRED)
-find_package(Threads REQUIRED)
+if(EMSCRIPTEN)
+  include(WebDeps)
+else()
+  find_package(PkgConfig REQUIRED)
+  find_package(fmt REQUIRED)
+  find_package(nlohmann_json REQUIRED)
+  find_package(Threads REQUIRED)
+endif()
 
 add_library(sky_warnings INTERFACE)
 target_compile_options(sky_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
@@ -37,7 +41,12 @@ endif()
 set(SKY_ROOT "${CMAKE_SOURCE_DIR}")
 
 # Where the built content (scenes, prefabs, data assets, sounds) lands; the executables find it here by default.
-set(SKY_CONTENT_OUT "${CMAKE_BINARY_DIR}/content")
+# The browser build packs the desktop build's content into its virtual file system at /content.
+if(EMSCRIPTEN)
+  set(SKY_CONTENT_OUT "/content")
+else()
+  set(SKY_CONTENT_OUT "${CMAKE_BINARY_DIR}/content")
+endif()
 
 # Every translation unit parses the kernel's headers (nlohmann-json above all); a precompiled header takes
 # about 40% off each compile, which keeps CI on a two-core machine well inside its time. Two precompiled headers

@@ -22,11 +22,11 @@ else
 fi
 
 # Node services install exactly what their lock files name; a folder whose packages match its lock is left alone.
-for lock in "$here"/../services/*/package-lock.json; do
+for lock in "$here"/../services/*/package-lock.json "$here"/../apps/*/package-lock.json; do
   [ -e "$lock" ] || continue
   dir="$(dirname "$lock")"
   if [ ! -f "$dir/node_modules/.package-lock.json" ] || [ "$lock" -nt "$dir/node_modules/.package-lock.json" ]; then
-    echo "install-deps: npm ci in services/$(basename "$dir")"
+    echo "install-deps: npm ci in $(basename "$(dirname "$dir")")/$(basename "$dir")"
     (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
   fi
 done

@@ -102,18 +102,11 @@ bool WindowGame::Open(const WindowOptions& options) {
     engine_->GetOrAddSystem<bot::AutoPilot>();
   }
 
-  RegisterCorridorShowcase();
-  std::string sceneName = options.scene;
-  if (sceneName.empty() && !SceneManager::BuildList().empty()) sceneName = SceneManager::BuildList()[0];
-  if (sceneName.empty() || !SceneManager::CanLoad(sceneName)) {
-    if (!sceneName.empty()) Log::Warning(fmt::format("Scene '{}' not found; showing the corridor", sceneName));
-    sceneName = kCorridorShowcaseScene;
-  }
   // The first scene loads, wakes and lays its screens out for the window in a step of no time that draws
   // nothing, so the first frame shown has every text and bar in place.
   Screen::SetSize(app_.drawableWidth(), app_.drawableHeight());
   input_->SetWindowSize(app_.drawableWidth(), app_.drawableHeight());
-  SceneManager::LoadScene(sceneName);
+  LoadFirstScene(options.scene);
   auto& render = engine_->GetOrAddSystem<RenderSystem>();
   engine_->Step(0.0);
   render.SetBackend(&app_.renderer());

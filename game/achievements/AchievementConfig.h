@@ -13,6 +13,10 @@
 namespace skyvane {
 
 struct AchievementConfig {
+  static constexpr size_t kKeyRoom = 64;
+  // The reports are kept by their senders (components made when a scene or pool is built): room for any
+  // achievement's key from the start, so a report first sent late in a run does not grow it then.
+  AchievementConfig() { key.reserve(kKeyRoom); }
   // The achievement to update; empty for a group report.
   std::string key;
   float value = 0.0f;

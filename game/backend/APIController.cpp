@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 
 #include <fmt/format.h>
 
@@ -349,6 +350,8 @@ sky::Routine APIController::EnsureCatalogue() {
   if (catalog.hasCatalog()) co_return;
   if (!catalogueLoad_ || catalogueLoad_->IsDone()) {
     std::string url = catalogueUrl;
+    // A deployment's content host (the browser build's page sets it to the catalogue beside the page).
+    if (const char* host = std::getenv("SKYVANE_CONTENT_CATALOGUE"); url.empty() && host && *host) url = host;
     if (url.empty()) {
       const std::string installed = sky::Content::Find(kInstalledCatalogue);
       if (installed.empty()) {

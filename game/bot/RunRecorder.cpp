@@ -36,6 +36,7 @@ constexpr float kMaxFrameTravel = 20.0f;
 RunRecorder::RunRecorder() {
   overlaps_.reserve(256);
   powerupsSeen_.reserve(256);
+  environments_.reserve(256);  // an environment every 20 s: well over an hour before the list grows
 }
 
 RunRecorder::~RunRecorder() = default;

@@ -12,6 +12,7 @@
 #include "game/core/GameController.h"
 #include "game/identity/SSOHelperAndroid.h"
 #include "platform/app/AppServices.h"
+#include "platform/app/PageBridge.h"
 #include "platform/login/Jwt.h"
 
 namespace skyvane {
@@ -45,6 +46,14 @@ void SSOHelper::Awake() {
   }
   instance_ = this;
   sky::DontDestroyOnLoad(gameObject());
+  // In a browser the page script calls the incoming operations by this object's name.
+  sky::Ref<SSOHelper> self(this);
+  sky::PageBridge::SetReceiver(kPageTarget, [self](const std::string& operation, const std::string& argument) {
+    SSOHelper* helper = self.Get();
+    return helper && helper->ReceivePageMessage(operation, argument);
+  });
+  // The page renews the token when it is about to expire and answers with UpdateAuthDataCallback.
+  if (sky::PageBridge::Present()) SetTokenRenewer([] { sky::PageBridge::Call("RestoreTokens"); });
 }
 
 void SSOHelper::Start() {
@@ -52,7 +61,9 @@ void SSOHelper::Start() {
 }
 
 void SSOHelper::OnDestroy() {
-  if (instance_.Get() == this) instance_.Reset();
+  if (instance_.Get() != this) return;
+  sky::PageBridge::ClearReceiver(kPageTarget);
+  instance_.Reset();
 }
 
 std::string SSOHelper::GameKey() const { return gameConfigData ? gameConfigData->gameKey.value : std::string(); }
@@ -330,21 +341,39 @@ bool SSOHelper::ReceivePageMessage(const std::string& operation, const std::stri
 
 // ---- outgoing operations ---------------------------------------------------------------------------------
 
-void SSOHelper::Login() { sky::Log::Info("Before Login"); }
-void SSOHelper::LoginWithKestrix() {}
+void SSOHelper::Login() {
+  sky::Log::Info("Before Login");
+  sky::PageBridge::Call("Login");
+}
+
+void SSOHelper::LoginWithKestrix() { sky::PageBridge::Call("LoginWithKestrix"); }
 
 void SSOHelper::LogOutFunction() {
   sky::Log::Info("Before LogOut");
+  if (sky::PageBridge::Present()) {
+    // The page ends the session and revokes its tokens; the game forgets them at once, so nothing is sent
+    // with them meanwhile. The page then says the player is no longer authenticated (a guest from there on).
+    _root = SSOAuthData{};
+    userProfileData = SSOUserProfileData{};
+    UserProfileSprt.reset();
+    guest_ = true;
+    sky::PageBridge::Call("LogOutFunction");
+    return;
+  }
   // Where the plug-in's login runs, logging out is its job; without this the button would do nothing.
   if (SSOHelperAndroid* android = SSOHelperAndroid::Instance()) android->Logout();
 }
 
-void SSOHelper::RestoreTokens() { sky::Log::Info("Request for Restore Token"); }
-void SSOHelper::LoadProfile() {}
-void SSOHelper::LoadUserInfo() {}
+void SSOHelper::RestoreTokens() {
+  sky::Log::Info("Request for Restore Token");
+  sky::PageBridge::Call("RestoreTokens");
+}
+void SSOHelper::LoadProfile() { sky::PageBridge::Call("LoadProfile"); }
+void SSOHelper::LoadUserInfo() { sky::PageBridge::Call("LoadUserInfo"); }
 
 void SSOHelper::RefreshAuthData() {
   sky::Log::Info("Getting updated auth data");
+  sky::PageBridge::Call("RefreshAuthData");
   UpdateAuthDataCallback(std::string());
 }
 

@@ -84,7 +84,7 @@ class SSOHelper : public sky::Behaviour, public IPlatformIdentity {
   // that is not one of them.
   bool ReceivePageMessage(const std::string& operation, const std::string& argument);
 
-  // --- outgoing operations (the page script's functions; elsewhere they write their line) ---
+  // --- outgoing operations (the page script's functions of the same names; elsewhere they write their line) ---
   void Login();
   void LoginWithKestrix();
   void LogOutFunction();
@@ -106,6 +106,8 @@ class SSOHelper : public sky::Behaviour, public IPlatformIdentity {
   void Fields(sky::FieldVisitor& v) override;
 
   static constexpr const char* kGuestPrefix = "GuestUser";
+  // The name the page script addresses the incoming operations to.
+  static constexpr const char* kPageTarget = "SSOHelper";
   static constexpr const char* kNoTokenForGuest = "no token: playing as a guest";
   // A token is renewed when it has less than this left.
   static constexpr int64_t kRenewMarginSeconds = 60;

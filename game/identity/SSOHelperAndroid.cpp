@@ -6,6 +6,7 @@
 #include "game/identity/LoginPlugin.h"
 #include "game/identity/SSOHelper.h"
 #include "game/identity/SSOLogin.h"
+#include "platform/app/PageBridge.h"
 #include "platform/prefs/PlayerPrefs.h"
 
 namespace skyvane {
@@ -21,6 +22,8 @@ void SSOHelperAndroid::Awake() {
   }
   instance_ = this;
   sky::DontDestroyOnLoad(gameObject());
+  // In a browser the hosting page logs in (the identity holder's page operations): no plug-in is set up.
+  if (sky::PageBridge::Present()) return;
   currentActivity = MakeLoginActivity();
   ssoManagerObject = sky::login::SsoManager::getInstance(&currentActivity);
   ssoManagerObject->setConfigValues(PluginConfigText(isProd ? productionConfiguration : developmentConfiguration));
@@ -28,6 +31,7 @@ void SSOHelperAndroid::Awake() {
 }
 
 void SSOHelperAndroid::Start() {
+  if (!ssoManagerObject) return;  // the page decides between a login and guest play
   SSOHelper* helper = SSOHelper::Instance();
   if (helper) {
     sky::Ref<SSOHelperAndroid> self(this);

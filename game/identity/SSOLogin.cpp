@@ -4,6 +4,7 @@
 #include "game/identity/SSOHelper.h"
 #include "game/identity/SSOHelperAndroid.h"
 #include "platform/app/AppServices.h"
+#include "platform/app/PageBridge.h"
 
 namespace skyvane {
 
@@ -42,7 +43,10 @@ void SSOLogin::Fields(sky::FieldVisitor& v) {
 }
 
 void SSOLogin::Login() {
-  if (SSOHelperAndroid* android = SSOHelperAndroid::Instance()) {
+  SSOHelper* helper = SSOHelper::Instance();
+  if (helper && sky::PageBridge::Present()) {
+    helper->Login();  // the page's script runs the login
+  } else if (SSOHelperAndroid* android = SSOHelperAndroid::Instance()) {
     android->Login();
   } else {
     sky::Log::Warning("No login plug-in component: the login cannot start");

@@ -1,5 +1,7 @@
 #include "game/player/PlayerInteractions.h"
 
+#include "platform/core/ScratchList.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -223,6 +225,8 @@ void PlayerInteractions::PowerupPickedUp(sky::GameObject* pickupObject) {
     return;
   }
   templateEffect->SetPlayerInteractionManager(this);
+  // Chosen before a running copy of this kind ends below, so a restart runs on another copy, as a new one.
+  sky::GameObject* spent = SpentEffect(effectTemplate);
 
   for (const sky::Ref<IPlayerEffect>& entry : currentPowerupList) {
     IPlayerEffect* running = entry.Get();
@@ -241,8 +245,8 @@ void PlayerInteractions::PowerupPickedUp(sky::GameObject* pickupObject) {
     }
   }
 
-  sky::GameObject* copy = sky::Instantiate(effectTemplate, transform()->position() + playerEffectSpawnOffset,
-                                           effectTemplate->transform()->rotation());
+  sky::GameObject* copy = CopyEffect(effectTemplate, spent, transform()->position() + playerEffectSpawnOffset,
+                                     effectTemplate->transform()->rotation());
   if (copy) {
     currentPowerupList.emplace_back(copy->GetComponent<IPlayerEffect>());
     copy->transform()->SetParent(transform());
@@ -250,9 +254,41 @@ void PlayerInteractions::PowerupPickedUp(sky::GameObject* pickupObject) {
   pickupObject->SetActive(false);
 }
 
+sky::GameObject* PlayerInteractions::SpentEffect(const sky::GameObject* effectTemplate) {
+  for (size_t i = 0; i < effectCopies_.size();) {
+    sky::GameObject* copy = effectCopies_[i].copy.Get();
+    if (!copy || !effectCopies_[i].original) {
+      // Gone (an effect that destroys itself at its end): nothing to run again.
+      effectCopies_[i] = effectCopies_.back();
+      effectCopies_.pop_back();
+      continue;
+    }
+    if (effectCopies_[i].original.Get() == effectTemplate && !copy->activeSelf() && !copy->IsDestroyPending()) {
+      IPlayerEffect* effect = copy->GetComponent<IPlayerEffect>();
+      const bool listed = std::any_of(currentPowerupList.begin(), currentPowerupList.end(),
+                                      [effect](const sky::Ref<IPlayerEffect>& e) { return e.Get() == effect; });
+      if (!listed) return copy;
+    }
+    ++i;
+  }
+  return nullptr;
+}
+
+sky::GameObject* PlayerInteractions::CopyEffect(sky::GameObject* effectTemplate, sky::GameObject* spent,
+                                                sky::Vector3 position, sky::Quaternion rotation) {
+  if (spent) {
+    if (sky::GameObject* again = sky::Reinstantiate(spent, effectTemplate, position, rotation)) return again;
+  }
+  sky::GameObject* copy = sky::Instantiate(effectTemplate, position, rotation);
+  if (copy) effectCopies_.push_back({copy, effectTemplate});
+  return copy;
+}
+
 void PlayerInteractions::EndEffectsByAsset(const Powerup* asset) {
-  const std::vector<sky::Ref<IPlayerEffect>> snapshot = currentPowerupList;
-  for (const sky::Ref<IPlayerEffect>& entry : snapshot) {
+  // Walked over a borrowed copy: ending an effect changes the list, and a restart must not allocate.
+  sky::ScratchList<sky::Ref<IPlayerEffect>> snapshot;
+  snapshot->assign(currentPowerupList.begin(), currentPowerupList.end());
+  for (const sky::Ref<IPlayerEffect>& entry : *snapshot) {
     IPlayerEffect* effect = entry.Get();
     if (effect && effect->EffectPowerup().get() == asset) effect->DestroyPowerup();
   }
@@ -288,6 +324,7 @@ void PlayerInteractions::InstantiatePowerUpOnSnatch(IPlayerEffect* PowerupToSpaw
     return;
   }
   templateEffect->SetPlayerInteractionManager(this);
+  sky::GameObject* spent = SpentEffect(effectTemplate);
 
   if (ISinglePlayerController* controller = _gameplayController.Get()) {
     controller->UpdatePowerupBar(effectTemplate, asset->powerupDuration, asset->powerupType);
@@ -299,7 +336,7 @@ void PlayerInteractions::InstantiatePowerUpOnSnatch(IPlayerEffect* PowerupToSpaw
   }
 
   sky::GameObject* copy =
-      sky::Instantiate(effectTemplate, transform()->position(), effectTemplate->transform()->rotation());
+      CopyEffect(effectTemplate, spent, transform()->position(), effectTemplate->transform()->rotation());
   if (!copy) return;
   IPlayerEffect* effect = copy->GetComponent<IPlayerEffect>();
   EndEffectsByAsset(effect ? effect->EffectPowerup().get() : nullptr);
@@ -308,8 +345,10 @@ void PlayerInteractions::InstantiatePowerUpOnSnatch(IPlayerEffect* PowerupToSpaw
 }
 
 void PlayerInteractions::DestroyAllCurrentPowerups() {
-  const std::vector<sky::Ref<IPlayerEffect>> snapshot = currentPowerupList;
-  for (const sky::Ref<IPlayerEffect>& entry : snapshot) {
+  // Walked over a borrowed copy: ending an effect changes the list, and a restart must not allocate.
+  sky::ScratchList<sky::Ref<IPlayerEffect>> snapshot;
+  snapshot->assign(currentPowerupList.begin(), currentPowerupList.end());
+  for (const sky::Ref<IPlayerEffect>& entry : *snapshot) {
     IPlayerEffect* effect = entry.Get();
     if (!effect) continue;
     if (IRaceController* race = _gameplayControllerMultiplayer.Get()) {

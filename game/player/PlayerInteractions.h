@@ -77,8 +77,22 @@ class PlayerInteractions : public sky::Behaviour {
   void PlayPickupSound(const Powerup& asset);
   bool LocallyOwned() const;
 
+  // The effect copy to run for `effectTemplate`: a spent copy of it made a new copy again, or a new one.
+  sky::GameObject* CopyEffect(sky::GameObject* effectTemplate, sky::GameObject* spent, sky::Vector3 position,
+                              sky::Quaternion rotation);
+  // A copy of `effectTemplate` that has ended and can run again; null when there is none.
+  sky::GameObject* SpentEffect(const sky::GameObject* effectTemplate);
+
   // The report of each obstacle passed, kept so that passing allocates nothing.
   AchievementConfig avoidReport_;
+  // Every effect copy made, with its template. An ended effect stays as an inactive child of the player, and
+  // the next pickup of its kind runs it again instead of copying the template anew: a pickup allocates
+  // nothing once each kind has run.
+  struct EffectCopy {
+    sky::Ref<sky::GameObject> copy;
+    sky::Ref<sky::GameObject> original;
+  };
+  std::vector<EffectCopy> effectCopies_;
 };
 
 }  // namespace skyvane

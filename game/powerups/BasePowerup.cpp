@@ -9,6 +9,9 @@
 namespace skyvane {
 
 void BasePowerup::Awake() {
+  // A copy the player runs again (see PlayerInteractions) starts here as a new one.
+  ended_ = false;
+  DurationTimer = {};
   // The asset names its effect template and the template names the asset back. A template read while its
   // asset was still being read holds a second copy of the asset, one without the template; the copy the
   // game loaded under the name is the one pickups, restarts and snatches compare and copy from.

@@ -18,7 +18,7 @@ constexpr const char* kCollectibleTag = "Collectible";
 void CoinMagnet::Start() {
   playerMovement = FindOnPlayer<PlayerMovement>("player movement");
   _scoreManager = playerMovement ? playerMovement->GetComponent<ScoreManager>() : nullptr;
-  config = AchievementConfig();
+  config.Reset();
   InitializePowerup();
   ConsumePowerup();
 }

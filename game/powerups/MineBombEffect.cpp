@@ -38,6 +38,8 @@ void MineBombEffect::Arm() {
 void MineBombEffect::DestroyPowerup() {
   if (!BeginEnd()) return;
   StopDurationTimer();
+  // A drift still under way must not carry on into the copy's next run.
+  sky::DOKill(transform());
   if (PlayerInteractions* owner = PlayerInteractionManager.Get()) owner->OnPowerUpEnd(this);
   gameObject()->SetActive(false);
 }

@@ -43,7 +43,8 @@ bool PowerSnatching::AlreadyRuns(PowerupType type) const {
 void PowerSnatching::DestroyPowerup() {
   if (!BeginEnd()) return;
   if (PlayerInteractions* owner = PlayerInteractionManager.Get()) owner->OnPowerUpEnd(this);
-  sky::Destroy(gameObject());
+  // Switched off like every other effect, so the player's next pickup of this kind runs this copy again.
+  gameObject()->SetActive(false);
 }
 
 }  // namespace skyvane

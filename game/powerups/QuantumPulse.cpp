@@ -101,7 +101,8 @@ void QuantumPulse::DestroyPowerup() {
   if (GameplayController* hud = Hud())
     if (sky::GameObject* fire = hud->fireButton.Get()) fire->SetActive(false);
   if (PlayerInteractions* owner = PlayerInteractionManager.Get()) owner->OnPowerUpEnd(this);
-  sky::Destroy(gameObject());
+  // Switched off like every other effect, so the player's next pickup of this kind runs this copy again.
+  gameObject()->SetActive(false);
 }
 
 void QuantumPulse::Fields(sky::FieldVisitor& v) {

@@ -48,7 +48,10 @@ void Door::OpenDoor() {
   for (const auto& leaf : Doors) {
     sky::GameObject* go = leaf.Get();
     if (!go) continue;
-    for (sky::TweenAnimation* animation : go->GetComponents<sky::TweenAnimation>()) animation->DOPlay();
+    // Walked in place rather than gathered into a list: opening a door allocates nothing.
+    for (size_t i = 0; i < go->componentCount(); ++i)
+      if (auto* animation = dynamic_cast<sky::TweenAnimation*>(go->componentAt(i)); animation && !animation->IsDestroyPending())
+        animation->DOPlay();
   }
   const PatchHolder* holder = _patchHolder.Get();
   sky::Destroy(gameObject(), holder && holder->isFirstEnvironment ? kFirstEnvironmentLifetime : kLifetime);

@@ -29,6 +29,15 @@ void LoadInstalled(const std::string& reference, int priority, const Environment
 
 }  // namespace
 
+void EnvironmentLoader::Prepare(const std::string& reference) {
+  sky::ContentCatalog& catalog = sky::ContentCatalog::Shared();
+  if (catalog.hasCatalog() && catalog.data().Find(reference) != nullptr) {
+    catalog.PrepareSceneAsync(reference);
+    return;
+  }
+  if (sky::SceneManager::CanLoad(reference)) sky::SceneManager::PrepareScene(reference);
+}
+
 void EnvironmentLoader::LoadAdditive(const std::string& reference, int priority, Done done) {
   sky::ContentCatalog& catalog = sky::ContentCatalog::Shared();
   if (catalog.hasCatalog() && catalog.data().Find(reference) != nullptr) {

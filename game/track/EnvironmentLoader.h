@@ -18,6 +18,10 @@ class EnvironmentLoader {
   // `done` gets the loaded scene, or an invalid scene when the load failed (already logged).
   using Done = std::function<void(sky::Scene scene)>;
   static void LoadAdditive(const std::string& reference, int priority, Done done);
+  // Reads and builds an environment ahead of its first load (fetching its bundles first when they are not
+  // here), so that the load itself only copies what was built and no frame of the run stalls on a file.
+  // Nothing is loaded; a failure shows when the environment is loaded.
+  static void Prepare(const std::string& reference);
 };
 
 }  // namespace skyvane

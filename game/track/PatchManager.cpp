@@ -67,6 +67,8 @@ void PatchManager::Start() {
   m_CurrentEnv = 0;
   IsFirstEnvironment = true;
   InitializeEnvironment(0);
+  // The others are built now, behind the loading screen, rather than in the middle of the run.
+  for (size_t i = 1; i < Environments.size(); ++i) EnvironmentLoader::Prepare(Environments[i]);
 
   isTutorial = sky::PlayerPrefs::GetInt(GamePreferences::TutorialKey, 0);
   if (isTutorial == 0) {

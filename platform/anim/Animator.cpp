@@ -90,20 +90,28 @@ void Animator::BindNow() {
   targets_.clear();
   bindPending_ = false;
   if (!p.HasController() || !gameObject()) return;
-  Transform* root = transform();
-  int missing = 0;
-  std::string firstMissing;
-  p.Bind([&](std::string_view path) -> int {
-    Transform* t = ResolvePath(root, path);
+  // One pointer captured, so the resolver fits inside the std::function and binding a pooled object that
+  // wakes again allocates nothing.
+  struct Binding {
+    Animator* self;
+    Transform* root;
+    int missing = 0;
+    std::string firstMissing;
+  } b{this, transform()};
+  p.Bind([bp = &b](std::string_view path) -> int {
+    Transform* t = ResolvePath(bp->root, path);
     if (!t) {
-      if (missing++ == 0) firstMissing = std::string(path);
+      if (bp->missing++ == 0) bp->firstMissing = std::string(path);
       return -1;
     }
-    for (size_t i = 0; i < targets_.size(); ++i)
-      if (targets_[i].Get() == t) return int(i);
-    targets_.emplace_back(t);
-    return int(targets_.size() - 1);
+    auto& targets = bp->self->targets_;
+    for (size_t i = 0; i < targets.size(); ++i)
+      if (targets[i].Get() == t) return int(i);
+    targets.emplace_back(t);
+    return int(targets.size() - 1);
   });
+  const int missing = b.missing;
+  const std::string& firstMissing = b.firstMissing;
   for (size_t i = 0; i < targets_.size(); ++i) {
     Transform* t = targets_[i].Get();
     p.SetRestPose(int(i), {t->localPosition(), t->localRotation(), t->localScale()});

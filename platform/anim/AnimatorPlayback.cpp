@@ -65,14 +65,18 @@ void AnimatorPlayback::Reset() {
 }
 
 int AnimatorPlayback::Bind(const std::function<int(std::string_view path)>& resolve) {
-  channelTargets_.clear();
+  // The lists are refilled rather than rebuilt, so binding the same controller again keeps their room.
   int count = 0;
+  if (!controller_) channelTargets_.clear();
   if (controller_) {
     channelTargets_.resize(controller_->clips.size());
     for (size_t c = 0; c < controller_->clips.size(); ++c) {
       const auto& clip = controller_->clips[c].clip;
-      if (!clip) continue;
-      channelTargets_[c].resize(clip->channels.size(), -1);
+      if (!clip) {
+        channelTargets_[c].clear();
+        continue;
+      }
+      channelTargets_[c].assign(clip->channels.size(), -1);
       for (size_t k = 0; k < clip->channels.size(); ++k) {
         const int target = resolve(clip->channels[k].path);
         channelTargets_[c][k] = target;

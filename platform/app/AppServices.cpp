@@ -21,29 +21,10 @@ namespace sky {
 
 namespace {
 constexpr const char* kDeviceIdFile = "device_id";
-IAppServices* g_current = nullptr;
-
-bool ValidDeviceId(const std::string& s) {
-  if (s.size() != 32) return false;
-  for (char c : s)
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-  return true;
-}
 }  // namespace
 
-bool IsOpenableUrl(const std::string& url) {
-  auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
-  if (!(starts("http://") || starts("https://") || starts("mailto:"))) return false;
-  for (unsigned char c : url)
-    if (c < 0x20 || c == 0x7F) return false;
-  return true;
-}
-
 bool DesktopAppServices::OpenURL(const std::string& url) {
-  if (!IsOpenableUrl(url)) {
-    Log::Warning(fmt::format("OpenURL refused a link that is not http(s) or mailto: {}", url));
-    return false;
-  }
+  if (!CheckOpenableUrl(url)) return false;
   // The URL goes to the browser as one argument, never through a shell.
   std::string cmd = browser_;
   std::string arg = url;
@@ -70,7 +51,7 @@ std::string DesktopAppServices::deviceUniqueIdentifier() {
   {
     std::ifstream in(file);
     std::string stored;
-    if (in && std::getline(in, stored) && ValidDeviceId(stored)) {
+    if (in && std::getline(in, stored) && IsDeviceId(stored)) {
       deviceId_ = stored;
       return deviceId_;
     }
@@ -101,12 +82,9 @@ NetworkReachability DesktopAppServices::internetReachability() {
   return up ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
 }
 
-namespace AppServices {
-IAppServices& Current() {
-  static DesktopAppServices fallback;
-  return g_current ? *g_current : fallback;
+IAppServices& DefaultAppServices() {
+  static DesktopAppServices services;
+  return services;
 }
-void SetCurrent(IAppServices* services) { g_current = services; }
-}  // namespace AppServices
 
 }  // namespace sky

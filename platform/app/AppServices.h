@@ -58,7 +58,14 @@ IAppServices& Current();
 void SetCurrent(IAppServices* services);
 }  // namespace AppServices
 
+// The platform's own services (the desktop's, or the browser's in the web build), used while none is set.
+IAppServices& DefaultAppServices();
+
 // True for the links OpenURL passes on: http, https and mailto with no control characters.
 bool IsOpenableUrl(const std::string& url);
+// IsOpenableUrl, with a warning naming the link when it is refused: every platform's OpenURL starts here.
+bool CheckOpenableUrl(const std::string& url);
+// A stored device identifier is 32 hexadecimal digits; anything else is made anew.
+bool IsDeviceId(const std::string& text);
 
 }  // namespace sky

@@ -1,6 +1,9 @@
 #include "platform/app/CorridorShowcase.h"
 
+#include <fmt/format.h>
+
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshFilter.h"
@@ -86,6 +89,17 @@ GameObject* BuildCorridorShowcase(const CorridorShowcaseOptions& o) {
 
 void RegisterCorridorShowcase(const CorridorShowcaseOptions& options) {
   SceneManager::RegisterBuilder(kCorridorShowcaseScene, [options](Scene) { BuildCorridorShowcase(options); });
+}
+
+void LoadFirstScene(const std::string& requested) {
+  RegisterCorridorShowcase();
+  std::string sceneName = requested;
+  if (sceneName.empty() && !SceneManager::BuildList().empty()) sceneName = SceneManager::BuildList()[0];
+  if (sceneName.empty() || !SceneManager::CanLoad(sceneName)) {
+    if (!sceneName.empty()) Log::Warning(fmt::format("Scene '{}' not found; showing the corridor", sceneName));
+    sceneName = kCorridorShowcaseScene;
+  }
+  SceneManager::LoadScene(sceneName);
 }
 
 }  // namespace sky

@@ -21,4 +21,8 @@ inline constexpr const char* kCorridorShowcaseScene = "CorridorShowcase";
 // Registers BuildCorridorShowcase as the builder of the scene named above.
 void RegisterCorridorShowcase(const CorridorShowcaseOptions& options = {});
 
+// What an app opens on: the scene asked for, else the first scene of the build; the corridor (registered
+// here) when that scene is not there, with a warning naming it.
+void LoadFirstScene(const std::string& requested);
+
 }  // namespace sky

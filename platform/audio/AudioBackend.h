@@ -35,4 +35,8 @@ class IAudioBackend {
   virtual void Update(double realDeltaSeconds) = 0;
 };
 
+// The platform's sound device (SDL2_mixer on the desktop, Web Audio in the browser); null (logged) when none
+// opens. Defined by that platform's backend.
+std::unique_ptr<IAudioBackend> OpenDeviceAudioBackend();
+
 }  // namespace sky

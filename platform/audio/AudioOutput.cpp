@@ -1,7 +1,6 @@
 #include "platform/audio/AudioOutput.h"
 
 #include "platform/audio/HeadlessAudioBackend.h"
-#include "platform/audio/MixerAudioBackend.h"
 
 namespace sky {
 
@@ -13,9 +12,9 @@ VoiceId g_lastVoice = 0;
 
 IAudioBackend& AudioOutput::OpenDevice() {
   g_backend.reset();  // a device must be closed before the next one opens
-  auto mixer = MixerAudioBackend::Open();
-  if (mixer) {
-    g_backend = std::move(mixer);
+  auto device = OpenDeviceAudioBackend();
+  if (device) {
+    g_backend = std::move(device);
   } else {
     g_backend = std::make_unique<HeadlessAudioBackend>();
   }

@@ -2,7 +2,7 @@
 // source, clip, volume and mute, and a voice plays for exactly its clip's length of the time given to Update().
 #pragma once
 
-#include <deque>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,10 +23,52 @@ struct AudioPlayRecord {
   double time = 0.0;  // seconds of Update() time since the output opened
 };
 
+// The newest plays and stops, oldest first. A ring of slots made up front with room in their strings for the
+// usual names, so a long bot run records every play without reaching the heap.
+class AudioRecordRing {
+ public:
+  class const_iterator {
+   public:
+    const_iterator(const AudioRecordRing* ring, size_t i) : ring_(ring), i_(i) {}
+    const AudioPlayRecord& operator*() const { return (*ring_)[i_]; }
+    const AudioPlayRecord* operator->() const { return &(*ring_)[i_]; }
+    const_iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const const_iterator& o) const { return i_ == o.i_; }
+    bool operator!=(const const_iterator& o) const { return i_ != o.i_; }
+
+   private:
+    const AudioRecordRing* ring_;
+    size_t i_;
+  };
+
+  explicit AudioRecordRing(size_t capacity);
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const AudioPlayRecord& operator[](size_t i) const { return slots_[(first_ + i) % slots_.size()]; }
+  const AudioPlayRecord& front() const { return (*this)[0]; }
+  const AudioPlayRecord& back() const { return (*this)[count_ - 1]; }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, count_}; }
+  void clear() {
+    first_ = 0;
+    count_ = 0;
+  }
+  // The slot the next record goes into, the oldest one once the ring is full.
+  AudioPlayRecord& PushSlot();
+
+ private:
+  std::vector<AudioPlayRecord> slots_;
+  size_t first_ = 0;
+  size_t count_ = 0;
+};
+
 class HeadlessAudioBackend final : public IAudioBackend {
  public:
   // Long bot runs would otherwise grow the record without end; the oldest entries go first.
-  static constexpr size_t kMaxRecords = 4096;
+  static constexpr size_t kMaxRecords = 512;
 
   std::string_view name() const override { return "headless"; }
   bool Play(VoiceId id, const VoiceStart& start) override;
@@ -47,17 +89,20 @@ class HeadlessAudioBackend final : public IAudioBackend {
   };
   // Voices still playing now; a voice is audible when it is not muted and its volume is above zero.
   const std::vector<Voice>& voices() const { return voices_; }
-  const std::deque<AudioPlayRecord>& records() const { return records_; }
+  const AudioRecordRing& records() const { return records_; }
   void ClearRecords() { records_.clear(); }
   double time() const { return time_; }
 
  private:
   bool Finished(const Voice& voice) const;
-  void Record(AudioPlayRecord record);
+  void Record(AudioPlayRecord::Kind kind, const Voice& voice, std::string_view clip);
+  // Removes voices_[i], keeping its name's room for the next voice.
+  void DropVoice(size_t i);
 
   double time_ = 0.0;
   std::vector<Voice> voices_;
-  std::deque<AudioPlayRecord> records_;
+  std::vector<std::string> spareNames_;
+  AudioRecordRing records_{kMaxRecords};
 };
 
 }  // namespace sky

@@ -171,4 +171,6 @@ void MixerAudioBackend::Update(double) {
   }
 }
 
+std::unique_ptr<IAudioBackend> OpenDeviceAudioBackend() { return MixerAudioBackend::Open(); }
+
 }  // namespace sky

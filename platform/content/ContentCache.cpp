@@ -135,6 +135,11 @@ bool MatchesIndex(const fs::path& folder, const ContentBundle& bundle) {
 }
 }  // namespace
 
+fs::path ContentCache::UnpackedFolder(const Sha256Digest& digest) const {
+  if (unpacked_.count(digest) == 0) return {};
+  return folder_ / "unpacked" / ToHex(digest);
+}
+
 fs::path ContentCache::Unpack(const ContentBundle& bundle, const Sha256Digest& digest) {
   fs::path folder = folder_ / "unpacked" / ToHex(digest);
   if (unpacked_.count(digest) != 0) return folder;

@@ -39,6 +39,8 @@ class ContentCache {
   // empty path (logged) on failure. An existing folder is used when every asset in it still matches the
   // bundle's index; otherwise it is unpacked again. Each folder is checked once per run.
   std::filesystem::path Unpack(const ContentBundle& bundle, const Sha256Digest& digest);
+  // The folder of a bundle already unpacked (or found whole) during this run; empty otherwise.
+  std::filesystem::path UnpackedFolder(const Sha256Digest& digest) const;
 
   // Leftovers of a write that never finished (a crash, a kill): "<name>.partial" files and folders that nothing
   // has touched for this long are removed the first time a run writes to the cache. Younger ones may belong to

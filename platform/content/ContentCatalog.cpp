@@ -81,7 +81,7 @@ struct SceneResult {
 };
 
 struct ContentCatalog::Operation {
-  enum class Kind { Catalog, Download, Scene };
+  enum class Kind { Catalog, Download, Scene, Prepare };
   Kind kind = Kind::Download;
   ContentOperationPtr handle;
   // The engine that asked (Engine::id): only its pump advances the operation, so its scenes load into it and its
@@ -227,6 +227,12 @@ ContentOperationPtr ContentCatalog::LoadSceneAsync(std::string_view key, bool ad
   op.additive = additive;
   op.activateOnLoad = activateOnLoad;
   op.priority = priority;
+  return handle;
+}
+
+ContentOperationPtr ContentCatalog::PrepareSceneAsync(std::string_view key) {
+  ContentOperationPtr handle = StartOperation(key, true);
+  operations_.back()->kind = Operation::Kind::Prepare;
   return handle;
 }
 
@@ -385,6 +391,12 @@ bool ContentCatalog::Advance(Operation& op) {
 }
 
 fs::path ContentCatalog::Unpack(std::string_view key) {
+  // An environment comes round every minute or so: once its bundle is unpacked, its folder is all a load needs,
+  // without opening the bundle again inside a frame.
+  if (const CatalogEntry* known = hasCatalog_ ? data_.Find(key) : nullptr) {
+    fs::path folder = cache_.UnpackedFolder(known->sha256);
+    if (!folder.empty() && IsAvailable(*known)) return folder;
+  }
   std::unique_ptr<ContentBundle> bundle = OpenBundle(key);
   if (!bundle) return {};
   const CatalogEntry* entry = data_.Find(key);
@@ -419,12 +431,14 @@ void ContentCatalog::StartSceneLoad(Operation& op) {
   request.priority = op.priority;
   std::shared_ptr<SceneResult> result = op.scene;
   IContentSceneLoader* loader = sceneLoader_ != nullptr ? sceneLoader_ : &EngineSceneLoader::Instance();
-  loader->LoadScene(request, [result](bool ok, int handle, const std::string& error) {
+  auto done = [result](bool ok, int handle, const std::string& error) {
     result->done = true;
     result->ok = ok;
     result->handle = handle;
     result->error = ok ? std::string() : (error.empty() ? std::string("scene load failed") : error);
-  });
+  };
+  if (op.kind == Operation::Kind::Prepare) loader->PrepareScene(request, done);
+  else loader->LoadScene(request, done);
 }
 
 std::unique_ptr<ContentBundle> ContentCatalog::OpenBundle(std::string_view key) {

@@ -58,6 +58,9 @@ class ContentCatalog {
   // Downloads what is missing, then loads the scene of `key` through the scene loader.
   ContentOperationPtr LoadSceneAsync(std::string_view key, bool additive = true, bool activateOnLoad = true,
                                      int priority = 0);
+  // Downloads what is missing, then has the scene loader prepare the scene of `key` so that its loads are cheap;
+  // nothing is loaded.
+  ContentOperationPtr PrepareSceneAsync(std::string_view key);
   // Opens the bundle of `key` once it is available; null (logged) when it is missing or fails its checks.
   std::unique_ptr<ContentBundle> OpenBundle(std::string_view key);
   // Unpacks the available bundle of `key` into the cache and adds that folder to the engine's content roots,

@@ -25,6 +25,9 @@ class IContentSceneLoader {
   virtual ~IContentSceneLoader() = default;
   // `done` runs on the main thread, in this frame or a later one.
   virtual void LoadScene(const ContentSceneRequest& request, Done done) = 0;
+  // Makes later loads of the scene cheap (see SceneManager::PrepareSceneFile); a loader that cannot just
+  // answers yes.
+  virtual void PrepareScene(const ContentSceneRequest& request, Done done) { (void)request; done(true, 0, ""); }
 };
 
 }  // namespace sky

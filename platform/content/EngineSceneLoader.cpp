@@ -8,6 +8,15 @@
 
 namespace sky {
 
+void EngineSceneLoader::PrepareScene(const ContentSceneRequest& request, Done done) {
+  if (!Engine::HasCurrent()) {
+    done(false, 0, "no engine is running");
+    return;
+  }
+  if (SceneManager::PrepareSceneFile(request.scenePath.string())) done(true, 0, "");
+  else done(false, 0, fmt::format("scene \"{}\" could not be read", request.sceneName));
+}
+
 EngineSceneLoader& EngineSceneLoader::Instance() {
   static EngineSceneLoader loader;
   return loader;

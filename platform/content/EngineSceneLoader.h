@@ -9,6 +9,7 @@ namespace sky {
 class EngineSceneLoader : public IContentSceneLoader {
  public:
   void LoadScene(const ContentSceneRequest& request, Done done) override;
+  void PrepareScene(const ContentSceneRequest& request, Done done) override;
   static EngineSceneLoader& Instance();
 };
 

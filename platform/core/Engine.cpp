@@ -461,9 +461,9 @@ void Engine::MoveToScene(GameObject* root, SceneData* scene) {
   if (root->scene_ == scene) return;
   bool isRoot = root->transform_->parent_ == nullptr;
   if (isRoot) DetachRoot(root);
-  std::vector<GameObject*> subtree;
-  CollectSubtree(root, subtree);
-  for (GameObject* g : subtree) g->scene_ = scene;
+  ScratchList<GameObject*> subtree;
+  CollectSubtree(root, *subtree);
+  for (GameObject* g : *subtree) g->scene_ = scene;
   if (isRoot) AddRoot(root, scene);
 }
 
@@ -493,6 +493,11 @@ void Engine::DestroyLater(Object* obj, float delay) {
       if (go->destroyPending_) return;
       go->destroyPending_ = true;
     }
+  }
+  // Room for the usual number of timed destroys in flight, so the queue does not grow in the middle of play.
+  if (destroyQueue_.capacity() == 0) {
+    destroyQueue_.reserve(256);
+    destroyScratch_.reserve(256);
   }
   destroyQueue_.push_back({obj->handleSlot(), obj->handleGen(), time_.time + std::max(0.0f, delay)});
 }
@@ -524,7 +529,8 @@ void Engine::ProcessDestroys() {
 
 void Engine::DestroyObjectNow(GameObject* go) {
   if (go->destroying_) return;
-  std::vector<GameObject*> subtree;
+  ScratchList<GameObject*> scratch;
+  std::vector<GameObject*>& subtree = *scratch;
   CollectSubtree(go, subtree);
   size_t handled = 0;
   // OnDestroy calls may add children; keep going until the tree holds nothing unhandled.
@@ -548,9 +554,9 @@ void Engine::DestroyObjectNow(GameObject* go) {
       }
     }
     handled = subtree.size();
-    std::vector<GameObject*> again;
-    CollectSubtree(go, again);
-    for (GameObject* g : again)
+    ScratchList<GameObject*> again;
+    CollectSubtree(go, *again);
+    for (GameObject* g : *again)
       if (!g->destroying_) subtree.push_back(g);
   }
   Transform* t = go->transform_;
@@ -610,37 +616,46 @@ void Engine::FreeObject(GameObject* go) {
 }
 
 GameObject* Engine::CloneTree(const GameObject* original, Transform* parent, SceneData* scene) {
+  GameObject* root = nullptr;
+  CloneTrees(&original, 1, parent, scene, &root);
+  return root;
+}
+
+GameObject* Engine::CloneObject(const GameObject* src, Transform* under, SceneData* scene, CloneContext& ctx,
+                                std::vector<std::pair<const GameObject*, GameObject*>>& pairs) {
+  GameObject* go = NewObject(src->name_, scene, src->transform_->type_);
+  go->constructing_ = true;
+  go->tag_ = src->tag_;
+  go->layer_ = src->layer_;
+  go->activeSelf_ = src->activeSelf_;
+  ctx.Map(src, go);
+  ctx.Map(src->transform_, go->transform_);
+  if (under) {
+    DetachRoot(go);
+    go->transform_->AttachTo(under, -1);
+  }
+  for (size_t i = 1; i < src->components_.size(); ++i) {
+    const Component* sc = src->components_[i].get();
+    if (sc->destroyed_ || !sc->type_->create) continue;
+    Component* c = sc->type_->create();
+    c->type_ = sc->type_;
+    c->enabled_ = sc->enabled_;
+    c->gameObject_ = go;
+    go->components_.emplace_back(c);
+    ctx.Map(sc, c);
+  }
+  pairs.emplace_back(src, go);
+  for (Transform* child : src->transform_->children_) CloneObject(child->gameObject(), go->transform_, scene, ctx, pairs);
+  return go;
+}
+
+void Engine::CloneTrees(const GameObject* const* originals, size_t count, Transform* parent, SceneData* scene,
+                        GameObject** copies) {
+  // One context for all the trees, so a reference from one tree into another lands on the other's copy.
   CloneContext ctx;
-  std::vector<std::pair<const GameObject*, GameObject*>> pairs;
-  std::function<GameObject*(const GameObject*, Transform*)> cloneRec = [&](const GameObject* src,
-                                                                            Transform* under) -> GameObject* {
-    GameObject* go = NewObject(src->name_, scene, src->transform_->type_);
-    go->constructing_ = true;
-    go->tag_ = src->tag_;
-    go->layer_ = src->layer_;
-    go->activeSelf_ = src->activeSelf_;
-    ctx.Map(src, go);
-    ctx.Map(src->transform_, go->transform_);
-    if (under) {
-      DetachRoot(go);
-      go->transform_->AttachTo(under, -1);
-    }
-    for (size_t i = 1; i < src->components_.size(); ++i) {
-      const Component* sc = src->components_[i].get();
-      if (sc->destroyed_ || !sc->type_->create) continue;
-      Component* c = sc->type_->create();
-      c->type_ = sc->type_;
-      c->enabled_ = sc->enabled_;
-      c->gameObject_ = go;
-      go->components_.emplace_back(c);
-      ctx.Map(sc, c);
-    }
-    pairs.emplace_back(src, go);
-    for (Transform* child : src->transform_->children_) cloneRec(child->gameObject(), go->transform_);
-    return go;
-  };
-  GameObject* root = cloneRec(original, parent);
-  for (auto& [src, dst] : pairs) {
+  ScratchList<std::pair<const GameObject*, GameObject*>> pairs;
+  for (size_t i = 0; i < count; ++i) copies[i] = CloneObject(originals[i], parent, scene, ctx, *pairs);
+  for (auto& [src, dst] : *pairs) {
     size_t di = 0;
     for (size_t i = 0; i < src->components_.size(); ++i) {
       Component* sc = src->components_[i].get();
@@ -649,13 +664,72 @@ GameObject* Engine::CloneTree(const GameObject* original, Transform* parent, Sce
       CopyFields(dc, sc, sc->type_->visitFields, ctx);
     }
   }
-  return root;
+}
+
+// The parts of an original that a copy holds, in the order the copy was made of them.
+bool Engine::Copied(const Component* c) { return !c->destroyed_ && c->type_->create; }
+
+bool Engine::MatchTrees(const GameObject* src, GameObject* dst,
+                        std::vector<std::pair<const GameObject*, GameObject*>>& pairs) {
+  if (dst->destroying_ || dst->IsDestroyPending()) return false;
+  size_t di = 1;
+  for (size_t i = 1; i < src->components_.size(); ++i) {
+    const Component* sc = src->components_[i].get();
+    if (!Copied(sc)) continue;
+    if (di >= dst->components_.size()) return false;
+    const Component* dc = dst->components_[di++].get();
+    if (dc->type_ != sc->type_ || dc->destroyed_ || dc->destroyPending_) return false;
+  }
+  if (di != dst->components_.size()) return false;
+  const auto& sk = src->transform_->children_;
+  const auto& dk = dst->transform_->children_;
+  if (sk.size() != dk.size() || src->transform_->type_ != dst->transform_->type_) return false;
+  pairs.emplace_back(src, dst);
+  for (size_t i = 0; i < sk.size(); ++i)
+    if (!MatchTrees(sk[i]->gameObject(), dk[i]->gameObject(), pairs)) return false;
+  return true;
+}
+
+bool Engine::RefillTree(GameObject* copy, const GameObject* original) {
+  ScratchList<std::pair<const GameObject*, GameObject*>> pairs;
+  if (!MatchTrees(original, copy, *pairs)) return false;
+  if (copy->activeSelf_) SetObjectActive(copy, false);
+  if (copy->activeInHierarchy_) return false;  // a callback switched it on again
+  CloneContext ctx;
+  for (auto& [src, dst] : *pairs) {
+    ctx.Map(src, dst);
+    for (size_t i = 0, di = 0; i < src->components_.size(); ++i)
+      if (i == 0 || Copied(src->components_[i].get())) ctx.Map(src->components_[i].get(), dst->components_[di++].get());
+  }
+  for (auto& [src, dst] : *pairs) {
+    dst->constructing_ = true;
+    dst->tag_ = src->tag_;
+    dst->layer_ = src->layer_;
+    dst->activeSelf_ = src->activeSelf_;
+    for (size_t i = 0, di = 0; i < src->components_.size(); ++i) {
+      Component* sc = src->components_[i].get();
+      if (i != 0 && !Copied(sc)) continue;
+      Component* dc = dst->components_[di++].get();
+      // A new life: Awake and Start run again when the copy wakes.
+      dc->enabled_ = sc->enabled_;
+      dc->awoken_ = false;
+      if (dc->startIndex_ >= 0) {
+        startQueue_[static_cast<size_t>(dc->startIndex_)] = nullptr;
+        dc->startIndex_ = -1;
+      }
+      dc->started_ = false;
+      CopyFields(dc, sc, sc->type_->visitFields, ctx);
+    }
+  }
+  return true;
 }
 
 void Engine::WakeTree(GameObject* root) {
-  std::vector<GameObject*> subtree;
-  CollectSubtree(root, subtree);
-  for (GameObject* g : subtree) g->constructing_ = false;
+  {
+    ScratchList<GameObject*> subtree;
+    CollectSubtree(root, *subtree);
+    for (GameObject* g : *subtree) g->constructing_ = false;
+  }
   Transform* p = root->transform_->parent_;
   PropagateActive(root, p ? p->gameObject()->activeInHierarchy_ : true);
 }

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -174,7 +175,13 @@ class Engine {
   void DetachRoot(GameObject* go);
   void AddRoot(GameObject* go, SceneData* scene, int index = -1);
   GameObject* CloneTree(const GameObject* original, Transform* parent, SceneData* scene);
+  // Copies `count` trees at once; references between them are re-pointed at the copies.
+  void CloneTrees(const GameObject* const* originals, size_t count, Transform* parent, SceneData* scene,
+                  GameObject** copies);
   void WakeTree(GameObject* root);
+  // Makes `copy`, an earlier copy of `original` switched off now, a new copy of it in place (see
+  // Reinstantiate). False, with `copy` untouched, when the two trees no longer have the same shape.
+  bool RefillTree(GameObject* copy, const GameObject* original);
 
   // Scenes.
   SceneData* FindScene(int handle);
@@ -244,6 +251,30 @@ class Engine {
   void RunFixedSteps();
   void ProcessSceneRequests();
   void ProcessLoad(SceneRequest& r);
+  // An additively loaded scene file, built once into the template store (see EngineScenes.cpp).
+  struct SceneTemplate {
+    std::vector<GameObject*> roots;
+    nlohmann::ordered_json settings;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written{};
+  };
+  // The template of the file at `path`, or null when there is none or the file changed since it was built.
+  SceneTemplate* FindSceneTemplate(const std::string& path);
+  SceneTemplate& BuildSceneTemplate(const std::string& path, const Json& doc);
+  GameObject* CloneObject(const GameObject* src, Transform* under, SceneData* scene, CloneContext& ctx,
+                          std::vector<std::pair<const GameObject*, GameObject*>>& pairs);
+  static bool Copied(const Component* c);
+  // Pairs each object of `src` with the one at the same place in `dst`; false when their shapes differ.
+  bool MatchTrees(const GameObject* src, GameObject* dst,
+                  std::vector<std::pair<const GameObject*, GameObject*>>& pairs);
+  void InstantiateSceneTemplate(const SceneTemplate& t, SceneData* s);
+  // Reads and parses a scene file: false, logged with the scene's name, when it cannot be used.
+  bool ReadSceneFile(const std::string& name, const std::string& path, Json& doc);
+
+ public:
+  bool PrepareSceneFile(const std::string& path);
+
+ private:
   void ProcessUnload(SceneRequest& r);
   void UnloadSceneNow(SceneData* s);
   void FinishOp(const AsyncOperationPtr& op, Scene scene, bool failed);
@@ -283,6 +314,7 @@ class Engine {
   std::vector<PendingDestroy> destroyScratch_;
 
   std::vector<SceneRequest> sceneRequests_;
+  std::unordered_map<std::string, SceneTemplate> sceneTemplates_;
   uint64_t requestOrder_ = 0;
 
   std::vector<std::unique_ptr<EngineSystem>> systems_;

@@ -1,10 +1,15 @@
 // The engine's scene manager: scenes made, found and made active, and the queue of load and unload requests
 // that runs between frames (a file of the content folder or a built-in builder, single or additive).
+// A file loaded additively (an environment, say, which comes round again and again) is read and built once,
+// into the template store; every load of it after that copies the built objects, which is many times cheaper
+// than reading, parsing and building the file again inside a frame.
 #include "platform/core/Engine.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
@@ -120,6 +125,7 @@ void Engine::ProcessLoad(SceneRequest& r) {
   SceneBuilder builder;
   Json doc;
   std::string path = r.path;
+  SceneTemplate* prebuilt = nullptr;
   auto b = builders.find(name);
   if (path.empty() && b != builders.end()) {
     builder = b->second;
@@ -132,15 +138,8 @@ void Engine::ProcessLoad(SceneRequest& r) {
       FinishOp(r.op, Scene(), true);
       return;
     }
-    std::string text;
-    if (!Content::ReadText(path, text)) {
-      Log::Error(fmt::format("Scene '{}' couldn't be loaded: cannot read {}", name, path));
-      FinishOp(r.op, Scene(), true);
-      return;
-    }
-    doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-      Log::Error(fmt::format("Scene '{}' couldn't be loaded: {} is not a JSON object", name, path));
+    if (r.mode == LoadSceneMode::Additive) prebuilt = FindSceneTemplate(path);
+    if (!prebuilt && !ReadSceneFile(name, path, doc)) {
       FinishOp(r.op, Scene(), true);
       return;
     }
@@ -163,6 +162,9 @@ void Engine::ProcessLoad(SceneRequest& r) {
     } catch (const std::exception& e) {
       Log::Error(fmt::format("Scene '{}': its builder threw: {}", name, e.what()));
     }
+  } else if (r.mode == LoadSceneMode::Additive) {
+    if (!prebuilt) prebuilt = &BuildSceneTemplate(path, doc);
+    InstantiateSceneTemplate(*prebuilt, s);
   } else {
     ReadContext ctx(path);
     BuildSceneFromJson(doc, s, ctx);
@@ -185,6 +187,74 @@ void Engine::ProcessLoad(SceneRequest& r) {
       Log::Error(fmt::format("Exception in a scene-loaded handler: {}", e.what()));
     }
   }
+}
+
+namespace {
+// What tells a rewritten scene file from the one its template was built from.
+void StampOf(const std::string& path, std::uintmax_t& size, std::filesystem::file_time_type& written) {
+  std::error_code ec;
+  size = std::filesystem::file_size(path, ec);
+  if (ec) size = 0;
+  written = std::filesystem::last_write_time(path, ec);
+  if (ec) written = {};
+}
+}  // namespace
+
+Engine::SceneTemplate* Engine::FindSceneTemplate(const std::string& path) {
+  auto it = sceneTemplates_.find(path);
+  if (it == sceneTemplates_.end()) return nullptr;
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type written{};
+  StampOf(path, size, written);
+  if (size == it->second.size && written == it->second.written) return &it->second;
+  // The file changed since it was built: its next load reads it again.
+  for (GameObject* root : it->second.roots)
+    if (IsAlive(root)) DestroyObjectNow(root);
+  sceneTemplates_.erase(it);
+  return nullptr;
+}
+
+Engine::SceneTemplate& Engine::BuildSceneTemplate(const std::string& path, const Json& doc) {
+  SceneTemplate& t = sceneTemplates_[path];
+  StampOf(path, t.size, t.written);
+  ReadContext ctx(path);
+  SceneLoader::BuildScene(doc, TemplateStore(), ctx, &t.roots);
+  for (auto it = doc.begin(); it != doc.end(); ++it)
+    if (it.key() != "objects") t.settings[it.key()] = it.value();
+  return t;
+}
+
+bool Engine::ReadSceneFile(const std::string& name, const std::string& path, Json& doc) {
+  std::string text;
+  if (!Content::ReadText(path, text)) {
+    Log::Error(fmt::format("Scene '{}' couldn't be loaded: cannot read {}", name, path));
+    return false;
+  }
+  doc = Json::parse(text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    Log::Error(fmt::format("Scene '{}' couldn't be loaded: {} is not a JSON object", name, path));
+    return false;
+  }
+  return true;
+}
+
+bool Engine::PrepareSceneFile(const std::string& path) {
+  if (FindSceneTemplate(path)) return true;
+  Json doc;
+  if (!ReadSceneFile(path, path, doc)) return false;
+  BuildSceneTemplate(path, doc);
+  return true;
+}
+
+void Engine::InstantiateSceneTemplate(const SceneTemplate& t, SceneData* s) {
+  std::vector<const GameObject*> originals;
+  originals.reserve(t.roots.size());
+  for (GameObject* root : t.roots)
+    if (IsAlive(root)) originals.push_back(root);
+  std::vector<GameObject*> copies(originals.size(), nullptr);
+  CloneTrees(originals.data(), originals.size(), nullptr, s, copies.data());
+  for (GameObject* copy : copies) WakeTree(copy);  // asleep still: the scene is not loaded yet
+  s->settings = t.settings;
 }
 
 void Engine::ProcessUnload(SceneRequest& r) {

@@ -241,11 +241,24 @@ void RemapRecord(void* record, void (*visit)(void*, FieldVisitor&), CloneContext
 void RemapFields(void* obj, void (*visit)(void*, FieldVisitor&), CloneContext& ctx) { RemapRecord(obj, visit, ctx); }
 
 void CopyFields(void* dst, void* src, void (*visit)(void*, FieldVisitor&), CloneContext& ctx) {
-  std::vector<CollectedField> fields;
-  CollectVisitor collect(fields);
+  ScratchList<CollectedField> fields;
+  CollectVisitor collect(*fields);
   visit(src, collect);
-  ApplyVisitor apply(fields, ctx);
+  ApplyVisitor apply(*fields, ctx);
   visit(dst, apply);
+}
+
+Object* CloneContext::Remap(Object* o) const {
+  auto& pairs = *pairs_;
+  auto byFrom = [](const std::pair<const Object*, Object*>& a, const std::pair<const Object*, Object*>& b) {
+    return a.first < b.first;
+  };
+  if (!sorted_) {
+    std::sort(pairs.begin(), pairs.end(), byFrom);
+    sorted_ = true;
+  }
+  auto it = std::lower_bound(pairs.begin(), pairs.end(), std::pair<const Object*, Object*>{o, nullptr}, byFrom);
+  return it != pairs.end() && it->first == o ? it->second : o;
 }
 
 // ---- visitors ----------------------------------------------------------------------------------------

@@ -14,10 +14,12 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/ScratchList.h"
 #include "platform/core/Asset.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
@@ -122,17 +124,20 @@ class WriteContext {
 template <class T>
 concept OmitsNullsInJson = requires { T::kJsonOmitNulls; } && T::kJsonOmitNulls;
 
+// Which object of a copied tree became which. Kept in a borrowed list sorted on first lookup, so a copy
+// allocates nothing for its bookkeeping once warm.
 class CloneContext {
  public:
-  void Map(const Object* from, Object* to) { map_[from] = to; }
-  // The copy of o when o is inside the copied tree, otherwise o itself.
-  Object* Remap(Object* o) const {
-    auto it = map_.find(o);
-    return it == map_.end() ? o : it->second;
+  void Map(const Object* from, Object* to) {
+    pairs_->push_back({from, to});
+    sorted_ = false;
   }
+  // The copy of o when o is inside the copied tree, otherwise o itself.
+  Object* Remap(Object* o) const;
 
  private:
-  std::unordered_map<const Object*, Object*> map_;
+  mutable ScratchList<std::pair<const Object*, Object*>> pairs_;
+  mutable bool sorted_ = true;
 };
 
 const char* JsonTypeName(const Json& j);

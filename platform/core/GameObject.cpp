@@ -169,6 +169,14 @@ GameObject* WakeAndReturn(Engine& e, GameObject* go) {
 }
 }  // namespace
 
+GameObject* Reinstantiate(GameObject* copy, const GameObject* original, Vector3 position, Quaternion rotation) {
+  if (!original || !IsAlive(copy) || copy == original) return nullptr;
+  Engine& e = Engine::Current();
+  if (!e.RefillTree(copy, original)) return nullptr;
+  copy->transform()->SetPositionAndRotation(position, rotation);
+  return WakeAndReturn(e, copy);
+}
+
 GameObject* Instantiate(const GameObject* original) {
   if (!original) return nullptr;
   Engine& e = Engine::Current();

@@ -141,6 +141,12 @@ void DestroyImmediate(Object* obj);
 void DontDestroyOnLoad(Object* obj);
 
 // Deep-copies an object tree with its components; references inside the copy point into the copy.
+// Makes `copy`, made earlier by Instantiate from `original` and switched off since, a new copy of `original` in
+// place, at `position` and `rotation` under its present parent: every field, pose, tag, layer and switch as the
+// original has them, and Awake, OnEnable and Start run again as they do for a new copy. For pools of things
+// copied over and over (a power-up's effect), since it allocates nothing. Returns `copy`, or null when the
+// copy no longer has the original's shape (it was left as it was) or did not survive waking.
+GameObject* Reinstantiate(GameObject* copy, const GameObject* original, Vector3 position, Quaternion rotation);
 GameObject* Instantiate(const GameObject* original);
 GameObject* Instantiate(const GameObject* original, Transform* parent, bool instantiateInWorldSpace = false);
 GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation,

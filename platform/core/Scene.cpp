@@ -99,6 +99,19 @@ AsyncOperationPtr SceneManager::LoadSceneFileAsync(const std::string& path, cons
   return E().QueueSceneRequest(std::move(r));
 }
 
+bool SceneManager::PrepareSceneFile(const std::string& path) { return E().PrepareSceneFile(path); }
+
+bool SceneManager::PrepareScene(std::string_view name) {
+  if (E().builders.count(std::string(name))) return true;  // built in code: nothing to read ahead
+  const std::string path =
+      Content::IsSafeRelativePath(name) ? Content::Find("scenes/" + std::string(name) + ".json") : std::string();
+  if (path.empty()) {
+    Log::Error(fmt::format("Scene '{}' couldn't be prepared: it is not in the content folder", name));
+    return false;
+  }
+  return E().PrepareSceneFile(path);
+}
+
 AsyncOperationPtr SceneManager::UnloadSceneAsync(Scene scene) {
   Engine::SceneRequest r{Engine::SceneRequest::Unload};
   r.sceneHandle = scene.handle();

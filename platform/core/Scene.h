@@ -100,6 +100,11 @@ class SceneManager {
   // Loads a scene file by path (for downloaded content); `name` is the scene's name once loaded.
   static AsyncOperationPtr LoadSceneFileAsync(const std::string& path, const std::string& name, LoadSceneMode mode,
                                               int priority = 0);
+  // Reads and builds a scene file now, so that its later additive loads only copy what was built (a level
+  // that comes round again prepared behind a loading screen). False, logged, when the file cannot be used.
+  static bool PrepareSceneFile(const std::string& path);
+  // The same for a scene of the content folder, by name.
+  static bool PrepareScene(std::string_view name);
   static AsyncOperationPtr UnloadSceneAsync(Scene scene);
   static AsyncOperationPtr UnloadSceneAsync(std::string_view name);
   static AsyncOperationPtr UnloadSceneAsync(int buildIndex);

@@ -186,7 +186,7 @@ GameObject* SceneLoader::BuildObject(const Json& j, SceneData* scene, Transform*
   return go;
 }
 
-void SceneLoader::BuildScene(const Json& doc, SceneData* scene, ReadContext& ctx) {
+void SceneLoader::BuildScene(const Json& doc, SceneData* scene, ReadContext& ctx, std::vector<GameObject*>* roots) {
   auto it = doc.find("objects");
   if (it == doc.end()) {
     ctx.Warning("the scene has no \"objects\" list");
@@ -196,7 +196,10 @@ void SceneLoader::BuildScene(const Json& doc, SceneData* scene, ReadContext& ctx
     ctx.Error(std::string("objects: expected a list, got ") + JsonTypeName(*it));
     return;
   }
-  for (const Json& j : *it) BuildObject(j, scene, nullptr, ctx);
+  for (const Json& j : *it) {
+    GameObject* go = BuildObject(j, scene, nullptr, ctx);
+    if (go && roots) roots->push_back(go);
+  }
   ctx.ResolveRefs();
 }
 

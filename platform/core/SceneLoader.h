@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Fields.h"
 
@@ -25,8 +26,10 @@ class Transform;
 
 class SceneLoader {
  public:
-  // Creates the scene's objects (asleep until the scene is activated) and resolves their references.
-  static void BuildScene(const Json& doc, SceneData* scene, ReadContext& ctx);
+  // Creates the scene's objects (asleep until the scene is activated) and resolves their references;
+  // `roots`, when given, learns the top-level objects made.
+  static void BuildScene(const Json& doc, SceneData* scene, ReadContext& ctx,
+                         std::vector<GameObject*>* roots = nullptr);
   // Creates a prefab's object tree in the template store; nullptr when the file has no usable root.
   // `onRoot` learns the root as soon as it exists, before its components read their fields, so a field that
   // names this prefab again (through an asset, say) finds it instead of loading it twice.

@@ -1,7 +1,8 @@
-// The game's HTTP client: libcurl's multi interface, driven by Pump() once a frame on the main thread.
-// Transfers advance only inside Pump, and every progress and completion callback runs from it, so game code
-// never sees another thread. http, https and file URLs share the one path (file: serves installed content).
-// Certificates are always checked; a private CA bundle can be added for our own dev hosts.
+// The game's HTTP client: libcurl's multi interface on the desktop (the browser's fetch in a page), driven by
+// Pump() once a frame on the main thread. Transfers advance only inside Pump, and every progress and completion
+// callback runs from it, so game code never sees another thread. http, https and file URLs share the one path
+// (file: serves installed content). Certificates are always checked; a private CA bundle can be added for our
+// own dev hosts.
 #pragma once
 
 #include <cstddef>
@@ -67,10 +68,19 @@ class HttpClient {
   };
 
   void SendFrom(std::shared_ptr<HttpRequest> request, Completion onDone, uint64_t engine);
+  // Stops every request in flight as the client goes, without calling back.
+  void AbandonActive();
   bool Start(HttpRequest& request, std::string& error);
-  void Finish(Entry& entry, int curlCode);
+  void Finish(Entry& entry, int outcome);
   void Release(HttpRequest& request);
-  void MoveToFinished(size_t index, int curlCode);
+  // `outcome` is the transport's own code (a CURLcode on the desktop).
+  void MoveToFinished(size_t index, int outcome);
+  // The outcomes every transport reports alike: an answer the request's processor may still refuse, and an
+  // HTTP error status (kept with its body).
+  static void SetAnswered(HttpRequest& request);
+  static void SetErrorStatus(HttpRequest& request);
+  // The transport's part of Pump: moves the transfers that have ended (or were aborted) to finished_.
+  void Advance();
 
   HttpClientOptions options_;
   void* multi_ = nullptr;

@@ -97,7 +97,8 @@ void HttpRequest::Abort() {
 float HttpRequest::downloadProgress() const {
   if (isDone()) return 1.0f;
   if (expectedBytes_ == 0) return 0.0f;
-  return std::min(1.0f, static_cast<float>(static_cast<double>(response_.size()) / static_cast<double>(expectedBytes_)));
+  const uint64_t received = std::max<uint64_t>(response_.size(), receivedBytes_);
+  return std::min(1.0f, static_cast<float>(static_cast<double>(received) / static_cast<double>(expectedBytes_)));
 }
 
 std::string HttpRequest::GetResponseHeader(std::string_view name) const {

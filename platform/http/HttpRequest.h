@@ -122,6 +122,8 @@ class HttpRequest {
   std::string response_;
   HttpHeaders responseHeaders_;
   uint64_t expectedBytes_ = 0;  // from the transfer, 0 while unknown
+  // Bytes a transfer has received while it holds the body elsewhere until the end (the browser's fetch).
+  uint64_t receivedBytes_ = 0;
   float reportedProgress_ = 0;
 };
 

@@ -14,6 +14,8 @@ OnScreenControl::OnScreenControl(InputSystem& system) : system_(&system) {}
 OnScreenControl::~OnScreenControl() { Disable(); }
 
 bool OnScreenControl::SetControlPath(std::string_view path) {
+  // A button feeds its path again each time it is switched on; one checked already needs no probe device.
+  if (!path_.empty() && path == path_) return true;
   InputControlPath parsed;
   std::string error;
   if (!InputControlPath::Parse(path, parsed, error)) {

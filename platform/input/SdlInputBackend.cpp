@@ -9,11 +9,13 @@
 
 #include "platform/core/Log.h"
 #include "platform/input/Gamepad.h"
+#include "platform/input/HeldControls.h"
 #include "platform/input/Joystick.h"
 #include "platform/input/Keyboard.h"
 #include "platform/input/Mouse.h"
 #include "platform/input/Touchscreen.h"
 #include "platform/input/InputUpdateSystem.h"
+#include "platform/input/StickDeadzone.h"
 
 namespace sky {
 
@@ -75,16 +77,6 @@ bool ToKey(SDL_Scancode sc, Key& out) {
 }
 
 float AxisValue(int16_t raw) { return raw >= 0 ? raw / 32767.0f : raw / 32768.0f; }
-
-Vector2 RadialDeadzone(Vector2 v) {
-  float m = v.magnitude();
-  if (m < SdlInputBackend::kStickDeadzoneMin) return {};
-  float scaled = m > SdlInputBackend::kStickDeadzoneMax
-                     ? 1.0f
-                     : (m - SdlInputBackend::kStickDeadzoneMin) /
-                           (SdlInputBackend::kStickDeadzoneMax - SdlInputBackend::kStickDeadzoneMin);
-  return v / m * scaled;
-}
 
 InputControl* PadButton(Gamepad& pad, uint8_t button) {
   switch (button) {
@@ -225,14 +217,7 @@ void SdlInputBackend::WriteStick(Pad& pad, int xAxis, int yAxis, bool left) {
 
 void SdlInputBackend::ReleaseAll() {
   // Keys held while the window loses focus would otherwise stay down: their key-up goes to another window.
-  for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
-    InputControl& key = keyboard_->key(static_cast<Key>(k));
-    if (key.ReadValue<float>() != 0.0f) system_->QueueValue(key, 0.0f);
-  }
-  for (InputControl* b : {&mouse_->leftButton(), &mouse_->rightButton(), &mouse_->middleButton(),
-                          &mouse_->forwardButton(), &mouse_->backButton()}) {
-    if (b->ReadValue<float>() != 0.0f) system_->QueueValue(*b, 0.0f);
-  }
+  ReleaseHeldControls(*system_, *keyboard_, *mouse_);
 }
 
 int SdlInputBackend::TouchIdFor(int64_t fingerId, bool create) {

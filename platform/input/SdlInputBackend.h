@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/input/InputSystem.h"
+#include "platform/input/StickDeadzone.h"
 
 union SDL_Event;
 struct _SDL_GameController;
@@ -25,8 +26,8 @@ class Touchscreen;
 class SdlInputBackend {
  public:
   // Radial dead zone of physical sticks: inside the inner radius reads 0, past the outer one reads full.
-  static constexpr float kStickDeadzoneMin = 0.125f;
-  static constexpr float kStickDeadzoneMax = 0.925f;
+  static constexpr float kStickDeadzoneMin = sky::kStickDeadzoneMin;
+  static constexpr float kStickDeadzoneMax = sky::kStickDeadzoneMax;
 
   // Adds a keyboard and a mouse at once: a desktop window always has them.
   explicit SdlInputBackend(InputSystem& system = InputSystem::Main());

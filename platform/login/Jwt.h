@@ -21,6 +21,9 @@ struct Jwt {
 // False (with `error`) unless `token` is three base64url segments whose first two are JSON objects.
 bool DecodeJwt(const std::string& token, Jwt& out, std::string& error);
 
+// A text member of a token's header, claims or key record; empty when absent or not a text.
+std::string StringClaim(const nlohmann::json& j, const char* key);
+
 // An RSA public key from a JWK Set, ready to verify with.
 class RsaKeySet {
  public:

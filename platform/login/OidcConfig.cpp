@@ -1,9 +1,8 @@
 #include "platform/login/OidcConfig.h"
 
-#include <openssl/sha.h>
-
 #include <nlohmann/json.hpp>
 
+#include "platform/content/Sha256.h"
 #include "platform/core/Base64.h"
 
 namespace sky::login {
@@ -158,9 +157,8 @@ std::string ConfigFingerprint(const OidcConfig& c) {
                   {"authorization", c.authorization_endpoint_uri}, {"token", c.token_endpoint_uri},
                   {"issuer", c.issuer},                {"resource", c.api_resource}};
   const std::string text = j.dump();
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
-  return Base64UrlEncode(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
+  const Sha256Digest digest = Sha256::Of(text);
+  return Base64UrlEncode(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
 }
 
 }  // namespace sky::login

@@ -2,21 +2,18 @@
 
 #include <mutex>
 
-#include "platform/prefs/DataDirectory.h"
-#include "platform/prefs/SqlitePrefsBackend.h"
+#include "platform/prefs/DefaultPrefsBackend.h"
 
 namespace sky {
 
 namespace {
-constexpr const char* kStoreFileName = "prefs.db";
-
 std::mutex g_mutex;
 std::unique_ptr<IPrefsBackend> g_backend;
 }  // namespace
 
 IPrefsBackend& PlayerPrefs::Backend() {
   std::lock_guard lock(g_mutex);
-  if (!g_backend) g_backend = SqlitePrefsBackend::Open(UserDataDirectory() / kStoreFileName);
+  if (!g_backend) g_backend = OpenDefaultPrefsBackend();
   return *g_backend;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/prefs/SqlitePrefsBackend.h"
 
+#include "platform/prefs/DataDirectory.h"
+#include "platform/prefs/DefaultPrefsBackend.h"
+
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -455,6 +458,10 @@ void SqlitePrefsBackend::StopCheckpoints() {
     checkpointWake_.notify_one();
   }
   if (checkpointThread_.joinable()) checkpointThread_.join();
+}
+
+std::unique_ptr<IPrefsBackend> OpenDefaultPrefsBackend() {
+  return SqlitePrefsBackend::Open(UserDataDirectory() / "prefs.db");
 }
 
 }  // namespace sky

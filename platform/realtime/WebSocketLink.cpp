@@ -71,19 +71,12 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
   std::vector<Outgoing> pending;
   std::vector<std::string> spare;
 
-  std::string TakeSpare() {
-    if (spare.empty()) return {};
-    std::string s = std::move(spare.back());
-    spare.pop_back();
-    s.clear();
-    return s;
-  }
 
   void Push(LinkEvent::Kind kind, std::string_view data, double arrival) {
     std::lock_guard<std::mutex> lock(mutex);
     LinkEvent e;
     e.kind = kind;
-    e.data = TakeSpare();
+    e.data = TakeSpare(spare);
     e.data.assign(data.data(), data.size());
     e.arrival = arrival;
     inbox.push_back(std::move(e));
@@ -95,13 +88,7 @@ struct WebSocketLink::Impl : std::enable_shared_from_this<WebSocketLink::Impl> {
     beast::error_code ignored;
     beast::get_lowest_layer(ws).socket().close(ignored);
     std::lock_guard<std::mutex> lock(mutex);
-    LinkEvent e;
-    e.kind = LinkEvent::Kind::Closed;
-    e.arrival = SteadySeconds();
-    e.closeCode = code;
-    e.reason = std::move(reason);
-    e.refused = refused;
-    inbox.push_back(std::move(e));
+    inbox.push_back(LinkEvent::ClosedNow(code, std::move(reason), refused));
   }
 
   void Fail(const beast::error_code& ec) {
@@ -241,7 +228,7 @@ void WebSocketLink::Send(std::string_view frame, bool stampTime) {
   {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     Impl::Outgoing out;
-    out.data = impl_->TakeSpare();
+    out.data = TakeSpare(impl_->spare);
     out.data.assign(frame.data(), frame.size());
     out.stamp = stampTime;
     impl_->pending.push_back(std::move(out));

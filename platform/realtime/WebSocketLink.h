@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sky {
@@ -43,6 +44,17 @@ struct LinkEvent {
   std::string reason;
   // Closed: nobody listens at the address (the server is not running).
   bool refused = false;
+
+  // The end of a link, stamped now: every link ends with exactly one.
+  static LinkEvent ClosedNow(int code, std::string reason, bool refused) {
+    LinkEvent e;
+    e.kind = Kind::Closed;
+    e.arrival = SteadySeconds();
+    e.closeCode = code;
+    e.reason = std::move(reason);
+    e.refused = refused;
+    return e;
+  }
 };
 
 // Bytes of frames written and read, counted on the network thread; a client shares one among its links.
@@ -50,6 +62,16 @@ struct LinkTraffic {
   std::atomic<uint64_t> sent{0};
   std::atomic<uint64_t> received{0};
 };
+
+// A string from `spare` (emptied, its buffer kept) for the next message, or a new one when none is left:
+// steady traffic reuses the buffers the client hands back.
+inline std::string TakeSpare(std::vector<std::string>& spare) {
+  if (spare.empty()) return {};
+  std::string s = std::move(spare.back());
+  spare.pop_back();
+  s.clear();
+  return s;
+}
 
 struct LinkOptions {
   double connectTimeoutSeconds = 5;

@@ -93,7 +93,9 @@ const char* ContentTypeFor(const std::filesystem::path& file) {
       {".json", "application/json"}, {".html", "text/html; charset=utf-8"}, {".txt", "text/plain; charset=utf-8"},
       {".png", "image/png"},         {".jpg", "image/jpeg"},               {".jpeg", "image/jpeg"},
       {".gif", "image/gif"},         {".glb", "model/gltf-binary"},        {".gltf", "model/gltf+json"},
-      {".js", "text/javascript"},    {".css", "text/css"},
+      {".js", "text/javascript"},    {".css", "text/css"},                 {".mjs", "text/javascript"},
+      // The browser build: a page compiles a wasm while it downloads only when it is served as wasm.
+      {".wasm", "application/wasm"}, {".svg", "image/svg+xml"},
   };
   std::string ext = file.extension().string();
   for (const Entry& e : kTypes) {

@@ -23,6 +23,24 @@ import {
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
+const WEB_CLIENT_ID = 'skyvane-web';
+
+// The browser build's page as a public client: it comes back to the page itself after signing in and out.
+function webClients(origins) {
+  if (origins.length === 0) return [];
+  const pages = origins.map((o) => `${o}/play/index.html`);
+  return [{
+    client_id: WEB_CLIENT_ID,
+    client_name: 'Skyvane (browser)',
+    application_type: 'web',
+    token_endpoint_auth_method: 'none',
+    grant_types: ['authorization_code', 'refresh_token'],
+    response_types: ['code'],
+    redirect_uris: pages,
+    post_logout_redirect_uris: pages,
+  }];
+}
+
 function parseArgs(argv) {
   const options = {
     port: 0,
@@ -32,13 +50,14 @@ function parseArgs(argv) {
     accessTokenTtl: 3600,
     idTokenTtl: 3600,
     refreshTokenTtl: 14 * 24 * 3600,
+    webOrigin: [],
   };
   const numeric = new Set(['port', 'accessTokenTtl', 'idTokenTtl', 'refreshTokenTtl']);
   for (let i = 2; i < argv.length; i += 1) {
     const flag = argv[i];
     if (flag === '--help' || flag === '-h') {
       console.log('usage: node server.mjs [--port N] [--accounts FILE] [--clients FILE] [--keys FILE] '
-        + '[--access-token-ttl S] [--id-token-ttl S] [--refresh-token-ttl S]');
+        + '[--access-token-ttl S] [--id-token-ttl S] [--refresh-token-ttl S] [--web-origin ORIGIN]...');
       process.exit(0);
     }
     const key = flag.replace(/^--/, '').replace(/-([a-z])/g, (_, c) => c.toUpperCase());
@@ -47,7 +66,20 @@ function parseArgs(argv) {
       process.exit(2);
     }
     const value = argv[(i += 1)];
-    if (numeric.has(key)) {
+    if (key === 'webOrigin') {
+      // The browser build's pages: each origin (scheme, host and port) may sign in as the web client.
+      let origin;
+      try {
+        origin = new URL(value).origin;
+      } catch {
+        origin = 'null';
+      }
+      if (origin === 'null' || origin !== value.replace(/\/$/, '')) {
+        console.error(`identity: --web-origin wants an origin such as http://127.0.0.1:8720, got ${value}`);
+        process.exit(2);
+      }
+      options.webOrigin.push(origin);
+    } else if (numeric.has(key)) {
       const n = Number.parseInt(value, 10);
       if (!Number.isSafeInteger(n) || n < 0 || (key === 'port' ? n > 65535 : n < 1)) {
         console.error(`identity: ${flag} wants a whole number, got ${value}`);
@@ -140,7 +172,7 @@ async function main() {
   const issuer = `http://127.0.0.1:${server.address().port}`;
 
   const configuration = {
-    clients: clientConfig.clients,
+    clients: [...clientConfig.clients, ...webClients(options.webOrigin)],
     jwks,
     cookies: { keys: [crypto.randomBytes(32).toString('base64url')] },
     scopes: ['openid', 'offline_access', 'email', 'profile'],
@@ -152,7 +184,8 @@ async function main() {
     responseTypes: ['code'],
     pkce: { required: () => true },
     rotateRefreshToken: true,
-    clientBasedCORS: () => false,
+    // Only the browser build's page calls the provider from a page, and only from the origins it was given.
+    clientBasedCORS: (_ctx, origin, client) => client.clientId === WEB_CLIENT_ID && options.webOrigin.includes(origin),
     interactions: { url: (_ctx, interaction) => `/interaction/${interaction.uid}` },
     ttl: {
       AccessToken: options.accessTokenTtl,
@@ -283,11 +316,20 @@ async function main() {
     try {
       const m = url.pathname.match(/^\/interaction\/([A-Za-z0-9_-]{1,64})(?:\/(login|confirm|abort))?$/);
       if (m) return await interaction(req, res, m[1], m[2]);
+      // Browsers ask every origin for an icon; the sign-in pages have none, and say so without an error.
+      if (url.pathname === '/favicon.ico') {
+        res.writeHead(204);
+        return res.end();
+      }
       const pic = url.pathname.match(/^\/pictures\/([a-z0-9_-]{1,64}\.png)$/);
       if (pic && req.method === 'GET') {
         const file = path.join(pictures, pic[1]);
         if (!fs.existsSync(file)) return sendPage(res, 404, 'Not found', errorPage('no such picture'));
-        res.writeHead(200, { 'Content-Type': 'image/png', 'Cache-Control': 'max-age=3600' });
+        const headers = { 'Content-Type': 'image/png', 'Cache-Control': 'max-age=3600', Vary: 'Origin' };
+        // The browser game fetches the player's picture from its own origin: only the pages given by
+        // --web-origin may read it from a script.
+        if (options.webOrigin.includes(req.headers.origin)) headers['Access-Control-Allow-Origin'] = req.headers.origin;
+        res.writeHead(200, headers);
         return res.end(fs.readFileSync(file));
       }
       return providerCallback(req, res);

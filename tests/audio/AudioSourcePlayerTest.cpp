@@ -20,7 +20,7 @@ class AudioSourcePlayerTest : public testing::Test {
   void SetUp() override { out_ = &AudioOutput::UseHeadless(); }
   void TearDown() override { AudioOutput::Close(); }
   void Advance(double seconds) { AudioOutput::Update(seconds); }
-  const std::deque<AudioPlayRecord>& records() { return out_->records(); }
+  const AudioRecordRing& records() { return out_->records(); }
   int Audible() {
     int n = 0;
     for (const auto& v : out_->voices()) n += (!v.mute && v.volume > 0.0f) ? 1 : 0;

@@ -14,8 +14,10 @@ class Linker : public Behaviour {
   Ref<Linker> sibling;
   int value = 0;
   int awakes = 0;
+  int starts = 0;
   int runtimeOnly = 0;  // not a serialised field: copies start from the default
   void Awake() override { ++awakes; }
+  void Start() override { ++starts; }
   void Fields(FieldVisitor& v) override {
     v("inside", inside);
     v("outside", outside);
@@ -57,6 +59,59 @@ TEST_F(InstantiateTest, CopyRepointsInnerReferencesAndKeepsOuterOnes) {
   EXPECT_EQ(copy->layer(), 9);
   EXPECT_EQ(copy->transform()->position(), Vector3(0, 0, 50));
   EXPECT_EQ(copy->name(), "Root");
+}
+
+// A pool runs a spent copy again in place of a new one; nothing may tell the two apart: the original's fields
+// with references re-pointed into the copy, its switches and poses, and a new Awake and Start. A copy whose
+// shape has changed since is refused and left alone.
+TEST_F(InstantiateTest, ReinstantiateMakesASpentCopyNewAgainInPlace) {
+  auto* world = GameObject::Create("World");
+  auto* root = GameObject::Create("Root");
+  auto* child = GameObject::Create("Child", root->transform());
+  child->transform()->set_localPosition({0, 1, 0});
+  auto* l = root->AddComponent<Linker>();
+  auto* lc = child->AddComponent<Linker>();
+  l->inside = child;
+  l->outside = world;
+  l->sibling = lc;
+  l->value = 7;
+  root->set_tag("Obstacle");
+
+  GameObject* copy = Instantiate(root, Vector3{0, 0, 50}, Quaternion::identity());
+  Step(1);
+  auto* cl = copy->GetComponent<Linker>();
+  GameObject* copyChild = copy->transform()->Find("Child")->gameObject();
+  ASSERT_EQ(cl->starts, 1);
+  // A life of its own, then switched off.
+  cl->value = 1;
+  cl->inside = world;
+  cl->sibling = nullptr;
+  copyChild->transform()->set_localPosition({3, 3, 3});
+  copyChild->SetActive(false);
+  copyChild->GetComponent<Linker>()->set_enabled(false);
+  copy->set_tag("Untagged");
+  copy->SetActive(false);
+
+  ASSERT_EQ(Reinstantiate(copy, root, Vector3{0, 0, 80}, Quaternion::identity()), copy);
+  EXPECT_TRUE(copy->activeInHierarchy());
+  EXPECT_EQ(cl->value, 7);
+  EXPECT_EQ(cl->inside.Get(), copyChild);
+  EXPECT_EQ(cl->outside.Get(), world);
+  EXPECT_EQ(cl->sibling.Get(), copyChild->GetComponent<Linker>());
+  EXPECT_EQ(cl->awakes, 2) << "a new life begins with Awake";
+  EXPECT_EQ(copy->tag(), "Obstacle");
+  EXPECT_TRUE(copyChild->activeInHierarchy());
+  EXPECT_TRUE(copyChild->GetComponent<Linker>()->enabled());
+  EXPECT_EQ(copy->transform()->position(), Vector3(0, 0, 80));
+  EXPECT_EQ(copyChild->transform()->position(), Vector3(0, 1, 80));
+  Step(1);
+  EXPECT_EQ(cl->starts, 2);
+
+  GameObject::Create("Extra", copy->transform());
+  copy->SetActive(false);
+  EXPECT_EQ(Reinstantiate(copy, root, Vector3{}, Quaternion::identity()), nullptr);
+  EXPECT_FALSE(copy->activeSelf()) << "a copy of another shape is left as it was";
+  EXPECT_EQ(cl->awakes, 2);
 }
 
 TEST_F(InstantiateTest, InactiveTemplateCopiesStayAsleepUntilActivated) {

@@ -126,6 +126,52 @@ TEST_F(SceneTest, SingleLoadReplacesScenesAdditiveAddsAndUnloadRemoves) {
   EXPECT_EQ(GameObject::Find("Kept"), kept) << "kept objects survive single loads";
 }
 
+// A scene loaded additively again and again (an environment) is built once and copied after that: each copy
+// must still be a scene of its own, woken as a fresh load is, with references inside it pointing at its own
+// objects; and a file rewritten meanwhile is read again.
+TEST_F(SceneTest, AnAdditiveSceneLoadedAgainIsAFreshIndependentCopy) {
+  SceneManager::LoadScene("Other");
+  Step(1);
+  SceneManager::LoadSceneAsync("Level", LoadSceneMode::Additive);
+  Step(1);
+  SceneManager::LoadSceneAsync("Level", LoadSceneMode::Additive);
+  Step(1);
+  ASSERT_EQ(SceneManager::sceneCount(), 3);
+  std::vector<Holder*> holders;
+  for (int i = 1; i <= 2; ++i) {
+    Scene scene = SceneManager::GetSceneAt(i);
+    ASSERT_EQ(scene.rootCount(), 2);
+    GameObject* a = scene.GetRootGameObjects()[0];
+    GameObject* b = scene.GetRootGameObjects()[1];
+    auto* h = a->GetComponent<Holder>();
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(h->awoke);
+    EXPECT_TRUE(h->peerSetAtAwake) << "copy " << i;
+    EXPECT_EQ(h->target.Get(), b) << "copy " << i << " points at its own B";
+    EXPECT_EQ(h->anchor->gameObject()->scene(), scene);
+    ASSERT_EQ(h->list.size(), 2u);
+    EXPECT_EQ(h->list[0].Get(), b);
+    EXPECT_FALSE(b->activeSelf());
+    EXPECT_EQ(a->transform()->Find("C")->position(), Vector3(1, 2, 4));
+    holders.push_back(h);
+  }
+  holders[0]->count = 99;
+  holders[0]->waves[0].names.clear();
+  EXPECT_EQ(holders[1]->count, 3);
+  EXPECT_EQ(holders[1]->waves[0].names.size(), 2u);
+
+  SceneManager::UnloadSceneAsync(SceneManager::GetSceneAt(1));
+  SceneManager::UnloadSceneAsync(SceneManager::GetSceneAt(2));
+  Step(1);
+  EXPECT_EQ(GameObject::Find("A"), nullptr) << "unloading a copy leaves nothing behind";
+  WriteContent("scenes/Level.json", R"({"objects": [{"name": "Rewritten", "components": [{"type": "Holder"}]}]})");
+  SceneManager::LoadSceneAsync("Level", LoadSceneMode::Additive);
+  Step(1);
+  EXPECT_NE(GameObject::Find("Rewritten"), nullptr);
+  EXPECT_EQ(GameObject::Find("A"), nullptr);
+  EXPECT_EQ(log.CountLevel(LogLevel::Error), 0);
+}
+
 TEST_F(SceneTest, BuilderScenesWakeAfterTheBuilderReturns) {
   bool awokeInsideBuilder = true;
   SceneManager::RegisterBuilder("Built", [&](Scene s) {

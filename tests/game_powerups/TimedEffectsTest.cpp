@@ -111,6 +111,32 @@ TEST_F(TimedEffectsTest, ASecondShieldEndsTheFirstAndRunsItsOwnFullDuration) {
   EXPECT_EQ(particle->parent(), second->transform());
 }
 
+// After a kind has run once, its ended copy runs again instead of a new copy of the template (so a pickup
+// allocates nothing), and runs as a new one would: its whole time, its claim on invincibility, its timer.
+TEST_F(TimedEffectsTest, AnEndedEffectRunsAgainAsANewOneWithoutANewCopy) {
+  Build();
+  auto shield = ShieldKind(2.0f);
+  PickUp(shield);
+  Shield* first = Running<Shield>();
+  ASSERT_NE(first, nullptr);
+  StepSeconds(2.1);
+  ASSERT_EQ(Running<Shield>(), nullptr);
+  ASSERT_FALSE(health->isInvincible);
+  const size_t children = player->transform()->childCount();
+
+  PickUp(shield);
+  EXPECT_EQ(Running<Shield>(), first) << "the ended copy runs again";
+  EXPECT_EQ(player->transform()->childCount(), children) << "no new copy";
+  EXPECT_TRUE(first->gameObject()->activeSelf());
+  EXPECT_FALSE(first->HasEnded());
+  EXPECT_TRUE(health->isInvincible);
+  StepSeconds(1.8);
+  EXPECT_TRUE(health->isInvincible) << "its whole time again";
+  StepSeconds(0.3);
+  EXPECT_FALSE(health->isInvincible);
+  EXPECT_TRUE(interactions->currentPowerupList.empty());
+}
+
 TEST_F(TimedEffectsTest, OverlappingShieldAndSpeedBoostKeepThePlayerInvincibleUntilBothHaveEnded) {
   Build();
   const float cruise = movement->Velocity;

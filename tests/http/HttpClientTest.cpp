@@ -394,6 +394,24 @@ TEST_F(HttpClientTest, FileUrlsServeInstalledContent) {
   EXPECT_EQ(missing->result(), HttpResult::ConnectionError);
 }
 
+// The browser's client reads file: URLs itself, through this reading of the address.
+TEST(FileUrlPathTest, ReadsBackWhatFileUrlWritesAndRefusesOtherPlaces) {
+  testing::ScratchDir dir;
+  const auto odd = dir.path() / "Sky vane 100%" / "#1 ?ünï" / "catalog.json";
+  EXPECT_EQ(FileUrlPath(FileUrl(odd)), std::filesystem::absolute(odd).lexically_normal().generic_string());
+  const std::pair<const char*, const char*> cases[] = {
+      {"file:///content/a%20b.json", "/content/a b.json"},
+      {"FILE://localhost/x%2fy", "/x/y"},
+      {"file:///50%", "/50%"},          // a lone % is a character, not an escape
+      {"file:///bad%zz", "/bad%zz"},
+      {"file://elsewhere/etc/passwd", ""},  // another host's file is not ours to read
+      {"file://relative", ""},
+      {"http:///content/a", ""},
+      {"file:/", ""},
+  };
+  for (const auto& [url, path] : cases) EXPECT_EQ(FileUrlPath(url), path) << url;
+}
+
 TEST_F(HttpClientTest, SendingARequestTwiceIsRefused) {
   LogCapture log;
   auto request = HttpRequest::Create(Url("/echo"));

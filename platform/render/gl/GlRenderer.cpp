@@ -1,6 +1,10 @@
 #include "platform/render/gl/GlRenderer.h"
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <GL/glcorearb.h>
+#endif
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -15,8 +19,12 @@ namespace sky {
 
 namespace {
 
-// Bodies are shared between GL 3.3 core and GLES 3; only the version line differs.
+// Bodies are shared between GL 3.3 core and GLES 3 (WebGL2); only the version line differs.
+#ifdef __EMSCRIPTEN__
+constexpr const char* kVersion = "#version 300 es\n";
+#else
 constexpr const char* kVersion = "#version 330 core\n";
+#endif
 
 constexpr const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
