@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "game/bot/RaceRole.h"
+#include "game/bot/RecordedSession.h"
 
 namespace skyvane::headless {
 
@@ -197,40 +198,25 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(int argc, char** argv, std::
 }
 
 sky::Json RecordedSession(const HeadlessOptions& options, int64_t framesRun) {
-  sky::Json s = sky::Json::object();
-  s["scene"] = options.scene;
-  s["seed"] = options.seed;
-  s["frameTime"] = options.frameTime;
-  s["frames"] = framesRun;
-  s["skipTutorial"] = options.skipTutorial;
-  s["autoplay"] = options.autoplay;
-  return s;
+  bot::RecordedSession s;
+  s.scene = options.scene;
+  s.seed = options.seed;
+  s.frameTime = options.frameTime;
+  s.frames = static_cast<int>(framesRun);
+  s.skipTutorial = options.skipTutorial;
+  s.autoplay = options.autoplay;
+  return s.ToJson();
 }
 
 bool ApplyRecordedSession(HeadlessOptions& options, const sky::Json& session, std::string& error) {
-  auto it = [&session](const char* key) { return session.find(key); };
-  const auto scene = it("scene"), seed = it("seed"), frameTime = it("frameTime"), frames = it("frames"),
-             skip = it("skipTutorial"), autoplay = it("autoplay");
-  const auto end = session.end();
-  if (scene == end || !scene->is_string() || seed == end || !seed->is_number_unsigned() || frameTime == end ||
-      !frameTime->is_number() || frames == end || !frames->is_number_integer() || skip == end ||
-      !skip->is_boolean() || autoplay == end || !autoplay->is_boolean()) {
-    error = "the recording does not say which session it is (scene, seed, frame time, frames)";
-    return false;
-  }
-  const double dt = frameTime->get<double>();
-  const int64_t n = frames->get<int64_t>();
-  if (!(dt > 0 && dt <= 1) || n < 1 || n > std::numeric_limits<int>::max() ||
-      seed->get<uint64_t>() > std::numeric_limits<uint32_t>::max()) {
-    error = "the recording's frame time, length or seed is out of range";
-    return false;
-  }
-  options.scene = scene->get<std::string>();
-  options.seed = seed->get<uint32_t>();
-  options.frameTime = dt;
-  options.frames = static_cast<int>(n);
+  const std::optional<bot::RecordedSession> s = bot::RecordedSession::FromJson(session, error);
+  if (!s) return false;
+  options.scene = s->scene;
+  options.seed = s->seed;
+  options.frameTime = s->frameTime;
+  options.frames = s->frames;
   options.minutes = 0.0;
-  options.skipTutorial = skip->get<bool>();
+  options.skipTutorial = s->skipTutorial;
   return true;
 }
 

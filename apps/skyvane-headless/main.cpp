@@ -27,6 +27,7 @@
 #include "platform/input/InputRecording.h"
 #include "platform/prefs/DataDirectory.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/prefs/ScratchDataDir.h"
 
 using namespace skyvane::headless;
 
@@ -40,42 +41,6 @@ class ErrorSample : public sky::ILogSink {
     if (level == sky::LogLevel::Error && lines.size() < kKept) lines.emplace_back(message);
   }
   std::vector<std::string> lines;
-};
-
-std::optional<sky::InputRecording> ReadRecording(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open it";
-    return std::nullopt;
-  }
-  const sky::Json json = sky::Json::parse(in, nullptr, false);
-  if (json.is_discarded()) {
-    error = "it is not JSON";
-    return std::nullopt;
-  }
-  return sky::InputRecording::FromJson(json, error);
-}
-
-// A folder of its own for this run's saved data, removed when the run ends.
-class ScratchDataDir {
- public:
-  ScratchDataDir() {
-    std::error_code ec;
-    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-    std::random_device rd;
-    for (int attempt = 0; attempt < 8 && path_.empty(); ++attempt) {
-      std::filesystem::path p = base / ("skyvane-headless-" + std::to_string(rd()));
-      if (std::filesystem::create_directory(p, ec)) path_ = p;
-    }
-  }
-  ~ScratchDataDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 }  // namespace
@@ -95,7 +60,7 @@ int main(int argc, char** argv) {
   bool replayingBot = false;
   if (!options->replayPath.empty()) {
     std::string why;
-    replay = ReadRecording(options->replayPath, why);
+    replay = sky::InputRecording::ReadFile(options->replayPath, why);
     if (replay && !ApplyRecordedSession(*options, replay->about, why)) replay.reset();
     if (!replay) {
       std::fprintf(stderr, "skyvane-headless: cannot replay %s: %s\n", options->replayPath.c_str(), why.c_str());
@@ -109,10 +74,10 @@ int main(int argc, char** argv) {
   sky::Log::AddSink(&errors);
   for (auto it = options->contentRoots.rbegin(); it != options->contentRoots.rend(); ++it) sky::Content::AddRoot(*it);
 
-  std::unique_ptr<ScratchDataDir> scratch;
+  std::unique_ptr<sky::ScratchDataDir> scratch;
   const std::string dataDir = ChooseDataDir(*options, std::getenv("SKYVANE_DATA_DIR"));
   if (dataDir.empty()) {
-    scratch = std::make_unique<ScratchDataDir>();
+    scratch = std::make_unique<sky::ScratchDataDir>();
     if (scratch->path().empty()) {
       std::fprintf(stderr, "skyvane-headless: could not make a folder for saved data; give one with --data-dir\n");
       return 2;

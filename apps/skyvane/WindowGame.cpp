@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -42,10 +43,28 @@ bool WindowGame::Open(const WindowOptions& options) {
       return false;
     }
   }
+  if (!options.replayPath.empty()) {
+    replay_ = std::make_unique<WindowReplay>();
+    std::string error;
+    if (!replay_->Load(options.replayPath, error) || !replay_->PrepareSavedData(error)) {
+      Log::Error(fmt::format("Cannot replay {}: {}", options.replayPath, error));
+      replay_.reset();
+      return false;
+    }
+    fixedFrameTime_ = replay_->session().frameTime;
+  }
   if (!app_.Init(options.app)) return false;
-  engine_ = std::make_unique<Engine>();
+  engine_ = std::make_unique<Engine>(replay_ ? replay_->EngineOptionsFor() : EngineOptions{});
   open_ = true;
   ProjectSettings::Load();
+  if (replay_) {
+    // The engine gets what the headless runner gave the recorded session and nothing more: the recording is
+    // the only input (no devices of this window, no focus changes) and there is no sound device, whose clock
+    // is not the game's. A key pressed or a window left behind would make another session of it.
+    replay_->Start(*engine_);
+    engine_->GetOrAddSystem<RenderSystem>().SetBackend(&app_.renderer());
+    return true;
+  }
   AudioOutput::OpenDevice();
   input_ = std::make_unique<SdlInputBackend>(InputSystem::Main());
   InputUpdateSystem::EnsureFor(InputSystem::Main());
@@ -105,17 +124,28 @@ bool WindowGame::Frame() {
   using namespace sky;
   if (!open_) return false;
   if (!keys_.empty()) keys_.Advance(engine_->time().unscaledTime, SDL_GetWindowID(app_.window()));
-  return app_.Frame([this](float delta) { dt_ = fixedFrameTime_ > 0.0 ? static_cast<float>(fixedFrameTime_) : delta; },
+  return app_.Frame([this](float delta) { dt_ = fixedFrameTime_ > 0.0 ? fixedFrameTime_ : delta; },
                     [this](GlRenderer&, int width, int height) {
-                      Screen::SetSize(width, height);
-                      input_->SetWindowSize(width, height);
-                      Screen::SetFullScreen(app_.fullscreen());
+                      // A replay keeps the screen it was recorded on: the interface, and where the recorded
+                      // pointer lands on it, stay as they were.
+                      if (!replay_) {
+                        Screen::SetSize(width, height);
+                        input_->SetWindowSize(width, height);
+                        Screen::SetFullScreen(app_.fullscreen());
+                      }
                       // The game can ask for another rate at any time; the loop follows, lower outside a run.
                       app_.SetTargetFrameRate(FrameRateCap());
                       engine_->Step(dt_);
                       WatchForShot();
+                      if (replay_ && replay_->Done(*engine_)) FinishReplay();
                       if (engine_->quitRequested()) app_.services().Quit();
                     });
+}
+
+void WindowGame::FinishReplay() {
+  std::printf("%s\n", replay_->Summary(*engine_).c_str());
+  std::fflush(stdout);
+  app_.services().Quit();
 }
 
 void WindowGame::WatchForShot() {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "apps/skyvane/KeyScript.h"
+#include "apps/skyvane/WindowReplay.h"
 #include "apps/skyvane/WindowOptions.h"
 #include "platform/app/App.h"
 #include "platform/core/Core.h"
@@ -41,16 +42,23 @@ class WindowGame {
   sky::App& app() { return app_; }
   sky::Engine& engine() { return *engine_; }
   sky::SdlInputBackend& input() { return *input_; }
+  // Playing a recording (--replay): null otherwise.
+  const WindowReplay* replay() const { return replay_.get(); }
 
  private:
   void WatchForShot();
+  // The replay's end: its summary on stdout, then the window closes.
+  void FinishReplay();
 
   sky::App app_;
   std::unique_ptr<sky::Engine> engine_;
   std::unique_ptr<sky::SdlInputBackend> input_;
   KeyScript keys_;
+  std::unique_ptr<WindowReplay> replay_;
   bool backgrounded_ = false;
-  float dt_ = 0.0f;
+  // Seconds the next step plays: a fixed frame time is kept in double, as the headless runner steps it, so a
+  // session repeats frame for frame.
+  double dt_ = 0.0;
   double fixedFrameTime_ = 0.0;
   int requestedFps_ = 60;
   int menuFps_ = kMenuFrameRate;

@@ -25,12 +25,16 @@ const char* WindowUsage() {
          "  --height H          window height in pixels (default 720)\n"
          "  --fullscreen        start in fullscreen (F11 or Alt+Enter toggles it)\n"
          "  --vsync             wait for the display's refresh\n"
+         "  --full-resolution   always draw the 3D view at the window's size (by default it is drawn smaller\n"
+         "                      and stretched while frames run over the frame-rate cap's budget)\n"
          "  --fps N             frame-rate cap of a run (default 60; 0: no cap)\n"
          "  --screenshot FILE   write a PNG of frame N (see --frames) and quit\n"
          "  --frames N          the frame --screenshot takes (default 1)\n"
          "  --max-frames N      quit after N frames\n"
          "  --frame-time SEC    game seconds per frame instead of the clock's (repeatable sessions)\n"
          "  --keys LIST         timed presses, KEY@SECONDS[+HOLD] joined by commas (\"d@2+1.5,escape@5\")\n"
+         "  --replay FILE       play a session the headless runner recorded (--record), to the same state hash,\n"
+         "                      printed at its end; your own input and saved data stay out of it\n"
          "  --log-level LEVEL   debug, info, warning, error or off (default warning)\n"
          "  --help              this text\n"
          "\n"
@@ -77,6 +81,10 @@ std::optional<WindowOptions> ParseWindowOptions(int argc, char** argv, std::stri
         error = "--keys: " + why;
         return std::nullopt;
       }
+    } else if (a == "--replay") {
+      const char* v = value("a recording");
+      if (!v) return std::nullopt;
+      o.replayPath = v;
     } else if (a == "--race") {
       const char* v = value("the room server's address");
       if (!v) return std::nullopt;
@@ -124,6 +132,12 @@ std::optional<WindowOptions> ParseWindowOptions(int argc, char** argv, std::stri
   }
   if (o.help) return o;
   if (!sky::AppConfig::ParseArgs(static_cast<int>(rest.size()), rest.data(), o.app, error)) return std::nullopt;
+  if (!o.replayPath.empty() && (o.autoplay || !o.keys.empty() || !o.raceServer.empty() || o.frameTime > 0.0 ||
+                                !o.scene.empty())) {
+    error = "--replay plays the recorded session as it was: it takes no --autoplay, --keys, --race, --frame-time "
+            "or --scene";
+    return std::nullopt;
+  }
   if (!o.shootWhen.empty()) {
     if (o.app.screenshotPath.empty()) {
       error = "--shoot-when needs --screenshot FILE";

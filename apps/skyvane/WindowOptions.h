@@ -29,6 +29,8 @@ struct WindowOptions {
   std::string shootWhen;
   double shootAfter = 0.0;
   std::string shootPath;
+  // A recording of the headless runner's to play in the window (see WindowReplay.h); empty: none.
+  std::string replayPath;
   bool help = false;
   sky::AppConfig app;
 };

@@ -2,7 +2,9 @@
 // with achievements counting and saving, power-ups picked up, environments changing and the saved data in a
 // folder on an ordinary disk (where the headless runner keeps it by default), for ten minutes of game time.
 // Reported: the frame cost (median, 99th percentile, worst, frames over 2 ms) after the first run started, heap
-// allocations per frame after a minute of warm-up, and how many times faster than real time the game ran.
+// allocations per frame after a minute of warm-up, how many times faster than real time the game ran, and the
+// frames that moved the world back towards the origin (their number and the dearest). Side by side without and
+// with the best run's ghost (from the bot's second run on, its best so far flies beside it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -49,6 +51,7 @@ struct FrameSample {
   double micros = 0.0;
   uint64_t allocations = 0;
   bool running = false;  // the first run had started
+  bool shifted = false;  // the world was moved back towards the origin at the end of this frame
   double gameTime = 0.0;
 };
 
@@ -61,6 +64,7 @@ double Percentile(std::vector<double> v, double p) {
 
 void BM_GameAutoplay(benchmark::State& state) {
   const double minutes = static_cast<double>(state.range(0));
+  const bool ghost = state.range(1) != 0;
   sky::Log::SetConsole(false);
   RegisterGameModules();
   for (auto _ : state) {
@@ -68,6 +72,7 @@ void BM_GameAutoplay(benchmark::State& state) {
     sky::SetUserDataDirectory(data.path());
     sky::PlayerPrefs::Close();
     sky::PlayerPrefs::SetInt(GamePreferences::TutorialKey, 1);
+    GamePreferences::SetGhost(ghost ? 0 : 1);
     std::vector<FrameSample> samples;
     const int frames = static_cast<int>(minutes * 60.0 / kDt);
     samples.reserve(static_cast<size_t>(frames));
@@ -86,6 +91,7 @@ void BM_GameAutoplay(benchmark::State& state) {
       const auto start = std::chrono::steady_clock::now();
       for (int i = 0; i < frames; ++i) {
         const uint64_t allocationsBefore = sky::test::AllocationCount();
+        const int64_t shiftsBefore = engine.worldShiftCount();
         const auto t0 = std::chrono::steady_clock::now();
         engine.Step(kDt);
         const auto t1 = std::chrono::steady_clock::now();
@@ -93,6 +99,7 @@ void BM_GameAutoplay(benchmark::State& state) {
         s.micros = std::chrono::duration<double, std::micro>(t1 - t0).count();
         s.allocations = sky::test::AllocationCount() - allocationsBefore;
         s.running = !recorder.runs().empty() && recorder.runs().front().started;
+        s.shifted = engine.worldShiftCount() != shiftsBefore;
         s.gameTime = sky::Time::timeAsDouble();
         samples.push_back(s);
       }
@@ -106,8 +113,13 @@ void BM_GameAutoplay(benchmark::State& state) {
     std::vector<double> running;
     double firstRunAt = -1.0;
     uint64_t warmAllocations = 0;
-    size_t warmFrames = 0, allocatingFrames = 0, over2ms = 0;
+    size_t warmFrames = 0, allocatingFrames = 0, over2ms = 0, shifts = 0;
+    double dearestShift = 0.0;
     for (const FrameSample& s : samples) {
+      if (s.shifted) {
+        ++shifts;
+        dearestShift = std::max(dearestShift, s.micros);
+      }
       if (!s.running) continue;
       if (firstRunAt < 0.0) firstRunAt = s.gameTime;
       running.push_back(s.micros);
@@ -127,9 +139,12 @@ void BM_GameAutoplay(benchmark::State& state) {
     state.counters["x_real_time"] = wallSeconds > 0.0 ? minutes * 60.0 / wallSeconds : 0.0;
     state.counters["environments"] = static_cast<double>(environments);
     state.counters["deaths"] = deaths;
+    state.counters["world_shifts"] = static_cast<double>(shifts);
+    state.counters["shift_frame_max_us"] = dearestShift;
+    state.SetLabel(ghost ? "ghost" : "no ghost");
   }
 }
-BENCHMARK(BM_GameAutoplay)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameAutoplay)->Args({10, 0})->Args({10, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace skyvane

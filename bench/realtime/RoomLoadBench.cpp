@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -243,14 +244,24 @@ struct ProcessTimes {
   }
 };
 
-// Seconds all of this program's threads have waited, runnable, for a CPU: whether the load generator itself
-// was held back.
-double GeneratorWaitSeconds() {
-  double waited = 0;
+// Seconds each of this program's threads has waited, runnable, for a CPU, by thread id: whether the load
+// generator itself was held back. Threads come and go (name look-ups), so a window counts those it saw at both
+// ends.
+std::map<std::string, double> GeneratorWaitSeconds() {
+  std::map<std::string, double> waited;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
     std::ifstream sched(task.path() / "schedstat");
     double running = 0, wait = 0;
-    if (sched >> running >> wait) waited += wait / 1e9;
+    if (sched >> running >> wait) waited[task.path().filename().string()] = wait / 1e9;
+  }
+  return waited;
+}
+
+double WaitedBetween(const std::map<std::string, double>& before, const std::map<std::string, double>& after) {
+  double waited = 0;
+  for (const auto& [tid, seconds] : after) {
+    const auto was = before.find(tid);
+    if (was != before.end()) waited += seconds - was->second;
   }
   return waited;
 }
@@ -369,7 +380,7 @@ bool RunLevel(const Options& o, int rooms) {
   std::vector<ProcessTimes> before, after;
   for (auto& s : servers) before.push_back(ProcessTimes::Of(s->process().pid()));
   const ProcessTimes benchBefore = ProcessTimes::Of(getpid());
-  const double generatorWaitBefore = GeneratorWaitSeconds();
+  const std::map<std::string, double> generatorWaitBefore = GeneratorWaitSeconds();
   recording = true;
   const double windowStarted = SteadySeconds();
   std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
@@ -377,7 +388,7 @@ bool RunLevel(const Options& o, int rooms) {
   const double window = SteadySeconds() - windowStarted;
   for (auto& s : servers) after.push_back(ProcessTimes::Of(s->process().pid()));
   const ProcessTimes benchAfter = ProcessTimes::Of(getpid());
-  const double generatorWait = (GeneratorWaitSeconds() - generatorWaitBefore) / window * 100.0;
+  const double generatorWait = WaitedBetween(generatorWaitBefore, GeneratorWaitSeconds()) / window * 100.0;
   const double benchCpu =
       (benchAfter.user + benchAfter.system - benchBefore.user - benchBefore.system) / window * 100.0;
   const std::string cpu = PercentList(before, after, window, [](const ProcessTimes& t) { return t.user + t.system; });

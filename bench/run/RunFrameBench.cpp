@@ -1,6 +1,7 @@
 // Frame cost of a single-player run on the built content, through the real SDL + GL path offscreen on Mesa
 // llvmpipe at 1280x720, with the bot at the stick: without shadows, with blob shadows and with the light's
-// shadow map, side by side. Each frame waits for the pixels (glFinish), so the figure is the whole frame. Run
+// shadow map, side by side, and with blob shadows again with the best run's ghost flying beside the bot (the
+// ghost's share of a frame is the difference of that pair). Each frame waits for the pixels (glFinish), so the figure is the whole frame. Run
 // with LP_NUM_THREADS pinned (2, like CI) and unpinned to compare, on a quiet machine: other programs' use of
 // the cores shows in the real time.
 #include <GL/gl.h>
@@ -8,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "tests/support/AllocationCounter.h"
 #include "bench/support/BenchWindow.h"
@@ -15,6 +17,8 @@
 #include "game/bot/RunDirector.h"
 #include "game/core/GamePreferences.h"
 #include "game/run/BlobShadows.h"
+#include "game/run/GhostRecording.h"
+#include "game/run/GhostRunner.h"
 #include "platform/app/App.h"
 #include "platform/core/Core.h"
 #include "platform/prefs/DataDirectory.h"
@@ -27,16 +31,27 @@ namespace skyvane {
 namespace {
 
 enum Shadows { kNone = 0, kBlob = 1, kShadowMap = 2 };
+enum Ghost { kNoGhost = 0, kWithGhost = 1 };
+
+// A best run stored on the device: ten minutes flown down the right-hand lane at the avatar's top speed, so its
+// ghost is beside the bot all the way.
+std::string StoredGhost() {
+  GhostRecording flight;
+  for (int i = 0; i <= 6000; ++i) flight.Add(0.85f, 1.2f, 3.4 * i);
+  return flight.Encode();
+}
 
 void BM_RunFrame(benchmark::State& state) {
   sky::Log::SetConsole(false);
   const auto mode = static_cast<Shadows>(state.range(0));
+  const auto ghost = static_cast<Ghost>(state.range(1));
   const std::filesystem::path data = std::filesystem::temp_directory_path() / "skyvane-bench-run";
   std::filesystem::remove_all(data);
   std::filesystem::create_directories(data);
   sky::SetUserDataDirectory(data);
   sky::PlayerPrefs::Close();
   sky::PlayerPrefs::SetInt(GamePreferences::TutorialKey, 1);
+  if (ghost == kWithGhost) sky::PlayerPrefs::SetString(GamePreferences::BestRunGhostKey, StoredGhost());
   sky::App app;
   if (!sky::bench::OpenBenchWindow(app)) {
     state.SkipWithError("no GL context");
@@ -73,8 +88,11 @@ void BM_RunFrame(benchmark::State& state) {
     state.counters["allocs/frame"] =
         static_cast<double>(sky::test::AllocationCount() - allocsBefore) / std::max<int64_t>(frames, 1);
     state.counters["draws"] = rs.lastStats().drawCalls;
+    const GhostRunner* runner = sky::FindObjectOfType<GhostRunner>();
+    if (ghost == kWithGhost && !(runner && runner->isFlying())) state.SkipWithError("the ghost is not flying");
     const char* lp = std::getenv("LP_NUM_THREADS");
     state.SetLabel(std::string(mode == kNone ? "no shadows" : mode == kBlob ? "blob shadows" : "shadow map") +
+                   (ghost == kWithGhost ? ", ghost" : "") +
                    (lp ? std::string(", LP_NUM_THREADS=") + lp : ", LP_NUM_THREADS unset"));
     rs.SetBackend(nullptr);
   }
@@ -82,7 +100,14 @@ void BM_RunFrame(benchmark::State& state) {
   sky::PlayerPrefs::Close();
   std::filesystem::remove_all(data);
 }
-BENCHMARK(BM_RunFrame)->Arg(kNone)->Arg(kBlob)->Arg(kShadowMap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(400);
+BENCHMARK(BM_RunFrame)
+    ->Args({kNone, kNoGhost})
+    ->Args({kBlob, kNoGhost})
+    ->Args({kShadowMap, kNoGhost})
+    ->Args({kBlob, kWithGhost})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(400);
 
 }  // namespace
 }  // namespace skyvane

@@ -163,6 +163,12 @@ void RunRecorder::BlameHit(sky::GameObject* avatar) {
   ++hits_[kUnknownHit];
 }
 
+void RunRecorder::OnWorldShift(sky::Vector3 delta) {
+  for (RunRecord& run : runs_) run.startZ += delta.z;
+  lastZ_ += delta.z;
+  for (Meeting& m : met_) m.z += delta.z;
+}
+
 void RunRecorder::Observe(PlayerMovement& movement) {
   RunRecord& run = runs_.back();
   sky::GameObject* avatar = movement.gameObject();

@@ -52,6 +52,8 @@ class RunRecorder : public sky::EngineSystem {
   ~RunRecorder() override;
 
   void OnEndOfFrame() override;
+  // Places along the corridor kept from before move with the world.
+  void OnWorldShift(sky::Vector3 delta) override;
 
   const std::vector<RunRecord>& runs() const { return runs_; }
   int deaths() const;

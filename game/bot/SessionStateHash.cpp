@@ -7,6 +7,7 @@
 #include "game/run/ScoreManager.h"
 #include "platform/core/Core.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/ui/RectTransform.h"
 
 namespace skyvane::bot {
 
@@ -48,6 +49,9 @@ uint64_t SessionStateHash() {
   }
   sky::Engine::Current().ForEachObject(false, [&h](sky::GameObject* go) {
     h.Text(go->name());
+    // Interface rectangles are laid out when read: a screen that draws them reads them every frame, a headless
+    // run perhaps never. Brought up to date here, they hash the same either way.
+    if (const sky::RectTransform* rect = sky::RectTransform::Of(go->transform())) rect->ForceUpdateRectTransforms();
     const sky::Vector3 p = go->transform()->position();
     const sky::Quaternion q = go->transform()->rotation();
     const float pose[7] = {p.x, p.y, p.z, q.x, q.y, q.z, q.w};

@@ -15,10 +15,13 @@ void GamePreferences::SetConsent(int32_t val) { sky::PlayerPrefs::SetInt(Consent
 std::string GamePreferences::GetSelectedNFT() { return sky::PlayerPrefs::GetString(SelectedNFTKey, ""); }
 void GamePreferences::SetSelectedNFT(std::string_view val) { sky::PlayerPrefs::SetString(SelectedNFTKey, val); }
 
+bool GamePreferences::IsGhostOn() { return sky::PlayerPrefs::GetInt(GhostKey, 0) == 0; }
+void GamePreferences::SetGhost(int32_t val) { sky::PlayerPrefs::SetInt(GhostKey, val); }
+
 bool GamePreferences::IsReservedKey(std::string_view key) {
   for (const char* reserved :
        {MusicKey, SoundKey, ConsentKey, SelectedNFTKey, TutorialKey, LoginKey, AchievementsKey, BestRunScoreKey,
-        ReducedMotionKey, SafePaletteKey, ControlBindingsKey}) {
+        ReducedMotionKey, SafePaletteKey, ControlBindingsKey, GhostKey, BestRunGhostKey}) {
     if (key == reserved) return true;
   }
   return false;

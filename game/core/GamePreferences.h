@@ -32,6 +32,10 @@ class GamePreferences {
   static constexpr const char* SafePaletteKey = "SafePalette";
   // Text: the player's remapped controls, as the input actions save their binding overrides.
   static constexpr const char* ControlBindingsKey = "ControlBindings";
+  // 0 or absent = the best run flies beside the player as a ghost in single play; 1 = no ghost.
+  static constexpr const char* GhostKey = "Ghost";
+  // Text: the best single-play run's flight on this device (GhostRecording).
+  static constexpr const char* BestRunGhostKey = "BestRunGhost";
 
   static bool IsMusicOn();
   static bool IsSoundOn();
@@ -42,6 +46,8 @@ class GamePreferences {
   static void SetConsent(int32_t val);
   static std::string GetSelectedNFT();
   static void SetSelectedNFT(std::string_view val);
+  static bool IsGhostOn();
+  static void SetGhost(int32_t val);
 
   // True for the keys above; the save record must live under some other key.
   static bool IsReservedKey(std::string_view key);

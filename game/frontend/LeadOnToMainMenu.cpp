@@ -25,7 +25,7 @@ sky::Routine LeadOnToMainMenu::LeadOn() {
   }
   // Real seconds: the loading screen is not part of a run, and a run left with its clock held must not hold
   // the way back to the menu as well.
-  co_await sky::WaitForSecondsRealtime(delay);
+  if (delay > 0.0f) co_await sky::WaitForSecondsRealtime(delay);
   if (!sky::SceneManager::CanLoad(sceneName)) {
     sky::Log::Error(fmt::format("LeadOnToMainMenu: there is no scene '{}' to go on to", sceneName));
     co_return;

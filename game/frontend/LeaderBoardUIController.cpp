@@ -46,6 +46,27 @@ void LeaderBoardUIController::InitializeEndlessItems() {
     sky::Log::Info("Leaderboard: no event logger or identity holder, so no rankings are asked for");
     return;
   }
+  // The menu can be open before the platform has told the game its id: the rankings are asked for once it has
+  // (the wait ends with the panel).
+  if (identity->gameInfo.payload.id.empty()) {
+    StartCoroutine(AskOnceTheGameIsKnown(request));
+    return;
+  }
+  AskForRankings(request);
+}
+
+sky::Routine LeaderBoardUIController::AskOnceTheGameIsKnown(uint32_t request) {
+  co_await sky::WaitUntil([] {
+    SSOHelper* identity = SSOHelper::Instance();
+    return !identity || !identity->gameInfo.payload.id.empty();
+  });
+  if (request == rankingsRequest_) AskForRankings(request);
+}
+
+void LeaderBoardUIController::AskForRankings(uint32_t request) {
+  EventLogger* logger = EventLogger::Instance();
+  SSOHelper* identity = SSOHelper::Instance();
+  if (!logger || !identity) return;
   sky::Ref<LeaderBoardUIController> self(this);
   logger->GetLeaderboardRank(identity->gameInfo.payload.id, [self, request](const LeaderboardRank& rank) {
     LeaderBoardUIController* panel = self.Get();

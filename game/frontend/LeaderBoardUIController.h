@@ -47,6 +47,8 @@ class LeaderBoardUIController : public sky::Behaviour {
   Row* MakeRow(sky::GameObject* rowTemplate, sky::Transform* root, size_t position);
   void ClearEndlessRows();
   void ClearMultiplayerRows();
+  sky::Routine AskOnceTheGameIsKnown(uint32_t request);
+  void AskForRankings(uint32_t request);
 
   // Numbers the rankings requests: only the answer to the latest one, while the panel is open, makes rows.
   uint32_t rankingsRequest_ = 0;

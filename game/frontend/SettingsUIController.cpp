@@ -45,6 +45,9 @@ void SettingsUIController::Fields(sky::FieldVisitor& v) {
   v("reducedMotionOffText", reducedMotionOffText);
   v("safePaletteOnText", safePaletteOnText);
   v("safePaletteOffText", safePaletteOffText);
+  v("ghostToggle", ghostToggle);
+  v("ghostOnText", ghostOnText);
+  v("ghostOffText", ghostOffText);
 }
 
 void SettingsUIController::Start() {
@@ -54,6 +57,7 @@ void SettingsUIController::Start() {
   Bind(reducedMotionToggle, AccessibilitySettings::IsReducedMotion(), this,
        &SettingsUIController::OnReducedMotionClicked);
   Bind(safePaletteToggle, AccessibilitySettings::IsSafePalette(), this, &SettingsUIController::OnSafePaletteClicked);
+  Bind(ghostToggle, GamePreferences::IsGhostOn(), this, &SettingsUIController::OnGhostClicked);
 }
 
 void SettingsUIController::SetInitialState() {
@@ -68,6 +72,9 @@ void SettingsUIController::SetInitialState() {
   if (sky::Toggle* t = reducedMotionToggle.Get()) t->SetIsOnWithoutNotify(reduced);
   ShowState(safePaletteOnText, safePaletteOffText, safe);
   if (sky::Toggle* t = safePaletteToggle.Get()) t->SetIsOnWithoutNotify(safe);
+  const bool ghost = GamePreferences::IsGhostOn();
+  ShowState(ghostOnText, ghostOffText, ghost);
+  if (sky::Toggle* t = ghostToggle.Get()) t->SetIsOnWithoutNotify(ghost);
 }
 
 void SettingsUIController::OnMusicClicked(bool toggle) {
@@ -92,6 +99,11 @@ void SettingsUIController::OnReducedMotionClicked(bool toggle) {
 void SettingsUIController::OnSafePaletteClicked(bool toggle) {
   AccessibilitySettings::SetSafePalette(toggle);
   ShowState(safePaletteOnText, safePaletteOffText, toggle);
+}
+
+void SettingsUIController::OnGhostClicked(bool toggle) {
+  GamePreferences::SetGhost(toggle ? 0 : 1);
+  ShowState(ghostOnText, ghostOffText, toggle);
 }
 
 void SettingsUIController::PlayClick() {

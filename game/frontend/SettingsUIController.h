@@ -1,5 +1,6 @@
 // The settings panel: music and sound switches that are stored and take effect at once, the reduced-motion
-// switch (no camera shake, no screen flashes) and the colour-blind-safe palette for hazards and pick-ups.
+// switch (no camera shake, no screen flashes), the colour-blind-safe palette for hazards and pick-ups, and the
+// best run's ghost in single play.
 // Each switch shows the label of its state.
 #pragma once
 
@@ -20,12 +21,15 @@ class SettingsUIController : public sky::Behaviour {
   // The extras: each switch with the label of each state (any may be absent).
   sky::Ref<sky::Toggle> reducedMotionToggle, safePaletteToggle;
   sky::Ref<sky::Text> reducedMotionOnText, reducedMotionOffText, safePaletteOnText, safePaletteOffText;
+  sky::Ref<sky::Toggle> ghostToggle;
+  sky::Ref<sky::Text> ghostOnText, ghostOffText;
 
   void SetInitialState();
   void OnMusicClicked(bool toggle);
   void OnSoundClicked(bool toggle);
   void OnReducedMotionClicked(bool toggle);
   void OnSafePaletteClicked(bool toggle);
+  void OnGhostClicked(bool toggle);
   void OnAccountClicked();
   void OnRestorePurchases();
   void OnSupportClicked();

@@ -6,6 +6,8 @@
 #include "game/run/GameOverUI.h"
 #include "game/run/GameplayController.h"
 #include "game/run/MobileTutorialStep.h"
+#include "game/run/GhostRecorder.h"
+#include "game/run/GhostRunner.h"
 #include "game/run/ScoreManager.h"
 #include "game/run/StartPrompt.h"
 #include "game/run/TrackReadyOverlay.h"
@@ -29,6 +31,8 @@ void RegisterRunModule() {
   SKY_UI_METHOD(GameplayController, StartMainMeneScene);
   SKY_UI_METHOD(GameplayController, PlayClickSFX);
   sky::ComponentRegistry::Register<MobileTutorialStep>();
+  sky::ComponentRegistry::Register<GhostRecorder>();
+  sky::ComponentRegistry::Register<GhostRunner>();
   sky::ComponentRegistry::Register<ScoreManager>();
   sky::ComponentRegistry::Register<StartPrompt>();
   sky::ComponentRegistry::Register<TrackReadyOverlay>();

@@ -41,16 +41,22 @@ int64_t ScoreManager::RoundedScore(float score) {
   return static_cast<int64_t>(std::fmax(-kMax, std::fmin(kMax, r)));
 }
 
+double ScoreManager::RunZ() const {
+  return static_cast<double>(transform()->position().z) + sky::Engine::Current().worldOrigin().z;
+}
+
 sky::Routine ScoreManager::ScoreRoutine() {
   // Distance flown while the tutorial teaches the controls does not count.
   co_await sky::WaitUntil([] {
     GameController* hub = GameController::Current();
     return !hub || !hub->isTutorial;
   });
-  const float z0 = transform()->position().z;
+  // Measured from the world's true origin, in double: the run's distance stays exact however often the world
+  // has been moved back towards the origin meanwhile.
+  const double z0 = RunZ();
   for (;;) {
     co_await sky::WaitForSeconds(kScoreInterval);
-    Score = (transform()->position().z - z0) * scoreIncrementMultiplier;
+    Score = static_cast<float>((RunZ() - z0) * static_cast<double>(scoreIncrementMultiplier));
     const int64_t rounded = RoundedScore(Score);
     if (sky::Text* label = scoreText.Get()) label->set_text(fmt::format("{}", rounded));
     ScoreAddAchievement(rounded);

@@ -58,6 +58,8 @@ class ScoreManager : public sky::Behaviour, public IRunScore {
 
  private:
   sky::Routine ScoreRoutine();
+  // The avatar's z in the frame the session started in.
+  double RunZ() const;
   // The score report to the achievements: the run score as the heads-up display shows it.
   void ScoreAddAchievement(int64_t rounded);
 

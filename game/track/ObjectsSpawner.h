@@ -50,6 +50,8 @@ class ObjectsSpawner : public sky::Behaviour {
 
   void Start() override;
   void OnEnable() override;
+  // The mark for the next wave is a place on the corridor.
+  void OnWorldShift(sky::Vector3 delta) override { playerZPosition += delta.z; }
   void Fields(sky::FieldVisitor& v) override;
 
   static constexpr const char* kSpawnRoutine = "SpawnRoutine";

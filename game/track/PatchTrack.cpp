@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "platform/render/Renderer.h"
 
 namespace skyvane {
@@ -15,8 +17,21 @@ float PatchTrack::PatchLength(const sky::Transform* patch) {
                                 patch->gameObject()->name()));
     return 0.0f;
   }
-  return renderer->bounds().size().z;
+  // Size does not depend on place: the bounds are carried through the world matrix without its translation,
+  // which at a large z would round both faces away.
+  sky::Matrix4x4 m = renderer->transform()->localToWorldMatrix();
+  m.at(0, 3) = m.at(1, 3) = m.at(2, 3) = 0.0f;
+  return renderer->localBounds().Transformed(m).size().z;
 }
+
+double PatchTrack::FrontStart(const sky::Transform* front) const {
+  const float z = front->position().z;
+  // The world's shifts round the float place, not the kept one: a millimetre apart is still the same place.
+  if (front == frontPlaced_.Get() && std::fabs(frontStart_ - static_cast<double>(z)) < 1e-3) return frontStart_;
+  return z;
+}
+
+void PatchTrack::OnWorldShift(sky::Vector3 delta) { frontStart_ += static_cast<double>(delta.z); }
 
 void PatchTrack::PlaceAtFront(sky::Transform* patch) {
   sky::Transform* last = m_LastTf.Get();
@@ -27,7 +42,9 @@ void PatchTrack::PlaceAtFront(sky::Transform* patch) {
     m_LastTf = patch;
     return;
   }
-  patch->set_position({0.0f, 0.0f, last->position().z + PatchLength(last)});
+  frontStart_ = FrontStart(last) + static_cast<double>(PatchLength(last));
+  frontPlaced_ = patch;
+  patch->set_position({0.0f, 0.0f, static_cast<float>(frontStart_)});
   m_LastTf = patch;
 }
 

@@ -52,8 +52,12 @@ class PatchTrack : public sky::Behaviour, public ITrackManager {
   // Unloads the environment before the newest one, once the player has entered the newest.
   void RemovePreviousEnvironment();
 
-  // The z size of the render bounds on the patch's first child; 0 (logged) when it has none.
+  // The z size of the render bounds on the patch's first child; 0 (logged) when it has none. Measured without
+  // the patch's place, so a patch far down the corridor is as long as it was at the start.
   static float PatchLength(const sky::Transform* patch);
+
+  // The world was moved back towards the origin: the front's place moves with it.
+  void OnWorldShift(sky::Vector3 delta) override;
 
  protected:
   // Takes over a freshly loaded environment's lists. With `retireOld`, the old environment's triggers are
@@ -67,6 +71,14 @@ class PatchTrack : public sky::Behaviour, public ITrackManager {
   bool RecycleOldestPatch();
   // Puts `patch` directly in front of m_LastTf and makes it the front.
   void PlaceAtFront(sky::Transform* patch);
+
+ private:
+  // Where the front patch starts, in double: each patch is laid at the sum of the lengths before it, so the
+  // float rounding of one place never carries into the next and the ring does not creep however long the run.
+  // Taken from the front's transform again whenever someone else has moved it.
+  double FrontStart(const sky::Transform* front) const;
+  double frontStart_ = 0.0;
+  sky::Ref<sky::Transform> frontPlaced_;
 };
 
 }  // namespace skyvane

@@ -13,6 +13,7 @@
 #include "game/track/PatchHolder.h"
 #include "game/track/PatchManager.h"
 #include "game/track/RotateObject.h"
+#include "game/track/WorldRecentre.h"
 #include "platform/anim/AnimationEvents.h"
 #include "platform/core/Registration.h"
 
@@ -35,6 +36,7 @@ void RegisterTrackModule() {
   sky::ComponentRegistry::Register<PatchHolder>();
   sky::ComponentRegistry::Register<PatchManager>();
   sky::ComponentRegistry::Register<RotateObject>();
+  sky::ComponentRegistry::Register<WorldRecentre>();
 }
 
 }  // namespace skyvane

@@ -131,6 +131,10 @@ class ParticleSimulation {
   void Stop(ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
   void Pause();
   void Clear() { count_ = 0; }
+  // Moves every live particle by `delta` (the world under a world-space system was shifted).
+  void Translate(Vector3 delta) {
+    for (int i = 0; i < count_; ++i) pool_[static_cast<size_t>(i)].position += delta;
+  }
   // Emits `count` particles at once, whatever the state; `toWorld` places them when simulating in world space.
   void Emit(int count, const Matrix4x4& toWorld);
 

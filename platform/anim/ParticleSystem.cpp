@@ -86,6 +86,11 @@ void ParticleSystem::OnDisable() {
   if (AnimationSystem* s = AnimationSystem::Find()) s->Remove(this);
 }
 
+void ParticleSystem::OnWorldShift(Vector3 delta) {
+  if (sim_.settings.main.simulationSpace == ParticleSystemSimulationSpace::World && transform()->root()->MovesWithWorld())
+    sim_.Translate(delta);
+}
+
 void ParticleSystem::Fields(FieldVisitor& v) {
   Component::Fields(v);
   v("main", sim_.settings.main);

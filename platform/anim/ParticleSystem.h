@@ -62,6 +62,8 @@ class ParticleSystem : public Component {
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  // Particles simulated in world space stay where they were in the world.
+  void OnWorldShift(Vector3 delta) override;
   void Fields(FieldVisitor& v) override;
 
  private:

@@ -12,6 +12,9 @@
 namespace sky {
 
 namespace {
+// Long enough for any real frame; a driver that never signals must not hang the window.
+constexpr double kFenceTimeout = 0.5;
+
 bool ParseInt(const char* s, int& out) {
   const char* end = s + std::strlen(s);
   auto r = std::from_chars(s, end, out);
@@ -50,6 +53,8 @@ bool AppConfig::ParseArgs(int argc, char** argv, AppConfig& c, std::string& erro
       c.fullscreen = true;
     } else if (a == "--vsync") {
       c.vsync = true;
+    } else if (a == "--full-resolution") {
+      c.dynamicResolution = false;
     } else {
       error = fmt::format("unknown option {}", a);
       return false;
@@ -202,13 +207,28 @@ bool App::Frame(const UpdateFn& update, const RenderFn& render) {
     services_.Quit();
   }
   // An unchanged frame was not drawn: the window still shows the last one.
-  if (!renderer_->keptLastFrame()) SDL_GL_SwapWindow(window_);
-  if (config_.maxFrames > 0 && frame_ >= config_.maxFrames) services_.Quit();
-  if (config_.targetFrameRate > 0) {
-    double budget = 1.0 / config_.targetFrameRate;
-    double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / SDL_GetPerformanceFrequency();
-    if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+  if (!renderer_->keptLastFrame()) {
+    // The frame before this one must be on screen before this one is handed over: the driver never holds
+    // more than one frame, whatever the window system does at the swap.
+    if (config_.paceFrames) renderer_->WaitForFencedFrame(kFenceTimeout);
+    SDL_GL_SwapWindow(window_);
+    if (config_.paceFrames) renderer_->FenceFrame();
   }
+  if (config_.maxFrames > 0 && frame_ >= config_.maxFrames) services_.Quit();
+  const double budget = config_.targetFrameRate > 0 ? 1.0 / config_.targetFrameRate : 0.0;
+  lastWork_ = static_cast<double>(SDL_GetPerformanceCounter() - now) / SDL_GetPerformanceFrequency();
+  // Left alone when the loop is not scaling, so a caller may set the scale itself.
+  const bool scaling = config_.dynamicResolution && budget > 0.0;
+  if (scaling || dynamicResolution_.budget() > 0.0) {
+    const float before = dynamicResolution_.scale();
+    dynamicResolution_.SetBudget(scaling ? budget : 0.0);
+    const float scale = dynamicResolution_.Report(lastWork_);
+    renderer_->SetRenderScale(scale);
+    if (scale != before)
+      Log::Debug(fmt::format("3D view drawn at {:.0f} % of the window's size (last frame {:.1f} ms of {:.1f} ms allowed)",
+                             scale * 100.0f, lastWork_ * 1e3, budget * 1e3));
+  }
+  if (budget > 0.0 && lastWork_ < budget) SDL_Delay(static_cast<Uint32>((budget - lastWork_) * 1000.0));
   return !services_.quitRequested();
 }
 

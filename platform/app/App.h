@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/app/AppServices.h"
+#include "platform/render/DynamicResolution.h"
 #include "platform/render/gl/GlRenderer.h"
 
 namespace sky {
@@ -26,8 +27,14 @@ struct AppConfig {
   std::string screenshotPath;
   int screenshotFrames = 1;
   int maxFrames = 0;  // 0: until quit
+  // A capped loop draws the 3D view smaller (and stretches it) while frames run over the cap's budget.
+  bool dynamicResolution = true;
+  // Each swap waits for the frame before it to be drawn (see GlRenderer::FenceFrame); off only to measure
+  // what an unpaced driver does.
+  bool paceFrames = true;
 
-  // Reads --width, --height, --fullscreen, --vsync, --fps, --frames, --screenshot; false with a reason otherwise.
+  // Reads --width, --height, --fullscreen, --vsync, --fps, --frames, --screenshot, --full-resolution; false with a
+  // reason otherwise.
   static bool ParseArgs(int argc, char** argv, AppConfig& config, std::string& error);
 };
 
@@ -68,6 +75,10 @@ class App {
   int drawableWidth() const { return drawW_; }
   int drawableHeight() const { return drawH_; }
   int frameCount() const { return frame_; }
+  // The last frame's working time in seconds (events, update, drawing, the wait for the frame before it and the
+  // swap; not the pacing sleep), and the 3D view's scale chosen from it.
+  double lastFrameWork() const { return lastWork_; }
+  const DynamicResolution& dynamicResolution() const { return dynamicResolution_; }
   // Non-zero when a screenshot could not be written.
   int exitCode() const { return exitCode_; }
   DesktopAppServices& services() { return services_; }
@@ -89,6 +100,8 @@ class App {
   int frame_ = 0;
   int exitCode_ = 0;
   uint64_t lastCounter_ = 0;
+  double lastWork_ = 0.0;
+  DynamicResolution dynamicResolution_;
 };
 
 }  // namespace sky

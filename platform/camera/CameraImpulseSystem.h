@@ -40,6 +40,10 @@ class CameraImpulseSystem final : public EngineSystem {
   void Clear();
 
   void OnEndOfFrame() override;
+  // Shakes in progress keep their origin in the world.
+  void OnWorldShift(Vector3 delta) override {
+    for (CameraImpulse& impulse : impulses_) impulse.origin += delta;
+  }
 
   // The displacement of one impulse `elapsed` seconds after it started (zero outside its duration).
   static Vector3 Signal(const CameraImpulse& impulse, double elapsed);

@@ -73,6 +73,14 @@ void FollowCamera::LateUpdate() {
   }
 }
 
+void FollowCamera::OnWorldShift(Vector3 delta) {
+  if (!transform()->root()->MovesWithWorld()) return;
+  base_ += delta;
+  followCentre += delta;
+  confineMin += delta;
+  confineMax += delta;
+}
+
 void FollowCamera::Fields(FieldVisitor& v) {
   v("Follow", Follow);
   v("LookAt", LookAt);

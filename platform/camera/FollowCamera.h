@@ -45,6 +45,8 @@ class FollowCamera : public Behaviour {
 
   void Start() override;
   void LateUpdate() override;
+  // The rig's followed place, the corridor's centre line and its box are world places.
+  void OnWorldShift(Vector3 delta) override;
   void Fields(FieldVisitor& v) override;
 
  private:

@@ -105,6 +105,9 @@ class Component : public Object {
   virtual void OnApplicationFocus(bool hasFocus) {}
   virtual void OnApplicationPause(bool paused) {}
   virtual void OnApplicationQuit() {}
+  // The world was moved by `delta` between frames to keep it near the origin (Engine::ShiftWorld): every
+  // object already moved with it, so only world positions the component keeps in its own fields need `delta`.
+  virtual void OnWorldShift(Vector3 delta) {}
 
   // Serialised fields; see Fields.h.
   virtual void Fields(FieldVisitor& v) {}

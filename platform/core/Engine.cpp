@@ -177,6 +177,54 @@ void Engine::Step(double deltaSeconds) {
   routines_.RunEndOfFramePass();
   RunSystems(FramePhase::EndOfFrame);
   ProcessDestroys();
+  if (shiftPending_) {
+    shiftPending_ = false;
+    const Vector3 delta = pendingShift_;
+    pendingShift_ = Vector3::zero();
+    ShiftWorld(delta);
+  }
+}
+
+void Engine::RequestWorldShift(Vector3 delta) {
+  pendingShift_ += delta;
+  shiftPending_ = true;
+}
+
+void Engine::CollectShiftTargets(GameObject* go) {
+  if (go->destroying_) return;
+  for (auto& c : go->components_)
+    if (c->awoken_ && !c->destroyed_) shiftTargets_.emplace_back(c.get());
+  for (Transform* child : go->transform_->children_) CollectShiftTargets(child->gameObject());
+}
+
+void Engine::ShiftWorld(Vector3 delta) {
+  EngineScope scope(*this);
+  if (!std::isfinite(delta.x) || !std::isfinite(delta.y) || !std::isfinite(delta.z)) {
+    Log::Error("Engine: a world shift that is not finite was ignored");
+    return;
+  }
+  if (delta.x == 0.0f && delta.y == 0.0f && delta.z == 0.0f) return;
+  WalkSystems([delta](EngineSystem& s) { s.OnBeforeWorldShift(delta); });
+  // Only roots move: children follow their parents. The template store never runs, so its objects stay.
+  shiftTargets_.clear();
+  auto shiftScene = [&](SceneData* s) {
+    for (GameObject* root : s->roots) {
+      if (root->destroying_) continue;
+      Transform* t = root->transform_;
+      if (t->MovesWithWorld()) t->set_localPosition(t->localPosition() + delta);
+      CollectShiftTargets(root);
+    }
+  };
+  for (SceneData* s : loadedOrder_) shiftScene(s);
+  if (keptScene_) shiftScene(keptScene_);
+  for (auto& r : shiftTargets_)
+    if (Component* c = r.Get()) Invoke(c, "OnWorldShift", [&] { c->OnWorldShift(delta); });
+  shiftTargets_.clear();
+  worldOrigin_.x -= delta.x;
+  worldOrigin_.y -= delta.y;
+  worldOrigin_.z -= delta.z;
+  ++worldShiftCount_;
+  WalkSystems([delta](EngineSystem& s) { s.OnWorldShift(delta); });
 }
 
 void Engine::Run(int frames, double deltaSeconds) {

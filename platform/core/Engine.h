@@ -61,6 +61,16 @@ class EngineSystem {
   // The application window gained or lost the focus; called after the components have heard it, so a policy
   // kept here (a game's pause on focus loss) sees the state they left.
   virtual void OnApplicationFocus(bool /*hasFocus*/) {}
+  // Around a move of the whole world (Engine::ShiftWorld): before any object has moved, and after every object
+  // and component has. A system that keeps world positions of its own moves them in the second.
+  virtual void OnBeforeWorldShift(Vector3 /*delta*/) {}
+  virtual void OnWorldShift(Vector3 /*delta*/) {}
+};
+
+// Where the world's (0, 0, 0) lies in the frame the session started in, summed in double over every shift,
+// so a distance measured across shifts stays exact.
+struct WorldOrigin {
+  double x = 0.0, y = 0.0, z = 0.0;
 };
 
 struct EngineOptions {
@@ -128,6 +138,18 @@ class Engine {
     auto it = systemsByType_.find(std::type_index(typeid(T)));
     return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
   }
+
+  // ---- keeping the world near the origin ----
+  // Moves the world by `delta` at the end of this frame, after the deferred destroys: requests made in one
+  // frame add up and are applied together.
+  void RequestWorldShift(Vector3 delta);
+  // Moves the world by `delta` now (call it between frames): every root object of the loaded scenes that lives
+  // in world space (screen-space interface stays where it is) and, through OnWorldShift, what the systems and
+  // components keep in world space, so game logic, tweens, routines and physics in flight carry on unaware.
+  void ShiftWorld(Vector3 delta);
+  const WorldOrigin& worldOrigin() const { return worldOrigin_; }
+  // Shifts applied so far.
+  int64_t worldShiftCount() const { return worldShiftCount_; }
 
   FrameStats Stats() const;
   size_t objectCount() const { return objects_.size(); }
@@ -230,6 +252,7 @@ class Engine {
   void DestroyComponentNow(Component* c);
   void CollectSubtree(GameObject* go, std::vector<GameObject*>& out);
   void FreeObject(GameObject* go);
+  void CollectShiftTargets(GameObject* go);
 
   EngineOptions options_;
   uint64_t id_ = 0;
@@ -267,6 +290,13 @@ class Engine {
   std::vector<EngineSystem*> systemsSorted_;
   std::vector<EngineSystem*> pendingSystems_;
   int systemsWalking_ = 0;
+
+  Vector3 pendingShift_;
+  bool shiftPending_ = false;
+  WorldOrigin worldOrigin_;
+  int64_t worldShiftCount_ = 0;
+  // Reused by ShiftWorld, so a shift allocates nothing once warm.
+  std::vector<Ref<Component>> shiftTargets_;
 
   bool hasFocus_ = true;
   bool quitRequested_ = false;

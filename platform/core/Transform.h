@@ -79,6 +79,10 @@ class Transform : public Component {
 
   void Fields(FieldVisitor& v) override;
 
+  // Whether a root with this transform moves when the world is shifted back towards the origin. Interface laid
+  // out on the screen answers false.
+  virtual bool MovesWithWorld() const { return true; }
+
  protected:
   friend class GameObject;
   friend class Engine;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <utility>
 
 #include "platform/core/Log.h"
@@ -39,6 +40,20 @@ Json InputRecording::ToJson() const {
   }
   out["events"] = std::move(evs);
   return out;
+}
+
+std::optional<InputRecording> InputRecording::ReadFile(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open it";
+    return std::nullopt;
+  }
+  const Json json = Json::parse(in, nullptr, false);
+  if (json.is_discarded()) {
+    error = "it is not JSON";
+    return std::nullopt;
+  }
+  return FromJson(json, error);
 }
 
 std::optional<InputRecording> InputRecording::FromJson(const Json& json, std::string& error) {

@@ -36,6 +36,8 @@ struct InputRecording {
   Json ToJson() const;
   // Nullopt (with `error` filled) for anything that is not a whole, consistent recording.
   static std::optional<InputRecording> FromJson(const Json& json, std::string& error);
+  // The same from a file written with ToJson.
+  static std::optional<InputRecording> ReadFile(const std::string& path, std::string& error);
 };
 
 class InputRecorder final : public IInputObserver {

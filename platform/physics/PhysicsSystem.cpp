@@ -94,6 +94,21 @@ void PhysicsSystem::OnFixedStep() {
   Deliver();
 }
 
+void PhysicsSystem::OnBeforeWorldShift(Vector3) {
+  // Moves made this frame reach the world at their old place, as they would at the next step.
+  SyncTransforms();
+}
+
+void PhysicsSystem::OnWorldShift(Vector3 delta) {
+  world_.ShiftOrigin(delta);
+  // The bodies moved with their objects: the shift is no move of theirs to carry out. Colliders take their
+  // shifted poses from the transforms at the next sync, like any other change.
+  for (Rigidbody* rb : bodies_) {
+    if (rb == nullptr || !rb->isActiveAndEnabled() || !rb->HasBody()) continue;
+    rb->writtenVersion_ = rb->transform()->worldVersion();
+  }
+}
+
 void PhysicsSystem::PrepareQuery() {
   if (autoSyncTransforms_) SyncTransforms();
 }

@@ -27,6 +27,10 @@ class PhysicsSystem final : public EngineSystem {
   void set_autoSyncTransforms(bool value) { autoSyncTransforms_ = value; }
 
   void OnFixedStep() override;
+  // The world's origin moves: what the transforms were told before is brought in first, then the physics world
+  // moves with the objects, so no kinematic body sweeps the distance and no trigger fires.
+  void OnBeforeWorldShift(Vector3 delta) override;
+  void OnWorldShift(Vector3 delta) override;
 
   // Brings the world up to date with every transform: the colliders under the transforms the engine lists as
   // changed, or every collider after a body came or went.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/core/Log.h"
+#include "platform/physics/FiniteCheck.h"
 
 namespace sky {
 
@@ -56,6 +57,32 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int32_t a, int32_t b) const {
 }
 
 bool PhysicsWorld::LayersCollide(int32_t a, int32_t b) const { return (layerMasks_[a] & (1u << b)) != 0; }
+
+// ---- origin -----------------------------------------------------------------------------------------------
+
+void PhysicsWorld::ShiftOrigin(Vector3 delta) {
+  if (!Finite(delta)) {
+    Log::Warning("Physics: ignored a shift of the origin that is not finite");
+    return;
+  }
+  for (Body& b : bodies_) {
+    if (!b.alive) continue;
+    b.position += delta;
+    b.targetPosition += delta;
+  }
+  for (int32_t i = 0; i < (int32_t)shapes_.size(); ++i) {
+    Shape& s = shapes_[i];
+    if (!s.alive) continue;
+    if (s.body < 0) s.def.position += delta;
+    s.startCenter += delta;
+    RefreshShape(i);
+  }
+  for (Pair& p : pairs_) p.point += delta;
+  for (ContactEvent& e : events_) e.point += delta;
+  for (ContactEvent& e : pendingExits_) e.point += delta;
+  for (ContactEvent& e : enters_) e.point += delta;
+  EnsureSorted();
+}
 
 // ---- inspection -------------------------------------------------------------------------------------------
 

@@ -127,6 +127,12 @@ class PhysicsWorld {
   int OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation, uint32_t layerMask,
                  QueryTriggerInteraction triggers, std::vector<ShapeId>& out);
 
+  // ---- origin ----
+  // Moves everything in the world by `delta` at once: bodies (and where a move is taking them), shapes without
+  // a body, touching pairs and events not yet read. Nothing is swept and no contact begins or ends, so a world
+  // moved back towards the origin steps on as it would have.
+  void ShiftOrigin(Vector3 delta);
+
   // ---- inspection ----
   // A hash of every body's state and every touching pair, bit for bit: equal runs give equal hashes.
   uint64_t StateHash() const;

@@ -33,26 +33,35 @@ bool Check(const Transform* t, const char* shortcut) {
   return false;
 }
 
+// Moves of the place (not the scale) go with the world when it is shifted back towards the origin.
+Tween MarkPlace(Tween tween, const Transform* t, Prop p, int axis) {
+  if (p != Prop::LocalScale) TweenManager::MarkPlaceTween(tween, t, p == Prop::LocalPosition, axis);
+  return tween;
+}
+
 Tween Whole(Transform* t, Prop p, Vector3 end, float duration, const char* shortcut) {
   if (!Check(t, shortcut)) return {};
-  return TweenManager::Instance()
-      .To<Vector3>([t, p] { return Read(t, p); }, [t, p](Vector3 v) { Write(t, p, v); }, end, duration)
-      .SetTarget(TargetOf(t));
+  return MarkPlace(TweenManager::Instance()
+                       .To<Vector3>([t, p] { return Read(t, p); }, [t, p](Vector3 v) { Write(t, p, v); }, end,
+                                    duration)
+                       .SetTarget(TargetOf(t)),
+                   t, p, -1);
 }
 
 // One axis: the other two are read back on every step, so tweens of different axes of one transform (a coin
 // flying to the counter on x and y at once) do not undo each other.
 Tween Axis(Transform* t, Prop p, int axis, float end, float duration, const char* shortcut) {
   if (!Check(t, shortcut)) return {};
-  return TweenManager::Instance()
-      .To<float>([t, p, axis] { return Read(t, p)[axis]; },
-                 [t, p, axis](float x) {
-                   Vector3 v = Read(t, p);
-                   v[axis] = x;
-                   Write(t, p, v);
-                 },
-                 end, duration)
-      .SetTarget(TargetOf(t));
+  return MarkPlace(TweenManager::Instance()
+                       .To<float>([t, p, axis] { return Read(t, p)[axis]; },
+                                  [t, p, axis](float x) {
+                                    Vector3 v = Read(t, p);
+                                    v[axis] = x;
+                                    Write(t, p, v);
+                                  },
+                                  end, duration)
+                       .SetTarget(TargetOf(t)),
+                   t, p, axis);
 }
 
 Tween PathOf(Transform* t, bool local, const Vector3* waypoints, std::size_t count, float duration,
@@ -60,10 +69,11 @@ Tween PathOf(Transform* t, bool local, const Vector3* waypoints, std::size_t cou
   if (!Check(t, shortcut)) return {};
   if (waypoints == nullptr) count = 0;
   const Prop p = local ? Prop::LocalPosition : Prop::Position;
-  return TweenManager::Instance()
-      .Path([t, p] { return Read(t, p); }, [t, p](Vector3 v) { Write(t, p, v); }, waypoints, count, duration,
-            pathType, pathMode, resolution)
-      .SetTarget(TargetOf(t));
+  return MarkPlace(TweenManager::Instance()
+                       .Path([t, p] { return Read(t, p); }, [t, p](Vector3 v) { Write(t, p, v); }, waypoints,
+                             count, duration, pathType, pathMode, resolution)
+                       .SetTarget(TargetOf(t)),
+                   t, p, -1);
 }
 
 }  // namespace

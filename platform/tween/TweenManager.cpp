@@ -95,6 +95,9 @@ TweenRecord* TweenManager::Acquire(float duration) {
   r->pathMode = PathMode::Full3D;
   r->pathResolution = 10;
   r->rotateMode = RotateMode::Fast;
+  r->placeOf = nullptr;
+  r->placeLocal = false;
+  r->placeAxis = -1;
   active_.push_back(r);
   return r;
 }
@@ -161,6 +164,54 @@ void TweenManager::Update(float deltaTime, float unscaledDeltaTime) {
     }
   }
   Reclaim();
+}
+
+void TweenManager::MarkPlaceTween(const Tween& tween, const Transform* t, bool local, int axis) {
+  TweenRecord* r = tween.Live();
+  if (r == nullptr) return;
+  r->placeOf = t;
+  r->placeLocal = local;
+  r->placeAxis = static_cast<int8_t>(axis);
+}
+
+namespace {
+
+template <class T>
+void ShiftPlain(TweenRecord& r, T d) {
+  auto& v = r.As<tween_detail::PlainValues<T>>();
+  // Before its start a tween holds only what it was given: an end that is an offset stays one.
+  if (r.started || r.hasFrom) v.start += d;
+  if (r.started || !r.relative) v.end += d;
+}
+
+void ShiftPath(TweenRecord& r, Vector3 d) {
+  if (r.pathStore == nullptr) return;
+  auto& points = r.pathStore->points;
+  if (r.started) {
+    r.As<tween_detail::PathValues>().start += d;
+    for (Vector3& p : points) p += d;
+    r.pathStore->path.Build(r.pathType, points.data(), points.size(), r.pathResolution);
+  } else if (!r.relative) {
+    for (std::size_t i = 1; i < points.size(); ++i) points[i] += d;
+  }
+}
+
+}  // namespace
+
+void TweenManager::ShiftWorld(Vector3 delta) {
+  for (TweenRecord* r : active_) {
+    if (!r->inUse || r->killed || r->placeOf == nullptr || TargetGone(*r)) continue;
+    const Transform* t = r->placeOf;
+    if (r->placeLocal && t->parent() != nullptr) continue;
+    if (!t->root()->MovesWithWorld()) continue;
+    if (r->ops == &tween_detail::PathOps()) {
+      ShiftPath(*r, delta);
+    } else if (r->placeAxis < 0) {
+      ShiftPlain<Vector3>(*r, delta);
+    } else {
+      ShiftPlain<float>(*r, delta[r->placeAxis]);
+    }
+  }
 }
 
 bool TweenManager::TargetGone(TweenRecord& r) {

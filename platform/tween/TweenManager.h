@@ -55,6 +55,12 @@ class TweenManager {
   int Rewind(const void* target);
   bool IsTweening(const void* target, bool alsoCheckIfPlaying = false) const;
   int KillAll(bool complete = false);
+  // The world was moved by `delta` (Engine::ShiftWorld): moves of a transform's place keep their start and end
+  // where they were relative to the world. Tweens of interface on the screen and of children's local places stay.
+  void ShiftWorld(Vector3 delta);
+  // Marks `tween` as a move of `t`'s place (see ShiftWorld); `axis` -1 for all three axes.
+  static void MarkPlaceTween(const Tween& tween, const Transform* t, bool local, int axis);
+
   // Drops every tween without calling anything (the engine is shutting down, or a test starts afresh).
   void Clear();
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Transform.h"
 #include "platform/tween/Ease.h"
 #include "platform/tween/SmallFunction.h"
 #include "platform/tween/Tween.h"
@@ -60,6 +61,12 @@ struct TweenRecord {
   bool hasFrom = false;  // start value given up front instead of read at start
 
   TweenTarget target;
+
+  // Moves of a transform's place (world position, or the local one of a root) move with the world when it is
+  // shifted back towards the origin; `placeAxis` is the one axis moved, or -1 for all three.
+  const Transform* placeOf = nullptr;
+  bool placeLocal = false;
+  int8_t placeAxis = -1;
 
   // Value access, type-erased: `get` writes the current value to its argument, `set` reads the new one.
   SmallFunction<void(void*)> get;

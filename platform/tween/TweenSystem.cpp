@@ -7,6 +7,8 @@ namespace sky {
 
 void TweenSystem::OnAfterUpdate() { TweenManager::Instance().Update(Time::deltaTime(), Time::unscaledDeltaTime()); }
 
+void TweenSystem::OnWorldShift(Vector3 delta) { TweenManager::Instance().ShiftWorld(delta); }
+
 void TweenSystem::OnEngineShutdown() {
   // The engine is about to destroy every object: no tween may outlive it and reach into the next engine.
   TweenManager& m = TweenManager::Instance();

@@ -12,6 +12,7 @@ class TweenSystem : public EngineSystem {
   // Tweens move objects that animators and particles then read, so they go first in the phase.
   int Order() const override { return -100; }
   void OnEngineShutdown() override;
+  void OnWorldShift(Vector3 delta) override;
 };
 
 }  // namespace sky

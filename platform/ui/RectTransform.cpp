@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "platform/core/GameObject.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UiComponentKinds.h"
 
 namespace sky {
@@ -193,6 +194,11 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
   sizeDelta_[axis] = size;
   anchoredPosition_[axis] = end ? -inset - size * (1 - pivot_[axis]) : inset + size * pivot_[axis];
   Changed();
+}
+
+bool RectTransform::MovesWithWorld() const {
+  const Canvas* canvas = gameObject()->GetComponent<Canvas>();
+  return canvas != nullptr && canvas->renderMode == RenderMode::WorldSpace;
 }
 
 void RectTransform::Fields(FieldVisitor& v) {

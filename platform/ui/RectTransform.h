@@ -63,6 +63,8 @@ class RectTransform : public Transform {
   static const RectTransform* Of(const Transform* t);
 
   void Fields(FieldVisitor& v) override;
+  // Interface drawn on the screen keeps its place when the world is shifted; a world-space canvas goes along.
+  bool MovesWithWorld() const override;
 
  protected:
   friend struct ComponentAccess;

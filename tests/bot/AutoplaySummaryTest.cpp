@@ -43,6 +43,25 @@ Output RunHeadless(const std::string& args, const std::string& environment = "")
   return out;
 }
 
+// The window app on SDL's offscreen driver, with no sound device and an uncapped loop.
+Output RunWindow(const std::string& args) {
+  Output out;
+#ifndef SKYVANE_WINDOW_EXE
+  (void)args;
+  return out;
+#else
+  const std::string command = std::string("env -u SKYVANE_DATA_DIR SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \"") +
+                              SKYVANE_WINDOW_EXE + "\" --fps 0 " + args + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  std::array<char, 4096> buffer{};
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.text.append(buffer.data(), n);
+  out.status = pclose(pipe);
+  return out;
+#endif
+}
+
 // The line `fromEnd` lines before the last one (0: the last), parsed as JSON.
 nlohmann::json LineFromEnd(const std::string& text, int fromEnd) {
   std::string s = text;
@@ -186,6 +205,26 @@ TEST(AutoplaySummary, ARecordedTwoMinuteSessionReplaysToTheSameState) {
     EXPECT_EQ(a[key], b[key]) << key;
   // Compact: a few numbers per input change, not a dump of the world.
   EXPECT_LT(std::filesystem::file_size(file), 2'000'000u);
+  std::filesystem::remove(file);
+}
+
+TEST(AutoplaySummary, ARecordedSessionReplaysInTheWindowToTheSameState) {
+#ifndef SKYVANE_WINDOW_EXE
+  GTEST_SKIP() << "this build has no window app";
+#endif
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("skyvane-window-replay-" + std::to_string(getpid()) + ".json");
+  const Output played = RunHeadless("--autoplay --seed 4 --frames 1500 --skip-tutorial --record \"" + file.string() + "\"");
+  ASSERT_EQ(played.status, 0) << played.text;
+  const Output shown = RunWindow("--width 480 --height 270 --replay \"" + file.string() + "\"");
+  ASSERT_EQ(shown.status, 0) << shown.text;
+  const nlohmann::json a = LastLine(played.text);
+  const nlohmann::json b = LastLine(shown.text);
+  ASSERT_TRUE(a.is_object() && b.is_object()) << shown.text;
+  EXPECT_EQ(b.value("replay", false), true);
+  EXPECT_EQ(b["frames"], a["frames"]);
+  EXPECT_EQ(b["stateHash"], a["stateHash"]) << "drawn in a window, the session ends in the same state";
+  EXPECT_GT(a["distance"].get<double>(), 100.0) << "the bot was flying";
   std::filesystem::remove(file);
 }
 

@@ -201,12 +201,22 @@ TEST_F(StartupFlowTest, TheStartUpDownloadFillsTheBarThenRaisesLoginOnceAndWaves
   EXPECT_EQ(catalog.baseUrl(), sky::FileUrl(kContent / "bundles") + "/");
   EXPECT_TRUE(log.Contains("APIController: start-up download of Environments/Foundry: Succeeded"));
 
+  // The character is told to wave once the content is there; the menu follows at once, so the wave may only
+  // have begun when the loading screen goes.
   auto* loading = sky::FindObjectOfType<LoadingUIController>();
   ASSERT_NE(loading, nullptr);
-  sky::Animator* character = loading->characterAnimator.Get();
-  ASSERT_NE(character, nullptr);
-  ASSERT_TRUE(StepUntil([&] { return character->GetCurrentAnimatorStateInfo(0).IsName("Wave"); }, 1.0))
-      << "the character waves once the content is there";
+  sky::Ref<sky::Animator> character(loading->characterAnimator.Get());
+  ASSERT_TRUE(character);
+  bool waves = false;
+  StepUntil(
+      [&] {
+        const sky::Animator* a = character.Get();
+        waves = waves || (a && (a->GetCurrentAnimatorStateInfo(0).IsName("Wave") ||
+                                a->GetNextAnimatorStateInfo(0).IsName("Wave")));
+        return waves || !a;
+      },
+      1.0);
+  EXPECT_TRUE(waves) << "the character waves once the content is there";
 
   // The other environments follow one by one, in list order, while the game moves on to the menu.
   ASSERT_TRUE(StepUntil([&] { return log.Contains("APIController: download of Environments/Vault"); }, 12.0));
@@ -276,8 +286,8 @@ TEST_F(StartupFlowTest, TheLoadingScreenLeadsOnToTheMenuOnTheFirstVisitAndOnEver
     const float readyAt = sky::Time::unscaledTime();
     ASSERT_EQ(sky::SceneManager::GetActiveScene().buildIndex(), 0);
     ASSERT_TRUE(StepUntil([] { return ActiveScene() == kMenu; }, 5.0, true));
-    // The character's moment, then the menu: neither at once nor long after.
-    EXPECT_NEAR(sky::Time::unscaledTime() - readyAt, 1.5f, 0.1f);
+    // Nothing left to wait for once the content is ready: the menu follows within a couple of frames.
+    EXPECT_LE(sky::Time::unscaledTime() - readyAt, 0.1f);
   };
   leadOn("first visit");
 

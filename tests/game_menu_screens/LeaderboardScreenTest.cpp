@@ -6,6 +6,7 @@
 #include "game/backend/EventLogger.h"
 #include "game/backend/LeaderBoardManager.h"
 #include "game/frontend/LeaderBoardUIController.h"
+#include "game/identity/SSOHelper.h"
 #include "platform/ui/Text.h"
 #include "tests/game_menu_screens/MenuScreensFixture.h"
 
@@ -50,6 +51,12 @@ class LeaderboardScreenTest : public MenuScreensTest {
     PostRaces("p1", "Pilot", 1, 2);
   }
   int RankingAnswers() const { return log.Count(EventLogger::kRankingUpdateText); }
+  // The platform has told the game its id, so opening the panel asks for the rankings at once.
+  void WaitForGameInfo() {
+    SSOHelper* identity = SSOHelper::Instance();
+    ASSERT_NE(identity, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return !identity->gameInfo.payload.id.empty(); })) << platform.output();
+  }
 };
 
 TEST_F(LeaderboardScreenTest, TheMenuButtonOpensBothTabsFilledFromThePlatformServer) {
@@ -96,6 +103,7 @@ TEST_F(LeaderboardScreenTest, TheMenuButtonOpensBothTabsFilledFromThePlatformSer
 TEST_F(LeaderboardScreenTest, RowsBelongToTheLatestRequestOnly) {
   SeedServer();
   ReachMenu();
+  WaitForGameInfo();
   LeaderBoardUIController* panel = FindPanel();
   ASSERT_NE(panel, nullptr);
   sky::Transform* rows = panel->endlessRootTransform.Get();
@@ -125,6 +133,28 @@ TEST_F(LeaderboardScreenTest, RowsBelongToTheLatestRequestOnly) {
   panel->SetLeader(again);
   Step();
   EXPECT_EQ(Rows(rows), (std::vector<std::string>{"1|Solo|5"}));
+}
+
+// The menu shows as soon as the start-up content is there, which can be before the platform has told the game
+// its id: a panel opened then fills once the id is known, not never.
+TEST_F(LeaderboardScreenTest, APanelOpenedBeforeTheGameIsKnownFillsOnceItIs) {
+  SeedServer();
+  ReachMenu();
+  WaitForGameInfo();
+  SSOHelper* identity = SSOHelper::Instance();
+  LeaderBoardUIController* panel = FindPanel();
+  ASSERT_NE(panel, nullptr);
+  const std::string id = identity->gameInfo.payload.id;
+  identity->gameInfo.payload.id.clear();
+  const int before = RankingAnswers();
+  panel->gameObject()->SetActive(true);
+  Step(30);
+  EXPECT_EQ(RankingAnswers(), before) << "nothing to ask for without the game's id";
+  identity->gameInfo.payload.id = id;
+  ASSERT_TRUE(StepUntil([&] { return RankingAnswers() > before; }));
+  Step();
+  EXPECT_EQ(Rows(panel->endlessRootTransform.Get()),
+            (std::vector<std::string>{"1|Racer|40", "2|Pilot|31", "3|Drifter|12"}));
 }
 
 TEST_F(LeaderboardScreenTest, EndlessRowsGoByRankAndShowEachEntrysOwnRank) {

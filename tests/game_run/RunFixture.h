@@ -33,6 +33,8 @@ struct RunSceneOptions {
   // Score points per 10 m: high, so that the short stretch after the tutorial reaches a distance tier.
   int scoreFactor = 200;
   float wallDamage = 50.0f;
+  // The best run's ghost: its recorder and runner, and the avatar it flies (a cube wearing "materials/glass").
+  bool ghost = false;
 };
 
 class RunTest : public sky::test::EngineTest {
@@ -263,8 +265,15 @@ class RunTest : public sky::test::EngineTest {
       {"id": "spawner", "name": "Spawner"},
       {"id": "loading", "name": "Loading"})";
 
+    const std::string ghost = R"(,
+      {"name": "Ghost Run", "components": [
+        {"type": "GhostRecorder", "movement": {"ref": "player", "component": "PlayerMovement"}},
+        {"type": "GhostRunner", "movement": {"ref": "player", "component": "PlayerMovement"}, "ghost": {"ref": "ghost"},
+         "ghostMaterial": "materials/glass"}]},
+      {"id": "ghost", "name": "Ghost", "active": false, "children": [{"name": "Body",
+        "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer"}, {"type": "Animator"}]}]})";
     std::string objects = o.trackFirst ? track + gameplay : gameplay + track;
-    objects += hud + gameOver + player + stretch + tutorialObject + rest;
+    objects += hud + gameOver + player + stretch + tutorialObject + rest + (o.ghost ? ghost : "");
     return R"({"objects": [)" + objects + "]}";
   }
 };

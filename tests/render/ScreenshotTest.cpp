@@ -167,5 +167,40 @@ TEST_F(ScreenshotTest, CameraIntoRenderTextureShownByThe2DLayer) {
   ExpectColor(shot, {95, 75}, Color::blue());  // outside the clip rectangle
 }
 
+TEST_F(ScreenshotTest, ScaledDownSceneIsStretchedUnderASharp2DLayer) {
+  MeshPtr quad = Primitives::Quad();
+  Material red(Shader::Find("Unlit/Color"));
+  red.SetColor(Color::red());
+  // A red quad filling the left half of the view, the blue background on the right.
+  std::vector<DrawItem> items = {{quad.get(), 0, &red, Matrix4x4::TRS({-2.5f, 0, 5}, {}, {5, 8, 1})}};
+  Batch2D ui;
+  GlRenderer& renderer = app->renderer();
+  renderer.SetRenderScale(0.5f);
+  Texture2D shot = Shot([&](GlRenderer& r) {
+    r.RenderView(Camera(), nullptr, RenderSettings(), items, {}, {});
+    EXPECT_EQ(r.sceneWidth(), kW / 2);
+    EXPECT_EQ(r.sceneHeight(), kH / 2);
+    // A white bar whose edges fall on odd pixels: at half size they would smear over two.
+    ui.Begin(kW, kH);
+    ui.DrawQuad({101, 31, 17, 9}, Color::white());
+    r.DrawBatch2D(ui);
+  });
+  renderer.SetRenderScale(1.0f);
+  ExpectColor(shot, {kW / 4, kH / 2}, Color::red());
+  ExpectColor(shot, {kW * 3 / 4 + 10, kH / 2 + 20}, Color::blue());
+  for (int x = 101; x < 118; ++x) ExpectColor(shot, {x, 35}, Color::white(), 0.01f);
+  ExpectColor(shot, {100, 35}, Color::blue(), 0.01f);
+  ExpectColor(shot, {118, 35}, Color::blue(), 0.01f);
+  ExpectColor(shot, {110, 30}, Color::blue(), 0.01f);
+  ExpectColor(shot, {110, 40}, Color::blue(), 0.01f);
+
+  // Back at full size the view is drawn straight into the window.
+  Texture2D full = Shot([&](GlRenderer& r) {
+    r.RenderView(Camera(), nullptr, RenderSettings(), items, {}, {});
+    EXPECT_EQ(r.sceneWidth(), kW);
+  });
+  ExpectColor(full, {kW / 4, kH / 2}, Color::red());
+}
+
 }  // namespace
 }  // namespace sky

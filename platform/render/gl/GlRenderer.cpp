@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -245,6 +247,10 @@ GlRenderer::~GlRenderer() {
   GLuint vaos[] = {dynVao_, uiVao_};
   glDeleteVertexArrays(2, vaos);
   glDeleteTextures(1, &dotTexture_);
+  if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
+  if (sceneColor_) glDeleteTextures(1, &sceneColor_);
+  if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
+  if (frameFence_) glDeleteSync(frameFence_);
 }
 
 bool GlRenderer::Init() {
@@ -329,9 +335,102 @@ void GlRenderer::BeginFrame(int width, int height) {
   height_ = height;
   kept_ = false;
   stats_ = {};
+  // One size for the whole frame: every view of it lands in the same target.
+  frameScale_ = renderScale_;
+  sceneDrawn_ = sceneResolved_ = false;
+}
+
+void GlRenderer::SetRenderScale(float scale) {
+  if (!(scale > 0.0f)) scale = 1.0f;
+  renderScale_ = std::clamp(scale, 0.25f, 1.0f);
+}
+
+void GlRenderer::FenceFrame() {
+  if (!ready_) return;
+  if (frameFence_) glDeleteSync(frameFence_);
+  frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+double GlRenderer::WaitForFencedFrame(double timeoutSeconds) {
+  if (!frameFence_) return 0.0;
+  const auto start = std::chrono::steady_clock::now();
+  const auto timeout = static_cast<GLuint64>(std::max(timeoutSeconds, 0.0) * 1e9);
+  const GLenum result = glClientWaitSync(frameFence_, GL_SYNC_FLUSH_COMMANDS_BIT, timeout);
+  glDeleteSync(frameFence_);
+  frameFence_ = nullptr;
+  // A driver that never signals must not hold the game: the frame goes on, paced by the clock alone.
+  if (result == GL_WAIT_FAILED || result == GL_TIMEOUT_EXPIRED)
+    Log::Debug(fmt::format("GL: the last frame's fence {}", result == GL_WAIT_FAILED ? "failed" : "timed out"));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool GlRenderer::EnsureSceneTarget() {
+  const int w = std::max(1, static_cast<int>(std::lround(width_ * frameScale_)));
+  const int h = std::max(1, static_cast<int>(std::lround(height_ * frameScale_)));
+  if (sceneFbo_ && w == sceneW_ && h == sceneH_) return true;
+  if (sceneFailed_) return false;
+  if (!sceneFbo_) {
+    glGenFramebuffers(1, &sceneFbo_);
+    glGenTextures(1, &sceneColor_);
+    glGenRenderbuffers(1, &sceneDepth_);
+  }
+  glBindTexture(GL_TEXTURE_2D, sceneColor_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    Log::Error(fmt::format("GL: the scaled scene target ({}x{}) is incomplete; drawing at full size", w, h));
+    glDeleteFramebuffers(1, &sceneFbo_);
+    glDeleteTextures(1, &sceneColor_);
+    glDeleteRenderbuffers(1, &sceneDepth_);
+    sceneFbo_ = sceneColor_ = sceneDepth_ = 0;
+    sceneFailed_ = true;
+    return false;
+  }
+  sceneW_ = w;
+  sceneH_ = h;
+  return true;
+}
+
+void GlRenderer::BindViewTarget(RenderTexture* target, int& width, int& height) {
+  // Once the 2D layer is on the window, later views of the frame go straight there, or the stretch would
+  // have to cover the layer again.
+  if (target != nullptr || frameScale_ >= 1.0f || sceneResolved_ || !EnsureSceneTarget()) {
+    BindTarget(target, width, height);
+    return;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  width = sceneW_;
+  height = sceneH_;
+  if (!sceneDrawn_) {
+    // The whole target is stretched over the window: what no view covers this frame must not show an old one.
+    sceneDrawn_ = true;
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+}
+
+void GlRenderer::ResolveScene() {
+  if (!sceneDrawn_ || sceneResolved_) return;
+  sceneResolved_ = true;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void GlRenderer::EndFrame() {
+  ResolveScene();
   glBindVertexArray(0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (!kept_) {
@@ -596,7 +695,7 @@ void GlRenderer::RenderView(const CameraView& view, const DirectionalLight* ligh
 
 bool GlRenderer::ClearView(const CameraView& view, ViewRect& rect) {
   int tw = 0, th = 0;
-  BindTarget(view.target, tw, th);
+  BindViewTarget(view.target, tw, th);
   int vx = Mathf::RoundToInt(view.viewport.x * tw), vy = Mathf::RoundToInt(view.viewport.y * th);
   int vw = Mathf::RoundToInt(view.viewport.width * tw), vh = Mathf::RoundToInt(view.viewport.height * th);
   if (vw <= 0 || vh <= 0) return false;
@@ -689,7 +788,7 @@ void GlRenderer::ShadowPass(const CameraView& view, const DirectionalLight* ligh
   if (shadows) {
     const Matrix4x4 toShadow = RenderShadowMap(view, *light, items);
     int tw = 0, th = 0;
-    BindTarget(view.target, tw, th);
+    BindViewTarget(view.target, tw, th);
     glViewport(rect.x, rect.y, rect.width, rect.height);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -843,6 +942,7 @@ void GlRenderer::DrawDynamic(const Material* material, const RenderSettings& set
 
 void GlRenderer::DrawBatch2D(const Batch2D& batch, RenderTexture* target) {
   if (!ready_ || batch.empty()) return;
+  if (target == nullptr) ResolveScene();
   int tw = 0, th = 0;
   BindTarget(target, tw, th);
   glViewport(0, 0, tw, th);
@@ -884,6 +984,7 @@ void GlRenderer::DrawBatch2D(const Batch2D& batch, RenderTexture* target) {
 
 bool GlRenderer::ReadPixels(Texture2D& out) {
   if (!ready_ || width_ <= 0 || height_ <= 0) return false;
+  ResolveScene();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   out.Resize(width_, height_);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

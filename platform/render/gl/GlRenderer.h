@@ -9,6 +9,8 @@
 
 #include "platform/render/RenderBackend.h"
 
+struct __GLsync;
+
 namespace sky {
 
 class GlRenderer : public IRenderBackend {
@@ -37,6 +39,22 @@ class GlRenderer : public IRenderBackend {
   // This frame drew nothing: the window keeps the last one, so it is not swapped.
   bool keptLastFrame() const { return kept_; }
 
+  // The 3D views of the window are drawn at this share of its size (0.5 to 1) into a target of their own and
+  // stretched over the window before the 2D layer, which is drawn at full size and stays sharp. Taken up by
+  // the next BeginFrame; 1 draws straight into the window.
+  void SetRenderScale(float scale);
+  float renderScale() const { return renderScale_; }
+  // The window's 3D views as this frame draws them, in pixels.
+  int sceneWidth() const { return frameScale_ < 1.0f ? sceneW_ : width_; }
+  int sceneHeight() const { return frameScale_ < 1.0f ? sceneH_ : height_; }
+
+  // Frame pacing. A software driver takes commands far faster than it draws them, and a window system that does
+  // not wait at the swap lets whole frames pile up inside it. A fence after each swap, waited for before the next
+  // swap, keeps one frame in flight: the game prepares a frame while the last one is being drawn, no more.
+  void FenceFrame();
+  // Waits for the frame fenced last (up to `timeoutSeconds`); the seconds spent waiting.
+  double WaitForFencedFrame(double timeoutSeconds);
+
  private:
   struct Sorted {
     uint64_t key;
@@ -48,6 +66,11 @@ class GlRenderer : public IRenderBackend {
   };
 
   void BindTarget(RenderTexture* target, int& width, int& height);
+  // A 3D view's target: the scaled scene target for the window while the scale is below 1.
+  void BindViewTarget(RenderTexture* target, int& width, int& height);
+  bool EnsureSceneTarget();
+  // Stretches the scaled 3D views over the window, once a frame, before anything else is drawn into it.
+  void ResolveScene();
   // The view's pixels in its target.
   struct ViewRect {
     int x = 0, y = 0, width = 0, height = 0;
@@ -91,6 +114,13 @@ class GlRenderer : public IRenderBackend {
   unsigned shadowTex_ = 0, shadowFbo_ = 0;
   bool shadowFailed_ = false;
   static constexpr int kShadowSize = 1024;
+  float renderScale_ = 1.0f, frameScale_ = 1.0f;
+  unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+  int sceneW_ = 0, sceneH_ = 0;
+  bool sceneFailed_ = false;
+  // The scene target holds this frame's 3D views / they have been stretched over the window.
+  bool sceneDrawn_ = false, sceneResolved_ = false;
+  __GLsync* frameFence_ = nullptr;
   int uiScreen_ = -1, uiTex_ = -1;
   RenderStats stats_;
   std::vector<Sorted> opaque_, blended_;
