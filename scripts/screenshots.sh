@@ -11,6 +11,9 @@
 # under way and both end screens (landscape only: two windows racing each other).
 #   bash scripts/screenshots.sh [OUT_DIR]          (default: <build>/screenshots)
 # SKYVANE_BUILD_DIR picks the build folder (default: build); the app and the content are built if needed.
+# SKYVANE_SHOT_SIZES lists the window sizes (default "1280x720 540x960"; the first is the plain name, 540x960 adds
+# "-portrait", any other "-WxH"), e.g. "1280x720 720x1280 540x960 2560x1080" to check the layouts across shapes;
+# SKYVANE_SHOT_ONLY (an extended regular expression) takes only the shots whose names match it.
 #
 # Every shot is a fresh start of the game with saved data of its own, played at a fixed step of 1/60 s with
 # timed key presses (--keys), so a shot shows the same moment on every machine. Some shots need the game in a
@@ -48,12 +51,27 @@ export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
 export XDG_CACHE_HOME="$work/cache"
 
 failed=0
+read -r -a sizes <<<"${SKYVANE_SHOT_SIZES:-1280x720 540x960}"
+only="${SKYVANE_SHOT_ONLY:-}"
+# suffix SIZE: what a shot's name gets for that window size.
+suffix() {
+  if [ "$1" = "${sizes[0]}" ]; then
+    echo ""
+  elif [ "$1" = 540x960 ]; then
+    echo "-portrait"
+  else
+    echo "-$1"
+  fi
+}
+# wanted NAME: whether SKYVANE_SHOT_ONLY lets this shot be taken.
+wanted() { [ -z "$only" ] || [[ "$1" =~ $only ]]; }
 # one NAME SIZE FRAMES [--unwritable-data | --saved-from DIR] [--tutorial-seen] [app options...]: a fresh start,
 # saved data of its own (a copy of DIR's when given; none that can be kept with --unwritable-data, whose folder's
 # place is taken by a file), N frames.
 one() {
   local name="$1" size="$2" frames="$3"
   shift 3
+  wanted "$name" || return 0
   local data="$work/data-$name"
   rm -rf "$data"
   if [ "${1:-}" = "--unwritable-data" ]; then
@@ -80,12 +98,13 @@ one() {
     failed=1
   fi
 }
-# shot NAME FRAMES [...]: the same moment landscape and portrait.
+# shot NAME FRAMES [...]: the same moment at each window size.
 shot() {
-  local name="$1"
+  local name="$1" size
   shift
-  one "$name" 1280x720 "$@"
-  one "$name-portrait" 540x960 "$@"
+  for size in "${sizes[@]}"; do
+    one "$name$(suffix "$size")" "$size" "$@"
+  done
 }
 # listening LOG TEXT: the address a service just started prints after TEXT in its log, waited for up to 10 s.
 listening() {
@@ -235,7 +254,9 @@ SKYVANE_CONTENT="$(menu_with leaderboards-race "Leaderboards Panel" '| (.. | obj
 # The achievements screen after two minutes of the bot's flying (a few achievements completed, the rest open).
 progress="$work/achievement-progress"
 mkdir -p "$progress"
-"$headless" --autoplay --minutes 2 --seed 3 --skip-tutorial --data-dir "$progress" --log-level error >/dev/null
+if wanted achievements; then
+  "$headless" --autoplay --minutes 2 --seed 3 --skip-tutorial --data-dir "$progress" --log-level error >/dev/null
+fi
 SKYVANE_CONTENT="$(menu_with achievements "Achievements Panel")" shot achievements 300 --saved-from "$progress"
 
 # A run whose first achievement comes as soon as the bot starts flying (its target lowered to the first point
@@ -299,9 +320,9 @@ signed_in_shots() {
       | (.. | objects | select(.id? == "ssoContinueButton") | .components) += [{"type": "DefaultSelectable"}]' \
     "$content/scenes/Main Menu.json" >"$overlay/scenes/Main Menu.json"
   local signed="$work/signed-in-data" size suffix
-  for size in 1280x720 540x960; do
-    suffix=""
-    [ "$size" = 540x960 ] && suffix="-portrait"
+  for size in "${sizes[@]}"; do
+    suffix="$(suffix "$size")"
+    wanted "menu-signed-in$suffix" || continue
     rm -rf "$signed"
     mkdir -p "$signed"
     if ! env PATH="$work/browser-bin:$PATH" SKYVANE_CONTENT="$overlay" SKYVANE_DATA_DIR="$signed" \
@@ -379,16 +400,18 @@ host_bot() {
 }
 
 SKYVANE_CONTENT="$browser" shot room-browser-empty 120 --scene "Main Menu"
-host_bot Ada
-host_bot GuestUser4f1c
-sleep 8
-SKYVANE_CONTENT="$browser" shot room-browser-rooms 120 --scene "Main Menu"
 stop_bots() {
   kill "${bots[@]}" 2>/dev/null || true
   wait "${bots[@]}" 2>/dev/null || true
   bots=()
 }
-stop_bots
+if wanted room-browser-rooms; then
+  host_bot Ada
+  host_bot GuestUser4f1c
+  sleep 8
+  SKYVANE_CONTENT="$browser" shot room-browser-rooms 120 --scene "Main Menu"
+  stop_bots
+fi
 
 # Creating a room: the race scene asks a server that takes the connection and never answers.
 "$node" -e "require('net').createServer(() => {}).listen(0, '127.0.0.1', function () { console.log(this.address().port) })" \
@@ -402,9 +425,9 @@ SKYVANE_CONTENT="$short" shot race-waiting-for-player 150 --scene GameplayMultip
 # Each size races a bot of its own: the room of a window that has taken its shot and gone is over.
 race_shot() {
   local name="$1" when="$2" size suffix
-  for size in 1280x720 540x960; do
-    suffix=""
-    [ "$size" = 540x960 ] && suffix="-portrait"
+  for size in "${sizes[@]}"; do
+    suffix="$(suffix "$size")"
+    wanted "$name$suffix" || continue
     fresh_rooms
     host_bot Rival
     sleep 4
@@ -418,6 +441,7 @@ race_shot race-countdown "Countdown@2"
 race_shot race-under-way "Race Track@8.5"
 
 # Both end screens at once: two windows race each other.
+wanted race-end || exit "$failed"
 fresh_rooms
 mkdir -p "$work/data-end-a" "$work/data-end-b"
 SKYVANE_CONTENT="$short" SKYVANE_DATA_DIR="$work/data-end-a" "$app" --autoplay --race-role host --race-name Ada \

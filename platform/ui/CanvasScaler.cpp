@@ -14,7 +14,10 @@ float CanvasScaler::ComputeScaleFactor(Vector2 screen) const {
       break;
   }
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1.0f;
-  float sx = screen.x / referenceResolution.x, sy = screen.y / referenceResolution.y;
+  Vector2 reference = referenceResolution;
+  const bool turned = followOrientation && (screen.y > screen.x) != (reference.y > reference.x);
+  if (turned) reference = {reference.y, reference.x};
+  float sx = screen.x / reference.x, sy = screen.y / reference.y;
   switch (screenMatchMode) {
     case ScreenMatchMode::Expand:
       return std::min(sx, sy);
@@ -35,6 +38,7 @@ void CanvasScaler::Fields(FieldVisitor& v) {
   v("referenceResolution", referenceResolution);
   v("screenMatchMode", screenMatchMode);
   v("matchWidthOrHeight", matchWidthOrHeight);
+  v("followOrientation", followOrientation);
   v("fallbackScreenDPI", fallbackScreenDPI);
   v("defaultSpriteDPI", defaultSpriteDPI);
 }

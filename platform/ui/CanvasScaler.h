@@ -1,6 +1,7 @@
 // Sets its canvas's scale factor from the window size. With "scale with screen size" a layout made for the
 // reference resolution (1920x1080) is scaled to the window, matching its width, its height, or a blend of the two
-// (on a logarithmic scale, so halving one side and doubling the other cancel out at a match of 0.5).
+// (on a logarithmic scale, so halving one side and doubling the other cancel out at a match of 0.5), optionally
+// with the reference turned to the window's orientation.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,10 @@ class CanvasScaler : public Behaviour {
   ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
   // 0 matches the width, 1 the height.
   float matchWidthOrHeight = 0.0f;
+  // In a window taller than it is wide, the reference resolution is turned round (1080x1920 for 1920x1080), so a
+  // portrait window gets a canvas as wide as the landscape one is tall instead of squeezing the landscape width
+  // into its narrow side, where text shrinks to a third of its size.
+  bool followOrientation = false;
   // ConstantPhysicalSize: the screen's dots per inch when the platform does not say, and the sprites' own.
   float fallbackScreenDPI = 96.0f;
   float defaultSpriteDPI = 96.0f;

@@ -10,6 +10,7 @@
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/DefaultSelectable.h"
+#include "platform/ui/PortraitPlacement.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
 #include "platform/ui/Image.h"
@@ -54,6 +55,7 @@ void RegisterUiModule() {
   ComponentRegistry::Register<VerticalLayoutGroup>();
   ComponentRegistry::Register<ContentSizeFitter>();
   ComponentRegistry::Register<DefaultSelectable>();
+  ComponentRegistry::Register<PortraitPlacement>();
   ComponentRegistry::Register<OnScreenButton>();
   ComponentRegistry::Register<FixedJoystick>();
   ComponentRegistry::Register<FloatingJoystick>();

@@ -35,8 +35,10 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
@@ -487,6 +489,73 @@ TEST_F(MainMenuTest, AStoreThatCannotBeWrittenIsToldOnTheFirstMenuOfTheRunOnly) 
   EXPECT_FALSE(Shown("Storage Notice"));
   EXPECT_EQ(log.Count("Told the player that this run's progress will not be saved"), 1);
   sky::SetUserDataDirectory(prefs_.path());
+}
+
+
+// Every panel of the menu at the window shapes players bring: phones held upright, a desktop window and an
+// ultrawide screen. Read from the laid-out rectangles and glyph boxes rather than pixels: every shown text is at
+// least 14 pixels tall, lies inside the window and inside its own box, and no two texts touch.
+TEST_F(MainMenuTest, EveryPanelReadsInPortraitLandscapeAndUltrawideWindows) {
+  AgreeToConsent();
+  struct Window {
+    int width, height;
+  };
+  const Window windows[] = {{540, 960}, {720, 1280}, {1280, 720}, {2560, 1080}};
+  const char* panels[] = {"",  // the menu itself
+                          "Mode Panel", "Settings Panel", "Tips Panel", "Room Browser", "Leaderboards Panel",
+                          "Achievements Panel", "ContinueWithKestrix", "ThankYouScreen", "ConsentScreen",
+                          "Storage Notice"};
+  struct Box {
+    float x0, y0, x1, y1;
+  };
+  const auto screenBox = [](sky::Transform* t, sky::Rect r) {
+    sky::Vector3 a = t->TransformPoint({r.xMin(), r.yMin(), 0}), b = t->TransformPoint({r.xMax(), r.yMax(), 0});
+    return Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  };
+  for (const Window& w : windows) {
+    sky::Screen::SetSize(w.width, w.height);
+    for (const char* panel : panels) {
+      SCOPED_TRACE(::testing::Message() << w.width << "x" << w.height << " " << (*panel ? panel : "menu"));
+      sky::GameObject* shown = *panel ? Named(panel) : nullptr;
+      if (*panel) {
+        ASSERT_NE(shown, nullptr);
+        shown->SetActive(true);
+      }
+      Step(2);
+      sky::Canvas::ForceUpdateCanvases();
+      // The texts a player sees: on the panel when one is up, else on the menu's own canvas.
+      sky::GameObject* root = shown ? shown : Named("Menu Canvas");
+      std::vector<std::pair<sky::Text*, Box>> texts;
+      for (sky::Text* text : root->GetComponentsInChildren<sky::Text>(false)) {
+        if (!text->isActiveAndEnabled() || text->visibleText().empty()) continue;
+        const float scale = text->transform()->lossyScale().y;
+        const std::string name = text->gameObject()->name() + " '" + text->visibleText() + "'";
+        EXPECT_GE(text->fontSizeUsed() * scale, 14.0f) << name << " is too small to read";
+        sky::RectTransform* rt = sky::RectTransform::Of(text->transform());
+        const Box glyphs = screenBox(text->transform(), text->glyphBounds());
+        // Rows a scrolling list hides are not shown; the list is judged by what its mask lets through.
+        if (auto* mask = text->GetComponentInParent<sky::RectMask2D>()) {
+          const Box seen = screenBox(mask->transform(), sky::RectTransform::Of(mask->transform())->rect());
+          if (glyphs.x0 < seen.x0 || glyphs.y0 < seen.y0 || glyphs.x1 > seen.x1 || glyphs.y1 > seen.y1) continue;
+        }
+        const Box own = screenBox(text->transform(), rt->rect());
+        EXPECT_TRUE(glyphs.x0 >= -0.5f && glyphs.y0 >= -0.5f && glyphs.x1 <= w.width + 0.5f &&
+                    glyphs.y1 <= w.height + 0.5f)
+            << name << " runs off the window";
+        if (text->horizontalOverflow == sky::HorizontalWrapMode::Overflow) {
+          EXPECT_TRUE(glyphs.x0 >= own.x0 - 1 && glyphs.x1 <= own.x1 + 1) << name << " spills out of its box";
+        }
+        for (const auto& [other, box] : texts) {
+          const bool apart = glyphs.x1 <= box.x0 || box.x1 <= glyphs.x0 || glyphs.y1 <= box.y0 || box.y1 <= glyphs.y0;
+          EXPECT_TRUE(apart) << name << " touches " << other->gameObject()->name() << " '" << other->visibleText()
+                             << "'";
+        }
+        texts.emplace_back(text, glyphs);
+      }
+      if (shown) shown->SetActive(false);
+    }
+  }
+  sky::Screen::SetSize(1280, 720);
 }
 
 }  // namespace

@@ -128,6 +128,8 @@ TEST_F(RectTransformTest, CanvasScalesFromTheReferenceResolutionToTheWindow) {
     int width, height;
     float match;
     float wantScale;
+    ScreenMatchMode mode = ScreenMatchMode::MatchWidthOrHeight;
+    bool followOrientation = false;
   };
   const WindowCase cases[] = {
       {1920, 1080, 0, 1.0f},
@@ -137,6 +139,14 @@ TEST_F(RectTransformTest, CanvasScalesFromTheReferenceResolutionToTheWindow) {
       {1024, 768, 0, 1024.0f / 1920.0f},
       {1024, 768, 1, 768.0f / 1080.0f},
       {1024, 768, 0.5f, std::sqrt((1024.0f / 1920.0f) * (768.0f / 1080.0f))},
+      // A portrait window squeezes the landscape reference into its narrow side, unless the reference turns
+      // with the window; landscape windows (ultrawide included) are the same either way.
+      {540, 960, 0, 540.0f / 1920.0f, ScreenMatchMode::Expand},
+      {540, 960, 0, 540.0f / 1080.0f, ScreenMatchMode::Expand, true},
+      {720, 1280, 0, 720.0f / 1080.0f, ScreenMatchMode::MatchWidthOrHeight, true},
+      {540, 700, 0, 700.0f / 1920.0f, ScreenMatchMode::Expand, true},
+      {2560, 1080, 0, 1.0f, ScreenMatchMode::Expand, true},
+      {1280, 720, 0, 2.0f / 3.0f, ScreenMatchMode::Expand, true},
   };
   GameObject* canvas = MakeCanvas();
   RectTransform* corner = Rt(MakeRect("pause", canvas, {-20, -20}, {120, 120}));
@@ -144,9 +154,13 @@ TEST_F(RectTransformTest, CanvasScalesFromTheReferenceResolutionToTheWindow) {
   corner->set_anchorMax({1, 1});
   corner->set_pivot({1, 1});
   for (const WindowCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " match " << c.match);
+    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " match " << c.match << " mode "
+                                    << int(c.mode) << (c.followOrientation ? " turned" : ""));
     Screen::SetSize(c.width, c.height);
-    canvas->GetComponent<CanvasScaler>()->matchWidthOrHeight = c.match;
+    auto* scaler = canvas->GetComponent<CanvasScaler>();
+    scaler->matchWidthOrHeight = c.match;
+    scaler->screenMatchMode = c.mode;
+    scaler->followOrientation = c.followOrientation;
     Step();
     float s = canvas->GetComponent<Canvas>()->scaleFactor();
     EXPECT_NEAR(s, c.wantScale, 1e-4f);
