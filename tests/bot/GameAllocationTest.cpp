@@ -1,7 +1,8 @@
 // The real game, as the bot plays it from the first scene: through the menu into single play on the built
 // content, with achievements, pickups (each kind's effect run again from the player's pool), environment
 // changes and the saved data in a folder of the test's own. Once warm, a frame of play allocates nothing on
-// the heap. The frames that still may are those of four events, found from outside: an environment change
+// the heap (on the main thread: the background threads' work lands in whichever frame they happen to run).
+// The frames that still may are those of four events, found from outside: an environment change
 // (the scene copied in, the old one unloaded; seen in the scene count), an on-screen control that adds or
 // removes its virtual input device (the quantum pulse's fire button; seen in the device list), an
 // achievement completed and saved, and a power-up effect copied because the player's pool has no spent copy
@@ -70,7 +71,7 @@ TEST(GameAllocationTest, OnceWarmAFrameOfTheRealGameAllocatesNothingOutsideItsEv
     const int count = static_cast<int>((kWarmUpSeconds + kPlaySeconds) / kFrame);
     frames.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-      sky::test::AllocationScope scope;
+      sky::test::ThreadAllocationScope scope;  // the frame's own; background threads allocate when they run
       engine.Step(kFrame);
       Frame f;
       f.allocations = scope.count();

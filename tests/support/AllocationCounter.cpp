@@ -9,9 +9,11 @@
 // runtime's operator new is released by another's delete (sanitizers check the pairs).
 namespace {
 std::atomic<uint64_t> g_allocations{0};
+thread_local uint64_t t_allocations = 0;
 
 void* CountedAlloc(std::size_t size, std::size_t align = 0) noexcept {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
+  ++t_allocations;
   if (size == 0) size = 1;
   if (align <= alignof(std::max_align_t)) return std::malloc(size);
   return std::aligned_alloc(align, (size + align - 1) / align * align);
@@ -25,6 +27,7 @@ void* CountedAllocOrThrow(std::size_t size, std::size_t align = 0) {
 
 namespace sky::test {
 uint64_t AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
+uint64_t ThisThreadAllocationCount() { return t_allocations; }
 }  // namespace sky::test
 
 void* operator new(std::size_t size) { return CountedAllocOrThrow(size); }

@@ -7,13 +7,27 @@
 
 namespace sky::test {
 
+// Every thread's allocations.
 uint64_t AllocationCount();
+// The calling thread's own: what a frame on the main thread pays, without the background threads (the save
+// checkpointer, the HTTP client's transfers) whose work lands in whichever frame the scheduler puts it.
+uint64_t ThisThreadAllocationCount();
 
 // Allocations made while it lives.
 class AllocationScope {
  public:
   AllocationScope() : start_(AllocationCount()) {}
   uint64_t count() const { return AllocationCount() - start_; }
+
+ private:
+  uint64_t start_;
+};
+
+// This thread's allocations made while it lives.
+class ThreadAllocationScope {
+ public:
+  ThreadAllocationScope() : start_(ThisThreadAllocationCount()) {}
+  uint64_t count() const { return ThisThreadAllocationCount() - start_; }
 
  private:
   uint64_t start_;
